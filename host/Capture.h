@@ -1,0 +1,42 @@
+#pragma once
+// A capture as the command-line host reads it: per channel, the level at sample 0 and the
+// samples at which the level changes.
+#include <AnalyzerTypes.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct CaptureChannel
+{
+    std::string name;
+    BitState initial = BIT_HIGH;
+    std::vector<U64> transitions; // rising sample numbers, each a level change
+};
+
+struct Capture
+{
+    U64 sampleRate = 0;
+    U64 endSample = 0; // one past the last sample of the capture
+    std::vector<CaptureChannel> channels;
+
+    // Index of the channel named `name` (any case) or given as a 0-based column number; -1 if none.
+    int FindChannel( const std::string& nameOrIndex ) const;
+};
+
+// A capture file that cannot be read; what() is one line for the user.
+class CaptureError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a change-list CSV, a VCD or a sigrok session (.sr) file, by content and extension.
+// sampleRate: the sample grid for CSV and VCD (0: the resolution of the capture's times).
+Capture ReadCapture( const std::string& path, U64 sampleRate = 0 );
+Capture ReadChangeListCsv( const std::string& path, U64 sampleRate = 0 );
+Capture ReadVcd( const std::string& path, U64 sampleRate = 0 );
+Capture ReadSigrokSession( const std::string& path );
+
+// Writers, for the tests and the bundled example.
+void WriteChangeListCsv( const Capture& capture, const std::string& path );
+void WriteVcd( const Capture& capture, const std::string& path );

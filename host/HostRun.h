@@ -1,0 +1,58 @@
+#pragma once
+// Loads the plug-in through its three entry points and runs it over a capture, exactly as the
+// host application would: settings through the interfaces, SetupResults, the worker fed while
+// it runs, then the export and the bubble texts.
+#include "Capture.h"
+#include <AnalyzerResults.h>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A run that cannot go on (plug-in not loadable, settings refused, unknown channel, export
+// file not writable, worker stuck); what() is one line for the user.
+class HostError : public std::runtime_error
+{
+  public:
+    HostError( const std::string& what, int exitCode = 1 ) : std::runtime_error( what ), mExitCode( exitCode ) {}
+    int ExitCode() const { return mExitCode; }
+
+  private:
+    int mExitCode;
+};
+
+struct DecodeOptions
+{
+    std::string pluginPath; // empty: the plug-in beside the program
+    std::string scl = "SCL", sda = "SDA";
+    std::string lanes[ 3 ]; // empty: SDA1..SDA3 when the capture has them
+    double i3cVersion = 2;  // list values as the host passes them
+    double startingMode = 0;
+    double addressDisplay = 0;
+    double readHeader = 0;
+    double mlCoding = 0;
+    std::string settingsString; // loaded before the choices above are applied
+    std::string exportPath;     // empty: a temporary file, read back into DecodeResult::exportText
+    U64 chunkSamples = 0;       // feed the capture in pieces of this many samples (0: all at once)
+    unsigned watchdogSeconds = 120;
+    std::function<void( double )> progress; // fraction of the capture fed, if set
+};
+
+struct DecodeResult
+{
+    std::string exportText;
+    std::vector<Frame> frames;
+    std::vector<std::vector<std::string>> bubbles; // per frame, its result strings
+    std::vector<standin::StoredFrameV2> table;
+    std::vector<standin::StoredMarker> markers;
+    std::vector<std::string> assertions;
+    std::string savedSettings;
+};
+
+// Decodes a capture. Throws HostError or CaptureError.
+DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options );
+// Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`.
+DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options );
+// The plug-in built beside the running program.
+std::string DefaultPluginPath();

@@ -1,0 +1,40 @@
+#pragma once
+// One channel's samples as a sorted list of transitions, read through one cursor.
+#include "AnalyzerTypes.h"
+
+namespace standin
+{
+class ChannelStore;
+}
+
+class AnalyzerChannelData
+{
+  public:
+    explicit AnalyzerChannelData( standin::ChannelStore* store );
+    ~AnalyzerChannelData();
+    AnalyzerChannelData( const AnalyzerChannelData& ) = delete;
+    AnalyzerChannelData& operator=( const AnalyzerChannelData& ) = delete;
+
+    U64 GetSampleNumber();
+    BitState GetBitState();
+    // A further edge in the data delivered so far; never waits.
+    bool DoMoreTransitionsExistInCurrentData();
+    // Sample of the next edge; the cursor stays. When the delivered data hold no further
+    // edge on this channel, waits until more of the capture is delivered; if still none,
+    // answers the end of the delivered data.
+    U64 GetSampleOfNextEdge();
+    // Moves the cursor forward to the sample (never backward).
+    void AdvanceToAbsPosition( U64 sample );
+    // Moves the cursor to the next edge and answers its sample.
+    U64 AdvanceToNextEdge();
+
+  private:
+    bool RefreshVisible();
+    void WaitForMoreData();
+
+    standin::ChannelStore* mStore;
+    U64 mPosition;
+    U64 mIndex;        // transitions at or before mPosition
+    U64 mVisible;      // transitions known to be delivered
+    U64 mDeliveredEnd; // samples below this are delivered
+};

@@ -1,0 +1,123 @@
+#pragma once
+#include "AnalyzerTypes.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+// One decoded frame in the classic form.
+struct Frame
+{
+    Frame();
+    S64 mStartingSampleInclusive;
+    S64 mEndingSampleInclusive;
+    U64 mData1;
+    U64 mData2;
+    U8 mType;
+    U8 mFlags;
+};
+
+// One decoded frame in the keyed form; keys keep the order in which they were added.
+class FrameV2
+{
+  public:
+    struct Field
+    {
+        enum Kind { String, Byte, Integer, Boolean, Double } kind;
+        std::string key;
+        std::string text;
+        S64 integer = 0;
+        double real = 0.0;
+    };
+
+    void AddString( const char* key, const char* value );
+    void AddByte( const char* key, U8 value );
+    void AddInteger( const char* key, S64 value );
+    void AddBoolean( const char* key, bool value );
+    void AddDouble( const char* key, double value );
+
+    const std::vector<Field>& Fields() const { return mFields; }
+
+  private:
+    std::vector<Field> mFields;
+};
+
+namespace standin
+{
+class ResultStore;
+struct StoredMarker
+{
+    U64 sample;
+    int kind;
+    Channel channel;
+};
+struct StoredFrameV2
+{
+    std::string type;
+    U64 start;
+    U64 end;
+    FrameV2 frame;
+};
+}
+
+class AnalyzerResults
+{
+  public:
+    enum MarkerType
+    {
+        Dot = 0,
+        ErrorDot = 1,
+        Square = 2,
+        ErrorSquare = 3,
+        UpArrow = 4,
+        DownArrow = 5,
+        X = 6,
+        ErrorX = 7,
+        Start = 8,
+        Stop = 9,
+        One = 10,
+        Zero = 11
+    };
+
+    AnalyzerResults();
+    virtual ~AnalyzerResults();
+    AnalyzerResults( const AnalyzerResults& ) = delete;
+    AnalyzerResults& operator=( const AnalyzerResults& ) = delete;
+
+    virtual void GenerateBubbleText( U64 frame_index, Channel& channel, DisplayBase display_base ) = 0;
+    virtual void GenerateExportFile( const char* file, DisplayBase display_base, U32 export_type_user_id ) = 0;
+    virtual void GenerateFrameTabularText( U64 frame_index, DisplayBase display_base ) = 0;
+    virtual void GeneratePacketTabularText( U64 packet_id, DisplayBase display_base ) = 0;
+    virtual void GenerateTransactionTabularText( U64 transaction_id, DisplayBase display_base ) = 0;
+
+    // Worker side: added items become visible at the next commit.
+    void AddMarker( U64 sample_number, MarkerType marker_type, const Channel& channel );
+    U64 AddFrame( const Frame& frame );
+    void AddFrameV2( const FrameV2& frame, const char* type, U64 starting_sample, U64 ending_sample );
+    void CommitResults();
+
+    // Any thread: the committed frames.
+    U64 GetNumFrames();
+    Frame GetFrame( U64 frame_index );
+
+    // Result strings of the latest text request.
+    void ClearResultStrings();
+    void AddResultString( const char* str1, const char* str2 = nullptr, const char* str3 = nullptr,
+                          const char* str4 = nullptr, const char* str5 = nullptr, const char* str6 = nullptr );
+
+    // True when the export is to stop.
+    bool UpdateExportProgressAndCheckForCancel( U64 completed_frames, U64 total_frames );
+
+    void AddChannelBubblesWillAppearOn( const Channel& channel );
+
+    // ---- Host side of the stand-in ----
+    std::vector<standin::StoredMarker> HostMarkers();
+    std::vector<standin::StoredFrameV2> HostFramesV2();
+    std::vector<std::string> HostResultStrings();
+    std::vector<Channel> HostBubbleChannels();
+    // The export asks to stop once this many progress calls were made (0: never).
+    void HostCancelExportAfter( U64 progress_calls );
+    std::vector<std::pair<U64, U64>> HostExportProgress();
+
+  private:
+    std::unique_ptr<standin::ResultStore> mStore;
+};

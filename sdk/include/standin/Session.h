@@ -1,0 +1,80 @@
+#pragma once
+// The host's side of one analyzer: the capture it is fed, the worker thread that decodes it,
+// and what the worker hands back. Only the stand-in host and tests use this header.
+#include "../AnalyzerTypes.h"
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Analyzer;
+class AnalyzerSettings;
+class AnalyzerResults;
+class AnalyzerChannelData;
+
+namespace standin
+{
+class ChannelStore;
+
+class Session
+{
+  public:
+    explicit Session( Analyzer& analyzer );
+    ~Session();
+
+    // ---- capture set-up, before StartWorker ----
+    void SetSampleRate( U64 sample_rate_hz );
+    void SetTriggerSample( U64 trigger_sample );
+    void SetSimulationSampleRate( U32 sample_rate_hz );
+    // Declares a channel of the capture and its level at sample 0.
+    void AddChannel( const Channel& channel, BitState initial_level );
+
+    // ---- feeding, before or while the worker runs ----
+    // Appends a transition (a level change) at the sample; samples rise per channel, and
+    // lie at or after the end of what was delivered so far.
+    void AddTransition( const Channel& channel, U64 sample );
+    // Makes everything below end_sample visible to the worker.
+    void Deliver( U64 end_sample );
+    // No more data will come; everything added so far is delivered.
+    void Complete();
+
+    // ---- the worker ----
+    void StartWorker();
+    // Waits until the worker waits for data at the end of the complete capture (every
+    // frame that can be produced is committed) or has ended. False on timeout.
+    bool WaitUntilParked( std::chrono::milliseconds timeout );
+    bool WorkerParked();
+    // What ended the worker other than KillThread (an exception's text), empty if none.
+    std::string WorkerFailure();
+    // Stops the worker: wakes every waiting cursor call and joins.
+    void KillThread();
+
+    // ---- what the plug-in registered ----
+    AnalyzerSettings* Settings() const { return mSettings; }
+    AnalyzerResults* Results() const { return mResults; }
+    bool FrameV2Requested() const { return mFrameV2; }
+
+    // ---- plug-in side, used by Analyzer ----
+    void AttachSettings( AnalyzerSettings* settings ) { mSettings = settings; }
+    void AttachResults( AnalyzerResults* results ) { mResults = results; }
+    void RequestFrameV2() { mFrameV2 = true; }
+    U64 SampleRate() const { return mSampleRate; }
+    U64 TriggerSample() const { return mTrigger; }
+    U32 SimulationSampleRate() const { return mSimulationSampleRate; }
+    AnalyzerChannelData* ChannelData( const Channel& channel );
+
+  private:
+    struct Impl;
+    Analyzer& mAnalyzer;
+    std::unique_ptr<Impl> mImpl;
+    AnalyzerSettings* mSettings = nullptr;
+    AnalyzerResults* mResults = nullptr;
+    bool mFrameV2 = false;
+    U64 mSampleRate = 0;
+    U64 mTrigger = 0;
+    U32 mSimulationSampleRate = 10000000;
+};
+
+// Every text given to AnalyzerHelpers::Assert so far (and clears the record).
+std::vector<std::string> TakeAssertions();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Process-wide diagnostic log: one file per process, one numbered, time-stamped line per
+// message. Best effort: a line that cannot be written is dropped, and nothing here ever
+// reaches the decoders as an error.
+#include <boost/format.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+class DebugLogger
+{
+  public:
+    enum TimestampFormat_t
+    {
+        FileName = 0,
+        LineStamp = 1
+    };
+
+    static DebugLogger* GetInstance();
+
+    template <typename... Args>
+    void PrintLog( const char* format, Args... args )
+    {
+        std::string message;
+        try
+        {
+            boost::format f( format );
+            f.exceptions( boost::io::no_error_bits );
+            int unused[] = { 0, ( f % AsPrintable( args ), 0 )... };
+            (void)unused;
+            message = f.str();
+        }
+        catch( const std::exception& )
+        {
+            message = format; // a malformed format: keep the raw text
+        }
+        WriteLine( message );
+    }
+
+    // The path of the log file; empty when there is none (HOME unset or empty).
+    std::string GetLogPath() const { return mPath; }
+    std::string GetTimestamp( TimestampFormat_t format ) const;
+    uint16_t GetLineCounter() const { return mCounter; }
+
+  private:
+    DebugLogger();
+    ~DebugLogger();
+    DebugLogger( const DebugLogger& ) = delete;
+    DebugLogger& operator=( const DebugLogger& ) = delete;
+
+    // One-byte and enumeration arguments are numbers, never characters.
+    template <typename T>
+    static auto AsPrintable( T value )
+    {
+        if constexpr( std::is_enum<T>::value )
+            return static_cast<long long>( value );
+        else if constexpr( std::is_same<T, uint8_t>::value || std::is_same<T, unsigned char>::value )
+            return static_cast<unsigned>( value );
+        else if constexpr( std::is_same<T, int8_t>::value || std::is_same<T, signed char>::value )
+            return static_cast<int>( value );
+        else
+            return value;
+    }
+
+    void CreateLogFile();
+    std::string GetLogFolder();
+    static bool Exists( const std::string& path );
+    static bool CreateLogDirectory( const std::string& path );
+    void WriteLine( const std::string& message );
+
+    std::mutex mMutex; // the worker and an export thread both write
+    boost::filesystem::ofstream mStream;
+    std::string mPath;
+    uint16_t mCounter = 0;
+};
