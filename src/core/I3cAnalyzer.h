@@ -1,6 +1,7 @@
 #pragma once
 #include "I3cAnalyzerResults.h"
 #include "I3cAnalyzerSettings.h"
+#include "I3cHighLevelStateMachineHandler.h"
 #include "I3cSimulationDataGenerator.h"
 #include <Analyzer.h>
 #include <memory>
@@ -32,6 +33,9 @@ class I3cAnalyzer : public Analyzer2
     void SetupResults() override;
 
   protected:
+    // SDA's channel data, then that of SDA1..SDA3, null for an unassigned lane.
+    I3cLaneChannels GetLaneChannels();
+
     std::unique_ptr<I3cAnalyzerSettings> mSettings;
     std::unique_ptr<I3cAnalyzerResults> mResults;
     AnalyzerChannelData* mSdaChannelData = nullptr;

@@ -40,6 +40,9 @@ class I3cAnalyzerSettings : public AnalyzerSettings
     Channel mSdaLaneChannels[ 3 ];
 
   protected:
+    // Declares SDA, SCL and the assigned lanes to the host.
+    void AnnounceChannels( bool used );
+
     I3cVersion mI3cVersion;
     AmbiguousByteHandler mAmbiguousByteHandler;
     S32 mAddressDisplayFormat;

@@ -2,9 +2,10 @@
 // Process-wide diagnostic log: one file per process, one numbered, time-stamped line per
 // message. Best effort: a line that cannot be written is dropped, and nothing here ever
 // reaches the decoders as an error.
-#include <boost/format.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <boost/format.hpp>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -21,28 +22,43 @@ class DebugLogger
     static DebugLogger* GetInstance();
 
     template <typename... Args>
-    void PrintLog( const char* format, Args... args )
+    void PrintLog( const char* format, Args... args ) noexcept
     {
-        std::string message;
+        try
+        {
+            WriteLine( Format( format, args... ) );
+        }
+        catch( ... )
+        {
+            // Logging never disturbs the caller.
+        }
+    }
+
+    // The message a format and its arguments give, printf-style.
+    template <typename... Args>
+    static std::string Format( const char* format, Args... args )
+    {
+        if( format == nullptr )
+            return std::string();
         try
         {
             boost::format f( format );
             f.exceptions( boost::io::no_error_bits );
-            int unused[] = { 0, ( f % AsPrintable( args ), 0 )... };
-            (void)unused;
-            message = f.str();
+            ( (void)( f % AsPrintable( args ) ), ... );
+            return f.str();
         }
-        catch( const std::exception& )
+        catch( const boost::io::format_error& )
         {
-            message = format; // a malformed format: keep the raw text
+            return format; // a malformed format: keep the raw text
         }
-        WriteLine( message );
     }
 
-    // The path of the log file; empty when there is none (HOME unset or empty).
+    // The path of the log file; empty when there is none (HOME unset or empty, no local time).
     std::string GetLogPath() const { return mPath; }
     std::string GetTimestamp( TimestampFormat_t format ) const;
-    uint16_t GetLineCounter() const { return mCounter; }
+    // The text of a time stamp for a calendar time; empty when its local time cannot be had.
+    static std::string FormatTimestamp( TimestampFormat_t format, std::time_t time );
+    uint16_t GetLineCounter() const;
 
   private:
     DebugLogger();
@@ -70,7 +86,7 @@ class DebugLogger
     static bool CreateLogDirectory( const std::string& path );
     void WriteLine( const std::string& message );
 
-    std::mutex mMutex; // the worker and an export thread both write
+    mutable std::mutex mMutex; // the worker and an export thread both write
     boost::filesystem::ofstream mStream;
     std::string mPath;
     uint16_t mCounter = 0;
