@@ -1,0 +1,246 @@
+#include "I3cBTLowLevelStateMachine.h"
+#include "../core/I3cAnalyzerResults.h"
+#include "../core/I3cAnalyzerSettings.h"
+#include "../core/I3cDebugLogger.h"
+#include <algorithm>
+
+namespace
+{
+const char* const cLogName = "QueueEvent";
+}
+
+I3cBTLowLevelStateMachine::I3cBTLowLevelStateMachine( I3cAnalyzerSettings* settings, AnalyzerChannelData* sda,
+                                                      AnalyzerChannelData* scl, const Lanes& lanes,
+                                                      I3cAnalyzerResults* results )
+    : mSettings( settings ), mResults( results ), mSda( sda ), mScl( scl ), mLanes( lanes )
+{
+}
+
+void I3cBTLowLevelStateMachine::SetLaneCount( U8 count )
+{
+    mLaneCount = ( count == 2 || count == 4 ) ? count : 1;
+}
+
+I3cBTLowLevelStateMachine::BTLowLevelCommunicationEvent I3cBTLowLevelStateMachine::GetEvent()
+{
+    if( mEventQueue.empty() )
+        QueueEvent();
+    BTLowLevelCommunicationEvent event = mEventQueue.front();
+    mEventQueue.pop_front();
+    return event;
+}
+
+I3cBTLowLevelStateMachine::BTLowLevelCommunicationEvent I3cBTLowLevelStateMachine::PeekEvent()
+{
+    if( mEventQueue.empty() )
+        QueueEvent();
+    return mEventQueue.front();
+}
+
+bool I3cBTLowLevelStateMachine::FindNextFlank()
+{
+    if( mFirstCall )
+    {
+        mFirstCall = false;
+        const U64 at = mScl->GetSampleNumber();
+        mPreviousSda = mSda->GetBitState();
+        mPreviousScl = mScl->GetBitState();
+        if( mSda->GetSampleNumber() != at )
+            return false; // no common baseline: start from the next edge
+        AdvanceExtraLanes( at );
+        return true; // the starting sample is processed as if an edge were there
+    }
+
+    const bool sdaMore = mSda->DoMoreTransitionsExistInCurrentData();
+    const bool sclMore = mScl->DoMoreTransitionsExistInCurrentData();
+    if( !sdaMore && !sclMore )
+    {
+        mSda->GetSampleOfNextEdge(); // waits in the host for more of the capture
+        return false;
+    }
+    U64 target;
+    if( sdaMore && sclMore )
+        target = std::min( mSda->GetSampleOfNextEdge(), mScl->GetSampleOfNextEdge() );
+    else
+        target = sdaMore ? mSda->GetSampleOfNextEdge() : mScl->GetSampleOfNextEdge();
+    mScl->AdvanceToAbsPosition( target );
+    mSda->AdvanceToAbsPosition( target );
+    AdvanceExtraLanes( target );
+    return true;
+}
+
+void I3cBTLowLevelStateMachine::AdvanceExtraLanes( U64 sample )
+{
+    for( int lane = 1; lane < cLaneCount; ++lane )
+        if( mLanes[ lane ] != nullptr && mLanes[ lane ] != mSda )
+            mLanes[ lane ]->AdvanceToAbsPosition( sample );
+}
+
+bool I3cBTLowLevelStateMachine::CheckUndersampling( BitState sda, BitState scl ) const
+{
+    return sda != mPreviousSda && scl != mPreviousScl;
+}
+
+void I3cBTLowLevelStateMachine::AccumulateLaneBits()
+{
+    const U8 lanes = ActiveLaneCount();
+    for( U8 lane = 0; lane < lanes; ++lane )
+        if( mLaneBits[ lane ] == BIT_HIGH )
+            mAccumulator |= 1u << ( mBitCount + lane );
+    mBitCount = static_cast<U8>( mBitCount + lanes );
+}
+
+void I3cBTLowLevelStateMachine::MarkScl( U64 sample, AnalyzerResults::MarkerType marker )
+{
+    mResults->AddMarker( sample, marker, mSettings->mSclChannel );
+}
+
+void I3cBTLowLevelStateMachine::CountSdaChange( BitState sda )
+{
+    ++mSdaChangeCount;
+    if( sda == BIT_LOW )
+        ++mSdaFallCount;
+}
+
+bool I3cBTLowLevelStateMachine::Queue( BTEventType type, const char* logLine, BTState next )
+{
+    mEvent.mType = type;
+    mEventQueue.push_back( mEvent );
+    DebugLogger::GetInstance()->PrintLog( logLine, cLogName );
+    mState = next;
+    return true;
+}
+
+void I3cBTLowLevelStateMachine::QueueEvent()
+{
+    bool queued = false;
+    while( !queued )
+    {
+        while( !FindNextFlank() )
+        {
+        }
+        const U64 sample = mScl->GetSampleNumber();
+        const BitState rawSda = mSda->GetBitState();
+        const BitState scl = mScl->GetBitState();
+        // Both lines changed between two samples: the SDA level before the edge stands.
+        const BitState sda = CheckUndersampling( rawSda, scl ) ? mPreviousSda : rawSda;
+        const bool sdaChanged = rawSda != mPreviousSda;
+        mLaneBits[ 0 ] = sda;
+        for( int lane = 1; lane < cLaneCount; ++lane )
+            mLaneBits[ lane ] = mLanes[ lane ] != nullptr ? mLanes[ lane ]->GetBitState() : BIT_LOW;
+        mPreviousSda = rawSda;
+        mPreviousScl = scl;
+
+        switch( mState )
+        {
+        case BtByteStart:
+            queued = OnByteStart( sample, sda, scl, sdaChanged );
+            break;
+        case BtSclLow:
+            queued = OnSclLow( sample, sda, scl );
+            break;
+        case BtSclHigh:
+            queued = OnSclHigh( sample, scl );
+            break;
+        case BtWaitStop:
+            queued = OnWaitStop( sample, sda, scl );
+            break;
+        case BtWaitSclLowAfterRestart:
+            queued = OnWaitSclLowAfterRestart( scl );
+            break;
+        }
+    }
+}
+
+bool I3cBTLowLevelStateMachine::OnByteStart( U64 sample, BitState sda, BitState scl, bool sdaChanged )
+{
+    mAccumulator = 0;
+    mBitCount = 0;
+    mEvent.mStartSample = mEvent.mEndSample = sample;
+    mByteStartPending = true;
+    if( scl == BIT_HIGH )
+    {
+        MarkScl( sample, AnalyzerResults::UpArrow );
+        AccumulateLaneBits();
+        mState = BtSclHigh;
+        return false;
+    }
+    // A byte always ends on a falling edge, so an SDA change met here is the first change of
+    // the SCL-low phase: a pattern that follows the byte needs it counted.
+    if( sdaChanged )
+        CountSdaChange( sda );
+    mState = BtSclLow;
+    return false;
+}
+
+bool I3cBTLowLevelStateMachine::OnSclLow( U64 sample, BitState sda, BitState scl )
+{
+    if( scl == BIT_LOW )
+    {
+        CountSdaChange( sda );
+        return false;
+    }
+    if( mSdaChangeCount <= 1 )
+    {
+        MarkScl( sample, AnalyzerResults::UpArrow );
+        if( mByteStartPending )
+            mEvent.mStartSample = sample;
+        AccumulateLaneBits();
+        mSdaChangeCount = mSdaFallCount = 0;
+        mByteStartPending = false;
+        mState = BtSclHigh;
+        return false;
+    }
+    mEvent.mStartSample = mLastFallingEdge;
+    mEvent.mEndSample = sample;
+    mByteStartPending = false;
+    const U8 changes = mSdaChangeCount;
+    const U8 falls = mSdaFallCount;
+    mSdaChangeCount = mSdaFallCount = 0;
+    if( changes == 4 || changes == 5 )
+        return Queue( BtHdrRestart, "[%s] HDR Restart pattern detected", BtWaitSclLowAfterRestart );
+    if( falls == 4 || falls == 5 )
+        return Queue( BtHdrExit, "[%s] HDR Exit pattern detected", BtWaitStop );
+    return false; // SDA glitches that form no pattern: this edge carries no bit
+}
+
+bool I3cBTLowLevelStateMachine::OnSclHigh( U64 sample, BitState scl )
+{
+    mByteStartPending = false;
+    if( scl == BIT_HIGH )
+        return false; // SDA changes while SCL is high are neither START nor STOP here
+    MarkScl( sample, AnalyzerResults::DownArrow );
+    AccumulateLaneBits();
+    mEvent.mEndSample = sample;
+    mLastFallingEdge = sample;
+    if( mBitCount > 7 )
+    {
+        mEvent.mValue = mAccumulator;
+        return Queue( BtByte, "[%s] BT Byte event detected", BtByteStart );
+    }
+    mState = BtSclLow;
+    return false;
+}
+
+bool I3cBTLowLevelStateMachine::OnWaitStop( U64 sample, BitState sda, BitState scl )
+{
+    if( sda != BIT_HIGH || scl != BIT_HIGH )
+        return false;
+    mEvent.mStartSample = mEvent.mEndSample = sample;
+    mEvent.mType = BtStop;
+    mEventQueue.push_back( mEvent );
+    mState = BtByteStart;
+    mByteStartPending = false;
+    mResults->AddMarker( sample, AnalyzerResults::Stop, mSettings->mSdaChannel );
+    return true;
+}
+
+bool I3cBTLowLevelStateMachine::OnWaitSclLowAfterRestart( BitState scl )
+{
+    if( scl == BIT_LOW )
+    {
+        mState = BtByteStart;
+        mByteStartPending = false;
+    }
+    return false;
+}
