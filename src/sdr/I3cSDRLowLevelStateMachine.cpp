@@ -290,11 +290,9 @@ bool I3cSDRLowLevelStateMachine::CompleteAt( EventType type, State next )
 
 bool I3cSDRLowLevelStateMachine::CompletePattern( EventType type, State next )
 {
-    mEvent.mType = type;
+    CompleteAt( type, next );
     mEvent.mStartSample = mFirstFallSample;
-    mEvent.mEndSample = mNow;
     mSdaFallCount = 0;
-    mState = next;
     return true;
 }
 
