@@ -3,6 +3,7 @@
 // line; the wrapper is destroyed as its own kind when `use` returns.
 #include "I3cDefinitions.h"
 #include "I3cGenericFrame.h"
+#include "../sdr/I3cSDRFrame.h"
 #include <AnalyzerResults.h>
 
 // Frame kind of a mode whose decoder is not built yet: no bubbles, an export line with the
@@ -26,6 +27,7 @@ void WithFrameKind( const Frame& stored, Use&& use )
 {
     switch( I3C::GetDecodingMode( stored.mType ) )
     {
+    case I3C::Sdr: { I3cSDRFrame frame( stored ); use( frame ); break; }
     default:
     {
         I3cUnknownFrame frame( stored );
