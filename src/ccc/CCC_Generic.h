@@ -1,0 +1,20 @@
+#pragma once
+// Decodes every CCC code without a decoder of its own: each byte as generic data until a
+// repeated START ends the command.
+#include "../core/I3cAnalyzerSettings.h"
+#include "../core/I3cDefinitions.h"
+#include "../sdr/I3cSDRLowLevelStateMachine.h"
+
+class I3cSDRFrame;
+class I3cAnalyzerResults;
+
+class CCC_Generic
+{
+  public:
+    static void InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3cSDRFrame* frame,
+                                    I3cAnalyzerSettings::I3cVersion version );
+    static S32 CheckEvent( I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent event, I3cAnalyzerResults* results,
+                           I3cAnalyzerSettings* settings );
+
+    static const I3C::TemplateList cStandardText;
+};
