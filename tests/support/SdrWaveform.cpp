@@ -1,6 +1,9 @@
 #include "SdrWaveform.h"
 
-SdrWaveform::SdrWaveform( U64 sampleRate, double sclHz ) : BusWaveform( sampleRate, sclHz ) {}
+SdrWaveform::SdrWaveform( U64 sampleRate, double sclHz, int extraLanes )
+    : BusWaveform( sampleRate, sclHz, extraLanes )
+{
+}
 
 double SdrWaveform::LowPhase()
 {

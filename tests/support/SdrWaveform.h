@@ -7,7 +7,8 @@
 class SdrWaveform : public BusWaveform
 {
   public:
-    SdrWaveform( U64 sampleRate, double sclHz );
+    // extraLanes: SDA1.. channels the capture carries (for HDR-BT after SDR traffic).
+    SdrWaveform( U64 sampleRate, double sclHz, int extraLanes = 0 );
 
     // Where SDA changes in an SCL-low phase, as a fraction of it; 0 puts the SDA change on
     // the sample of the SCL fall.
