@@ -1,4 +1,5 @@
 #include "CCCHandlers.h"
+#include "CCCVersionMerge.h"
 #include "CCCDecoders.h"
 #include <cstddef>
 
@@ -61,9 +62,6 @@ const Run cRunsV1_1[] = {
     { 0x9A, 0x9A, Use<CCCD_RSTACT>() },    { 0x9B, 0x9B, Use<CCCD_SETGRPA>() },
     { 0x9C, 0x9C, Use<CCCD_RSTGRPA>() },   { 0x9D, 0x9D, Use<CCCD_MLANE>() },
 };
-
-// The handlers an unknown version gets.
-const I3cAnalyzerSettings::I3cVersion cDefaultVersion = I3cAnalyzerSettings::V1_1_1;
 }
 
 const I3cCCCHandler::HandlerMap I3cCCCHandler::mCCCMapV1_0 = Build( cRunsV1_0 );
@@ -82,11 +80,8 @@ I3cCCCHandler::HandlerMap I3cCCCHandler::mCCCMap;
 
 void I3cCCCHandler::updateCCCHandlers( I3cAnalyzerSettings::I3cVersion version )
 {
-    auto maps = mVersionsHandlersMap.find( version );
-    if( maps == mVersionsHandlersMap.end() )
-        maps = mVersionsHandlersMap.find( cDefaultVersion );
-    for( const HandlerMap* map : maps->second )
-        insertOrUpdateMapItems( mCCCMap, *map );
+    MergeForVersion( mVersionsHandlersMap, version,
+                     []( const HandlerMap& table ) { insertOrUpdateMapItems( mCCCMap, table ); } );
 }
 
 void I3cCCCHandler::insertOrUpdateMapItems( HandlerMap& destination, const HandlerMap& source )

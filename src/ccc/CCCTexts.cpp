@@ -1,4 +1,5 @@
 #include "CCCTexts.h"
+#include "CCCVersionMerge.h"
 #include <cstdio>
 #include <initializer_list>
 
@@ -140,9 +141,6 @@ I3cCCCTexts::TextTable BuildV1_1_1()
     table[ 0x1F ] = { "$val", "MIPI RES", "MIPI RES HDR [0x1F]", "MIPI Reserved for HDR Modes CCC [0x1F]" };
     return table;
 }
-
-// The version whose texts an unknown version gets.
-const I3cAnalyzerSettings::I3cVersion cDefaultVersion = I3cAnalyzerSettings::V1_1_1;
 }
 
 const I3cCCCTexts::TextTable I3cCCCTexts::mTextCCCV1_0 = BuildV1_0();
@@ -161,11 +159,8 @@ I3cCCCTexts::MergedTable I3cCCCTexts::mTextCCC;
 
 void I3cCCCTexts::updateCCCTexts( I3cAnalyzerSettings::I3cVersion version )
 {
-    auto tables = mVersionsCCCTextMap.find( version );
-    if( tables == mVersionsCCCTextMap.end() )
-        tables = mVersionsCCCTextMap.find( cDefaultVersion );
-    for( const TextTable* table : tables->second )
-        insertOrUpdateMapItems( mTextCCC, *table );
+    MergeForVersion( mVersionsCCCTextMap, version,
+                     []( const TextTable& table ) { insertOrUpdateMapItems( mTextCCC, table ); } );
 }
 
 void I3cCCCTexts::insertOrUpdateMapItems( MergedTable& destination, const TextTable& source )
