@@ -18,9 +18,13 @@ struct Capture
     U64 sampleRate = 0;
     U64 endSample = 0; // one past the last sample of the capture
     std::vector<CaptureChannel> channels;
+    std::string source;     // the file it was read from, for messages ("" if built in memory)
+    std::string timeColumn; // a change-list's time column (column 0 there); "" in other formats
 
     // Index of the channel named `name` (any case) or given as a 0-based column number; -1 if none.
     int FindChannel( const std::string& nameOrIndex ) const;
+    // The columns for a message: "Time [s], SCL, SDA".
+    std::string ColumnList() const;
 };
 
 // A capture file that cannot be read; what() is one line for the user.
@@ -29,6 +33,10 @@ class CaptureError : public std::runtime_error
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Throws CaptureError unless the capture can be fed to a host: a sample rate that fits U32, at
+// least one channel, and transitions rising per channel, all below endSample.
+void CheckCapture( const Capture& capture );
 
 // Reads a change-list CSV, a VCD or a sigrok session (.sr) file, by content and extension.
 // sampleRate: the sample grid for CSV and VCD (0: the resolution of the capture's times).

@@ -33,6 +33,9 @@ struct DecodeOptions
     double readHeader = 0;
     double mlCoding = 0;
     std::string settingsString; // loaded before the choices above are applied
+    // With a settings string, the starting mode and ML coding it holds stand unless these are set.
+    bool startingModeGiven = true;
+    bool mlCodingGiven = true;
     std::string exportPath;     // empty: a temporary file, read back into DecodeResult::exportText
     U64 chunkSamples = 0;       // feed the capture in pieces of this many samples (0: all at once)
     unsigned watchdogSeconds = 120;
@@ -48,6 +51,7 @@ struct DecodeResult
     std::vector<standin::StoredMarker> markers;
     std::vector<std::string> assertions;
     std::string savedSettings;
+    std::vector<std::string> channelNames; // by host channel index: the capture's channel names
 };
 
 // Decodes a capture. Throws HostError or CaptureError.

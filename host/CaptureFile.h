@@ -1,0 +1,12 @@
+#pragma once
+// What the capture readers share: opening a file with a clear error, and errors that name the
+// line they were found on.
+#include "Capture.h"
+#include <fstream>
+#include <string>
+
+// Opens a capture file for reading; CaptureError ("cannot open 'x': No such file or directory")
+// if it is missing, unreadable or a directory.
+std::ifstream OpenCaptureFile( const std::string& path );
+// A reader's error at a line of the file: "capture.csv:12: what".
+CaptureError LineError( const std::string& path, size_t line, const std::string& what );

@@ -1,0 +1,165 @@
+#include "Options.h"
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+
+namespace
+{
+struct Choice
+{
+    const char* option;
+    std::vector<std::pair<std::string, double>> values; // as typed -> list value
+};
+
+const Choice cChoices[] = {
+    { "--i3c-version", { { "1.0", 0 }, { "1.1", 1 }, { "1.1.1", 2 }, { "1.2", 3 } } },
+    { "--start-mode", { { "sdr", 0 }, { "hdr-ddr", 1 }, { "hdr-bt", 2 } } },
+    { "--address-display", { { "7", 0 }, { "8", 1 } } },
+    { "--read-header", { { "ibi", 0 }, { "i2c", 1 }, { "i3c", 2 } } },
+    { "--ml-coding", { { "single", 0 }, { "dual", 1 }, { "quad", 2 } } },
+};
+
+double ChoiceValue( const Choice& choice, const std::string& text )
+{
+    std::string lower = text;
+    std::transform( lower.begin(), lower.end(), lower.begin(), []( unsigned char c ) { return char( std::tolower( c ) ); } );
+    std::string allowed;
+    for( size_t i = 0; i < choice.values.size(); ++i )
+    {
+        if( choice.values[ i ].first == lower )
+            return choice.values[ i ].second;
+        allowed += ( i == 0 ? "" : i + 1 == choice.values.size() ? " or " : ", " ) + choice.values[ i ].first;
+    }
+    throw UsageError( "bad value '" + text + "' for " + choice.option + " (use " + allowed + ")" );
+}
+
+U64 Count( const std::string& option, const std::string& text, U64 maximum )
+{
+    if( text.empty() || text.size() > 10 || text.find_first_not_of( "0123456789" ) != std::string::npos ||
+        std::stoull( text ) == 0 || std::stoull( text ) > maximum )
+        throw UsageError( "bad value '" + text + "' for " + option + " (use a whole number from 1 to " +
+                          std::to_string( maximum ) + ")" );
+    return std::stoull( text );
+}
+}
+
+CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
+{
+    CommandLine line;
+    DecodeOptions& decode = line.decode;
+    decode.startingModeGiven = false;
+    decode.mlCodingGiven = false;
+
+    const std::map<std::string, std::function<void( const std::string& )>> valued = {
+        { "--plugin", [ & ]( const std::string& v ) { decode.pluginPath = v; } },
+        { "--scl", [ & ]( const std::string& v ) { decode.scl = v; } },
+        { "--sda", [ & ]( const std::string& v ) { decode.sda = v; } },
+        { "--sda1", [ & ]( const std::string& v ) { decode.lanes[ 0 ] = v; } },
+        { "--sda2", [ & ]( const std::string& v ) { decode.lanes[ 1 ] = v; } },
+        { "--sda3", [ & ]( const std::string& v ) { decode.lanes[ 2 ] = v; } },
+        { "--i3c-version", [ & ]( const std::string& v ) { decode.i3cVersion = ChoiceValue( cChoices[ 0 ], v ); } },
+        { "--start-mode",
+          [ & ]( const std::string& v ) {
+              decode.startingMode = ChoiceValue( cChoices[ 1 ], v );
+              decode.startingModeGiven = true;
+          } },
+        { "--address-display", [ & ]( const std::string& v ) { decode.addressDisplay = ChoiceValue( cChoices[ 2 ], v ); } },
+        { "--read-header", [ & ]( const std::string& v ) { decode.readHeader = ChoiceValue( cChoices[ 3 ], v ); } },
+        { "--ml-coding",
+          [ & ]( const std::string& v ) {
+              decode.mlCoding = ChoiceValue( cChoices[ 4 ], v );
+              decode.mlCodingGiven = true;
+          } },
+        { "--sample-rate", [ & ]( const std::string& v ) { line.sampleRate = Count( "--sample-rate", v, 4294967295ULL ); } },
+        { "--simulate",
+          [ & ]( const std::string& v ) {
+              // Every simulated transition is held in memory; beyond this it would not fit.
+              line.simulateSamples = Count( "--simulate", v, 1000000000ULL );
+              line.simulate = true;
+          } },
+        { "--settings", [ & ]( const std::string& v ) { decode.settingsString = v; } },
+        { "--output", [ & ]( const std::string& v ) { decode.exportPath = v; } },
+        { "-o", [ & ]( const std::string& v ) { decode.exportPath = v; } },
+        { "--bubbles", [ & ]( const std::string& v ) { line.bubblesPath = v; } },
+        { "--table", [ & ]( const std::string& v ) { line.tablePath = v; } },
+        { "--markers", [ & ]( const std::string& v ) { line.markersPath = v; } },
+    };
+
+    std::vector<std::string> positional;
+    for( size_t i = 0; i < arguments.size(); ++i )
+    {
+        const std::string& argument = arguments[ i ];
+        if( argument == "--" )
+        {
+            positional.insert( positional.end(), arguments.begin() + long( i ) + 1, arguments.end() );
+            break;
+        }
+        if( argument.size() < 2 || argument[ 0 ] != '-' )
+        {
+            positional.push_back( argument );
+            continue;
+        }
+        std::string name = argument, value;
+        bool inlineValue = false;
+        const size_t equals = argument.find( '=' );
+        if( argument.compare( 0, 2, "--" ) == 0 && equals != std::string::npos )
+        {
+            name = argument.substr( 0, equals );
+            value = argument.substr( equals + 1 );
+            inlineValue = true;
+        }
+        if( ( name == "-h" || name == "--help" ) && !inlineValue )
+        {
+            line.help = true;
+            continue;
+        }
+        const auto handler = valued.find( name );
+        if( handler == valued.end() )
+            throw UsageError( "unknown option '" + name + "'" );
+        if( !inlineValue )
+        {
+            if( i + 1 >= arguments.size() )
+                throw UsageError( "option " + name + " needs a value" );
+            value = arguments[ ++i ];
+        }
+        handler->second( value );
+    }
+
+    if( line.help )
+        return line;
+    if( positional.size() > 1 )
+        throw UsageError( "unexpected argument '" + positional[ 1 ] + "'" );
+    if( line.simulate && !positional.empty() )
+        throw UsageError( "give either a capture file or --simulate, not both" );
+    if( !line.simulate && positional.empty() )
+        throw UsageError( "no capture file given" );
+    if( !positional.empty() )
+        line.capturePath = positional[ 0 ];
+    return line;
+}
+
+const char* UsageText()
+{
+    return "usage: i3c-decode [OPTIONS] CAPTURE          decode a capture file\n"
+           "       i3c-decode [OPTIONS] --simulate N     decode the first N samples of the plug-in's simulated traffic\n"
+           "  --plugin PATH            plug-in to load (default: libI3cAnalyzer.so beside the program)\n"
+           "  --scl CH --sda CH        channel names (or 0-based column numbers) in the capture; default \"SCL\" and "
+           "\"SDA\", any case\n"
+           "  --sda1 CH --sda2 CH --sda3 CH   optional extra lanes; default SDA1..SDA3 when the capture has them\n"
+           "  --i3c-version 1.0|1.1|1.1.1|1.2     default 1.1.1\n"
+           "  --start-mode sdr|hdr-ddr|hdr-bt     default sdr\n"
+           "  --address-display 7|8               default 7\n"
+           "  --read-header ibi|i2c|i3c           default ibi (\"Default S+Addr/R Decoding\")\n"
+           "  --ml-coding single|dual|quad        default single\n"
+           "  --sample-rate HZ         change-list and VCD captures: the sample grid (default: the resolution of the\n"
+           "                           capture's times, as a rate of at most 1 GHz);\n"
+           "                           --simulate: the simulation sample rate (default 10 MHz)\n"
+           "  --settings STRING        load a saved settings string before the options above are applied\n"
+           "  -o, --output FILE        write the export file there (default: standard output)\n"
+           "  --bubbles FILE           one line per frame: its index, then each bubble text, tab-separated\n"
+           "  --table FILE             the FrameV2 records, one JSON object per line: type, start, end, fields in order\n"
+           "  --markers FILE           one line per marker: sample, kind, channel\n"
+           "  -h, --help               show this text\n"
+           "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'), VCD (1-bit wires), sigrok session (.sr).\n";
+}

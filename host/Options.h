@@ -1,0 +1,28 @@
+#pragma once
+// The command line of i3c-decode.
+#include "HostRun.h"
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A command line that cannot be used; what() is one line for the user (exit code 2).
+class UsageError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine
+{
+    DecodeOptions decode;       // decode.exportPath is the -o file
+    std::string capturePath;    // empty with --simulate
+    bool simulate = false;
+    U64 simulateSamples = 0;
+    U64 sampleRate = 0;         // 0: not given
+    std::string bubblesPath, tablePath, markersPath;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+CommandLine ParseCommandLine( const std::vector<std::string>& arguments );
+const char* UsageText();
