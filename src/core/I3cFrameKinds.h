@@ -4,6 +4,8 @@
 #include "I3cDefinitions.h"
 #include "I3cGenericFrame.h"
 #include "../sdr/I3cSDRFrame.h"
+#include "../hdr_ddr/I3cDDRFrame.h"
+#include "../hdr_bt/I3cBTFrame.h"
 #include <AnalyzerResults.h>
 
 // Frame kind of a mode whose decoder is not built yet: no bubbles, an export line with the
@@ -28,6 +30,8 @@ void WithFrameKind( const Frame& stored, Use&& use )
     switch( I3C::GetDecodingMode( stored.mType ) )
     {
     case I3C::Sdr: { I3cSDRFrame frame( stored ); use( frame ); break; }
+    case I3C::HdrDdr: { I3cDDRFrame frame( stored ); use( frame ); break; }
+    case I3C::HdrBt: { I3cBTFrame frame( stored ); use( frame ); break; }
     default:
     {
         I3cUnknownFrame frame( stored );
