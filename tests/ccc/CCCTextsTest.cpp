@@ -1,5 +1,6 @@
 // The command names per I3C version and the merged table the SDR machine reads.
 #include "ccc/CCCTexts.h"
+#include "sdr/I3cSDRFrame.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -110,17 +111,21 @@ TEST( CCCTexts, OlderVersionMergedAfterNewerRestoresItsNames )
         EXPECT_EQ( I3cCCCTexts::mTextCCC.at( row.first ), &row.second ) << int( row.first );
 }
 
-// A frame keeps the address of the row it was decoded with; a later merge must neither move
-// nor rewrite that row.
-TEST( CCCTexts, RowTakenUnderOneVersionKeepsItsTextsAfterLaterMerges )
+// A stored frame keeps the address of the row it was decoded with; a later worker's merge must
+// neither move nor rewrite that row.
+TEST( CCCTexts, StoredFrameKeepsTheNamesItWasDecodedWith )
 {
-    const I3C::TemplateList* underV1_0 = &Merged( V1_0, 0x08 );
-    const I3C::TemplateList* underV1_1_1 = &Merged( V1_1_1, 0x08 );
-    EXPECT_NE( underV1_0, underV1_1_1 );
-    EXPECT_EQ( underV1_0->at( 3 ), "Broadcast DEFSLVS [0x08]" );
-    EXPECT_EQ( underV1_1_1->at( 3 ), "Broadcast DEFTGTS [0x08]" );
-    Merged( V1_0, 0x08 );
-    EXPECT_EQ( underV1_1_1->at( 3 ), "Broadcast DEFTGTS [0x08]" );
+    I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent code;
+    code.mType = I3cSDRLowLevelStateMachine::FullByte;
+    code.mData = 0x08;
+    I3cSDRFrame frame;
+    frame.SetupFrame( I3cSDR::CccCommand, code, reinterpret_cast<U64>( &Merged( V1_0, 0x08 ) ), I3cSDR::Parity );
+    I3cSDRFrame stored( frame.GetFrame() ); // as the host hands it back for a bubble
+
+    I3cCCCTexts::updateCCCTexts( V1_1_1 );
+    EXPECT_EQ( stored.ReplaceValueInBubbleString( 1 ), "DEFSLVS" );
+    EXPECT_EQ( stored.ReplaceValueInBubbleString( 3 ), "Broadcast DEFSLVS [0x08]" );
+    EXPECT_EQ( I3cCCCTexts::GetText( 0x08 )->at( 3 ), "Broadcast DEFTGTS [0x08]" );
 }
 
 TEST( CCCTexts, VersionOutsideTheListMergesAsV1_1_1 )
