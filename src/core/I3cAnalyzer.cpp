@@ -26,8 +26,10 @@ I3cAnalyzer::~I3cAnalyzer()
     KillThread();
 }
 
-I3cLaneChannels I3cAnalyzer::GetLaneChannels()
+I3cLaneChannels I3cAnalyzer::FetchChannelData()
 {
+    mSdaChannelData = GetAnalyzerChannelData( mSettings->mSdaChannel );
+    mSclChannelData = GetAnalyzerChannelData( mSettings->mSclChannel );
     I3cLaneChannels lanes = { mSdaChannelData, nullptr, nullptr, nullptr };
     for( int lane = 0; lane < 3; ++lane )
         if( mSettings->mSdaLaneChannels[ lane ] != UndefinedChannel() )
@@ -44,9 +46,7 @@ void I3cAnalyzer::WorkerThread()
     mSampleRateHz = static_cast<U32>( GetSampleRate() );
     log->PrintLog( "[%s] Running worker thread - Sample rate is %d Hz", name, mSampleRateHz );
 
-    mSdaChannelData = GetAnalyzerChannelData( mSettings->mSdaChannel );
-    mSclChannelData = GetAnalyzerChannelData( mSettings->mSclChannel );
-    const I3cLaneChannels lanes = GetLaneChannels();
+    const I3cLaneChannels lanes = FetchChannelData();
 
     log->PrintLog( "[%s] Ambiguous byte handler selected: %d", name, mSettings->GetAmbiguousByteHandler() );
     log->PrintLog( "[%s] I3C version selected: %d", name, mSettings->GetI3cVersion() );

@@ -33,8 +33,9 @@ class I3cAnalyzer : public Analyzer2
     void SetupResults() override;
 
   protected:
-    // SDA's channel data, then that of SDA1..SDA3, null for an unassigned lane.
-    I3cLaneChannels GetLaneChannels();
+    // Fetches the SDA and SCL channel data; answers SDA's, then that of SDA1..SDA3, null for an
+    // unassigned lane.
+    I3cLaneChannels FetchChannelData();
 
     std::unique_ptr<I3cAnalyzerSettings> mSettings;
     std::unique_ptr<I3cAnalyzerResults> mResults;
