@@ -29,6 +29,7 @@ void SdrWaveform::Idle( double periods )
 
 void SdrWaveform::SclLowPhase( int sdaLevel )
 {
+    mAfterPattern = false;
     Set( SCL, BIT_LOW );
     const double low = LowPhase();
     AdvanceSamples( low * mSdaDelay );
@@ -70,14 +71,20 @@ void SdrWaveform::StartOnOneSample()
 
 void SdrWaveform::Stop()
 {
-    if( Level( SCL ) == BIT_HIGH && Level( SDA ) == BIT_HIGH )
-        SclLowPhase( 0 );
-    else if( Level( SCL ) == BIT_LOW )
+    // Right after a pattern SCL is high and SDA low: the STOP is the SDA rise alone.
+    // Otherwise SDA goes low during an SCL-low phase first.
+    if( !mAfterPattern )
     {
-        Set( SDA, BIT_LOW );
-        AdvancePeriods( 0.25 );
-        Set( SCL, BIT_HIGH );
+        if( Level( SCL ) == BIT_HIGH )
+            SclLowPhase( 0 );
+        else
+        {
+            Set( SDA, BIT_LOW );
+            AdvancePeriods( 0.25 );
+            Set( SCL, BIT_HIGH );
+        }
     }
+    mAfterPattern = false;
     AdvancePeriods( 0.25 );
     Set( SDA, BIT_HIGH );
     mLastCondition = Now();
@@ -95,7 +102,11 @@ void SdrWaveform::SdaFallWhileSclHigh()
 void SdrWaveform::Bits( U8 value, int ninth )
 {
     for( int bit = 7; bit >= 0; --bit )
+    {
         Bit( ( value >> bit ) & 1 );
+        if( bit == 7 )
+            mLastByteStart = mLastSclRise;
+    }
     if( ninth >= 0 )
         Bit( ninth );
 }
@@ -126,4 +137,5 @@ void SdrWaveform::SdaPattern( int count )
     Set( SCL, BIT_HIGH );
     mLastSclRise = Now();
     AdvanceSamples( quarter );
+    mAfterPattern = true;
 }

@@ -22,6 +22,8 @@ class SdrWaveform : public BusWaveform
     void Start();
     // SDA and SCL fall on one sample from an idle bus: a START whose edges coincide.
     void StartOnOneSample();
+    // STOP: SDA rises while SCL is high, after an SCL-low phase that brings SDA low (or
+    // straight away after a pattern).
     void Stop();
     // A repeated START without an SCL-low phase: SDA falls while SCL is still high after a
     // byte (what a controller does to break off a read).
@@ -46,8 +48,10 @@ class SdrWaveform : public BusWaveform
     void HdrExitPattern() { SdaPattern( 4 ); }
     void TargetResetPattern() { SdaPattern( 7 ); }
 
-    // Capture sample of the latest SCL rising edge and of the latest START/STOP edge.
+    // Capture sample of the latest SCL rising edge, of the first one of the latest byte and
+    // of the latest START/STOP edge.
     U64 LastSclRise() const { return mLastSclRise; }
+    U64 LastByteStart() const { return mLastByteStart; }
     U64 LastCondition() const { return mLastCondition; }
 
   private:
@@ -58,5 +62,7 @@ class SdrWaveform : public BusWaveform
     double mSdaDelay = 0.5;
     double mStretch = 1.0;
     U64 mLastSclRise = 0;
+    U64 mLastByteStart = 0;
+    bool mAfterPattern = false;
     U64 mLastCondition = 0;
 };
