@@ -2,20 +2,13 @@
 // Reserved and vendor codes run the generic decoder; the HDR entry codes without a decoder
 // give no command frame; every command frame names its code as the chosen version does.
 #include "../sdr/SdrDecode.h"
+#include "CCCNamedCodes.h"
 #include <gtest/gtest.h>
 
 namespace
 {
 const U64 cSampleRate = 200000000; // 200 MS/s
 const double cScl = 12500000;      // 12.5 MHz push-pull SDR
-
-enum Version
-{
-    V1_0 = 0,
-    V1_1 = 1,
-    V1_1_1 = 2,
-    V1_2 = 3
-};
 
 // START, the broadcast header and a command code.
 SdrWaveform BroadcastCommand( U8 code )
@@ -40,7 +33,7 @@ void EndWithStop( SdrWaveform& wave )
     wave.Idle();
 }
 
-DecodeResult Decode( const SdrWaveform& wave, int version = V1_1_1 )
+DecodeResult Decode( const SdrWaveform& wave, ccctest::Version version = ccctest::V1_1_1 )
 {
     SdrSettings settings;
     settings.version = version;
@@ -74,13 +67,13 @@ void ExpectGenericData( const DecodeResult& result, size_t index, U8 value )
     EXPECT_EQ( FrameLines( result ).at( index ), ExportLine( result, index, SdrColumns( "", "", "", text, info ) ) );
 }
 
-TEST( CCCGenericDecode, ReservedCodeShowsEveryByteAsGenericData )
+TEST( CCCDecode, ReservedCodeShowsEveryByteAsGenericData )
 {
     SdrWaveform wave = BroadcastCommand( 0x2D ); // MLANE from 1.1 on, reserved in 1.0
     wave.Write( 0x12 );
     wave.Write( 0xFD ); // the broadcast address is data here too
     EndWithStop( wave );
-    const DecodeResult result = Decode( wave, V1_0 );
+    const DecodeResult result = Decode( wave, ccctest::V1_0 );
 
     const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "DATA", "DATA", "STOP" };
     ASSERT_EQ( TypeNames( result ), types );
@@ -92,7 +85,7 @@ TEST( CCCGenericDecode, ReservedCodeShowsEveryByteAsGenericData )
 }
 
 // A repeated START ends the generic command; what follows is the SDR machine's again.
-TEST( CCCGenericDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
+TEST( CCCDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
 {
     for( int genericBytes : { 0, 1 } )
     {
@@ -125,7 +118,7 @@ TEST( CCCGenericDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
 }
 
 // The pattern ends the command as an error; the SDR machine picks up the next transfer.
-TEST( CCCGenericDecode, PatternInsideTheCommandIsMarkedAsAnError )
+TEST( CCCDecode, PatternInsideTheCommandIsMarkedAsAnError )
 {
     SdrWaveform wave = BroadcastCommand( 0x1F );
     const U64 afterCode = wave.LastSclRise();
@@ -146,7 +139,7 @@ TEST( CCCGenericDecode, PatternInsideTheCommandIsMarkedAsAnError )
     EXPECT_LT( errors[ 0 ], patternEnd );
 }
 
-TEST( CCCGenericDecode, HdrEntryCodesWithoutDecoderGiveNoCommandFrame )
+TEST( CCCDecode, HdrEntryCodesWithoutDecoderGiveNoCommandFrame )
 {
     for( U8 code : { 0x21, 0x22, 0x24, 0x25, 0x26, 0x27 } )
     {
@@ -158,36 +151,12 @@ TEST( CCCGenericDecode, HdrEntryCodesWithoutDecoderGiveNoCommandFrame )
     }
 }
 
-struct CommandText
+TEST( CCCDecode, CommandFrameNamesTheCodeAsTheVersionDoes )
 {
-    int version;
-    U8 code;
-    const char* name;
-    const char* shortText;
-    const char* longText;
-};
-
-// Codes whose command frame reads differently from one version to the next.
-const CommandText cCommandTexts[] = {
-    { V1_0, 0x1F, "MIPI RES", "MIPI RES[0x1F]", "MIPI Reserved CCC [0x1F]" },
-    { V1_1_1, 0x1F, "MIPI RES", "MIPI RES HDR [0x1F]", "MIPI Reserved for HDR Modes CCC [0x1F]" },
-    { V1_0, 0x97, "MIPI RES", "MIPI SENS WG RES[0x97]", "MIPI Sensor WG Reserved CCC [0x97]" },
-    { V1_1, 0x97, "D2DXFER", "D D2DXFER [0x97]", "Direct D2DXFER [0x97]" },
-    { V1_1, 0x08, "DEFSLVS", "B DEFSLVS [0x08]", "Broadcast DEFSLVS [0x08]" },
-    { V1_2, 0x08, "DEFTGTS", "B DEFTGTS [0x08]", "Broadcast DEFTGTS [0x08]" },
-    { V1_1, 0x4A, "MIPI RES", "MIPI CAM RES[0x4A]", "MIPI CAM WG Reserved CCC [0x4A]" },
-    { V1_2, 0x30, "MIPI RES", "MIPI I3C RES[0x30]", "MIPI I3C WG Reserved CCC [0x30]" },
-    { V1_0, 0xFF, "MIPI RES", "MIPI SENS WG RES[0xFF]", "MIPI Sensor WG Reserved CCC [0xFF]" },
-    { V1_1_1, 0xFF, "MIPI RES", "MIPI I3C RES[0xFF]", "MIPI I3C WG Reserved CCC [0xFF]" },
-    { V1_1, 0x86, "RSTDAA", "D RSTDAA [0x86]", "DEPRECATED: RSTDAA Direct [0x86]" },
-    { V1_0, 0x20, "ENTHDR0", "B ENTHDR0 [0x20]", "Broadcast ENTHDR0 [0x20]" },
-};
-
-TEST( CCCGenericDecode, CommandFrameNamesTheCodeAsTheVersionDoes )
-{
-    for( const CommandText& expected : cCommandTexts )
+    for( const ccctest::NamedCode& expected : ccctest::cNamedCodes )
     {
         SCOPED_TRACE( "version " + std::to_string( expected.version ) + " code " + Hex( expected.code ) );
+        // The STOP right after the code is the SDR machine's: the decoder never runs.
         SdrWaveform wave = BroadcastCommand( expected.code );
         EndWithStop( wave );
         const DecodeResult result = Decode( wave, expected.version );
