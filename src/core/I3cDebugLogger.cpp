@@ -26,7 +26,7 @@ DebugLogger::DebugLogger()
     {
         CreateLogFile();
     }
-    catch( ... )
+    catch( const std::exception& )
     {
         mPath.clear(); // no log rather than a failing caller
     }

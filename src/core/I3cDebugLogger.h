@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -22,13 +23,13 @@ class DebugLogger
     static DebugLogger* GetInstance();
 
     template <typename... Args>
-    void PrintLog( const char* format, Args... args ) noexcept
+    void PrintLog( const char* format, Args... args )
     {
         try
         {
             WriteLine( Format( format, args... ) );
         }
-        catch( ... )
+        catch( const std::exception& )
         {
             // Logging never disturbs the caller.
         }
