@@ -45,10 +45,10 @@ void BtMessage::SealCrc()
         crcBlock[ 1 + i ] = Crc32() || i < 2 ? static_cast<U8>( crc >> ( 8 * i ) ) : 0;
 }
 
-BtWaveform::BtWaveform( U64 sampleRate, double sclHz, int extraLanes, Start start )
+BtWaveform::BtWaveform( U64 sampleRate, double sclHz, int extraLanes, Opening opening )
     : SdrWaveform( sampleRate, sclHz, extraLanes )
 {
-    if( start == MidStream )
+    if( opening == MidStream )
         Set( SCL, BIT_LOW );
     AdvancePeriods( 2 );
 }
@@ -186,21 +186,26 @@ void BtWaveform::Byte( U8 value, int lanes )
     }
 }
 
-void BtWaveform::Send( const BtMessage& message, int lanes )
+void BtWaveform::Send( const BtMessage& message, int lanes, size_t byteLimit )
 {
+    // Bus order with the lane count of each byte: the header on SDA alone, the rest on the
+    // message's lanes, transition and CRC-control bytes swizzled.
+    std::vector<std::pair<U8, int>> bytes;
     for( U8 byte : message.header )
-        Byte( byte, 1 );
+        bytes.emplace_back( byte, 1 );
     for( const BtMessage::Block& block : message.blocks )
     {
-        Byte( Swizzle( block.transition, lanes ), lanes );
+        bytes.emplace_back( Swizzle( block.transition, lanes ), lanes );
         for( U8 byte : block.data )
-            Byte( byte, lanes );
+            bytes.emplace_back( byte, lanes );
     }
     for( size_t i = 0; i < message.crcBlock.size(); ++i )
     {
         const bool swizzled = i == 0 || i == 5;
-        Byte( swizzled ? Swizzle( message.crcBlock[ i ], lanes ) : message.crcBlock[ i ], lanes );
+        bytes.emplace_back( swizzled ? Swizzle( message.crcBlock[ i ], lanes ) : message.crcBlock[ i ], lanes );
     }
+    for( size_t i = 0; i < bytes.size() && i < byteLimit; ++i )
+        Byte( bytes[ i ].first, bytes[ i ].second );
 }
 
 void BtWaveform::Restart()

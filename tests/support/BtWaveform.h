@@ -5,6 +5,7 @@
 // Everything here is worked out from the bus rules, independently of the decoder.
 #include "SdrWaveform.h"
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // One message as the decoder is to read it: the transition and CRC-control bytes in their
@@ -33,12 +34,12 @@ struct BtMessage
 class BtWaveform : public SdrWaveform
 {
   public:
-    enum Start
+    enum Opening
     {
         MidStream, // the capture starts inside HDR-BT: SCL low, SDA high
         IdleBus    // both lines high, SDR traffic first
     };
-    BtWaveform( U64 sampleRate, double sclHz, int extraLanes = 0, Start start = MidStream );
+    BtWaveform( U64 sampleRate, double sclHz, int extraLanes = 0, Opening opening = MidStream );
 
     // After the ENTHDR3 CCC's T-bit (SCL high): SCL falls, where HDR-BT decoding begins.
     void EnterHdr();
@@ -70,7 +71,9 @@ class BtWaveform : public SdrWaveform
     // ---- Bus elements ----
     // One byte, bit 0 first, over `lanes` lanes (SDA gives the lowest bit of each edge).
     void Byte( U8 value, int lanes = 1 );
-    void Send( const BtMessage& message, int lanes = 1 );
+    // The message's bytes in bus order; with `byteLimit`, only that many of them (a message
+    // cut short by a pattern).
+    void Send( const BtMessage& message, int lanes = 1, size_t byteLimit = SIZE_MAX );
     // SDA toggles while SCL is low: four or five changes, ending high; then an SCL pulse.
     void Restart();
     // Four SDA falls while SCL is low, SCL rises, then SDA rises: the STOP.
