@@ -74,8 +74,6 @@ int Run( int argc, char** argv )
         table->WriteAndClose( TableText( result ) );
     if( markers )
         markers->WriteAndClose( MarkerText( result ) );
-    for( const std::string& assertion : result.assertions )
-        std::fprintf( stderr, "i3c-decode: the plug-in reported: %s\n", assertion.c_str() );
     return 0;
 }
 }

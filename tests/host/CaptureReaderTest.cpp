@@ -1,0 +1,316 @@
+#include "Capture.h"
+#include "HostTestSupport.h"
+#include "RunDecoder.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+Capture ThreeChannels( U64 sampleRate )
+{
+    Capture capture;
+    capture.sampleRate = sampleRate;
+    capture.endSample = 5000;
+    capture.channels = { { "SCL", BIT_HIGH, { 10, 20, 30, 40, 4999 } },
+                         { "SDA", BIT_LOW, { 20, 35, 1000 } }, // 20: together with SCL
+                         { "SDA1", BIT_HIGH, {} } };
+    return capture;
+}
+
+using Writer = void ( * )( const Capture&, const std::string& );
+}
+
+TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
+{
+    ScratchFolder folder;
+    struct Case
+    {
+        std::string file, content, expected;
+    } cases[] = {
+        { "empty.csv", "", "the file is empty" },
+        { "header-only.csv", "Time [s],SCL,SDA\n", "no rows after the header" },
+        { "one-column.csv", "Time [s]\n0\n", ":1: expected a header" },
+        { "short-row.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,0\n", ":3: expected 3 columns, found 2" },
+        { "bad-time.csv", "Time [s],SCL,SDA\n0,1,1\nabc,0,1\n", ":3: 'abc' is not a time" },
+        { "bad-exponent.csv", "Time [s],SCL,SDA\n0,1,1\n1e,0,1\n", ":3: '1e' is not a time" },
+        { "too-fine.csv", "Time [s],SCL,SDA\n0,1,1\n1e-30,0,1\n", ":3: '1e-30' is not a time" },
+        { "too-long.csv", "Time [s],SCL,SDA\n0,1,1\n1e15,0,1\n", ":3: '1e15' is not a time" },
+        { "bad-level.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,0,2\n", ":3: level '2' of SDA is not 0 or 1" },
+        { "backwards.csv", "Time [s],SCL,SDA\n0,1,1\n2e-6,0,1\n\n1e-6,1,1\n", ":5: time 1e-6 is earlier" },
+        { "no-timescale.vcd", "$var wire 1 ! SCL $end\n#0\n1!\n", ":2: a time comes before $timescale" },
+        { "bad-timescale.vcd", "$timescale 3 ns $end\n", ":1: timescale '3ns' is not" },
+        { "unclosed.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL\n", "$var has no $end" },
+        { "short-var.vcd", "$timescale 1 ns $end\n$var wire 1 ! $end\n", ":2: $var needs" },
+        { "unknown-id.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#0\n1?\n", ":4: unknown identifier '?'" },
+        { "vcd-backwards.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#5\n1!\n#4\n", ":5: time #4 is earlier" },
+        { "bad-time.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#x\n", ":3: '#x' is not a time" },
+        { "garbage.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\nhello\n", ":3: unexpected 'hello'" },
+        { "no-wires.vcd", "$timescale 1 ns $end\n$var wire 8 ! bus $end\n#0\nb0 !\n", "no 1-bit wires" },
+        { "not-a-zip.sr", "plain text", "not a sigrok session" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.file );
+        const std::string path = folder.Write( c.file, c.content );
+        try
+        {
+            ReadCapture( path );
+            ADD_FAILURE() << "no error";
+        }
+        catch( const CaptureError& error )
+        {
+            const std::string what = error.what();
+            EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
+            EXPECT_NE( what.find( path ), std::string::npos ) << what;
+            EXPECT_NE( what.find( c.expected ), std::string::npos ) << what;
+        }
+    }
+}
+
+TEST( CaptureReaderTest, MalformedSigrokSessionsGiveOneLineErrors )
+{
+    ScratchFolder folder;
+    const std::string probes = "[device 1]\ncapturefile=logic-1\ntotal probes=2\nprobe1=SCL\nprobe2=SDA\n";
+    struct Case
+    {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string expected;
+    } cases[] = {
+        { "no-metadata", { { "logic-1-1", "\x03" } }, "no metadata" },
+        { "no-rate", { { "metadata", probes }, { "logic-1-1", "\x03" } }, "samplerate is missing" },
+        { "bad-rate", { { "metadata", probes + "samplerate=fast\n" }, { "logic-1-1", "\x03" } }, "samplerate is missing" },
+        { "wide-unit", { { "metadata", probes + "samplerate=1 MHz\nunitsize=9\n" } }, "unitsize must be 1 to 8" },
+        { "no-probes", { { "metadata", "[device 1]\ncapturefile=logic-1\nsamplerate=1 MHz\n" } }, "total probes" },
+        { "no-data", { { "metadata", probes + "samplerate=1 MHz\n" } }, "no sample data 'logic-1'" },
+        { "half-sample", { { "metadata", probes + "samplerate=1 MHz\nunitsize=2\n" }, { "logic-1-1", "\x03\x00\x01" } },
+          "ends inside a sample" },
+        { "no-samples", { { "metadata", probes + "samplerate=1 MHz\n" }, { "logic-1-1", "" } }, "no samples" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const std::string path = folder.Path( c.name + ".sr" );
+        WriteZip( path, c.entries );
+        try
+        {
+            ReadCapture( path );
+            ADD_FAILURE() << "no error";
+        }
+        catch( const CaptureError& error )
+        {
+            const std::string what = error.what();
+            EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
+            EXPECT_NE( what.find( c.expected ), std::string::npos ) << what;
+        }
+    }
+}
+
+TEST( CaptureReaderTest, MissingFilesAndFoldersAreClearErrors )
+{
+    ScratchFolder folder;
+    EXPECT_THROW( ReadCapture( folder.Path( "missing.csv" ) ), CaptureError );
+    try
+    {
+        ReadCapture( folder.Path( "" ) );
+        ADD_FAILURE() << "a folder was read";
+    }
+    catch( const CaptureError& error )
+    {
+        EXPECT_NE( std::string( error.what() ).find( "it is a directory" ), std::string::npos );
+    }
+}
+
+TEST( CaptureReaderTest, WrittenCapturesReadBackUnchanged )
+{
+    ScratchFolder folder;
+    const struct
+    {
+        const char* file;
+        Writer write;
+    } formats[] = { { "capture.csv", WriteChangeListCsv }, { "capture.vcd", WriteVcd } };
+    // Rates whose step is a short decimal, one at the 1 GHz limit and a coarse one.
+    for( U64 rate : { 250000000ULL, 1000000000ULL, 8000000ULL, 1000ULL } )
+        for( const auto& format : formats )
+        {
+            SCOPED_TRACE( std::string( format.file ) + " at " + std::to_string( rate ) );
+            const Capture capture = ThreeChannels( rate );
+            format.write( capture, folder.Path( format.file ) );
+            Capture read = ReadCapture( folder.Path( format.file ) );
+            ExpectSameCapture( capture, read );
+        }
+}
+
+TEST( CaptureReaderTest, RatesWithoutAnExactDecimalStepReadBackOnTheirGrid )
+{
+    // 3 MHz: a step of 333.3.. ns is no finite decimal; with the rate given, rounding restores it.
+    ScratchFolder folder;
+    const Capture capture = ThreeChannels( 3000000 );
+    WriteChangeListCsv( capture, folder.Path( "c.csv" ) );
+    WriteVcd( capture, folder.Path( "c.vcd" ) );
+    ExpectSameCapture( capture, ReadCapture( folder.Path( "c.csv" ), 3000000 ) );
+    ExpectSameCapture( capture, ReadCapture( folder.Path( "c.vcd" ), 3000000 ) );
+}
+
+TEST( CaptureReaderTest, SigrokSessionsReadBackUnchanged )
+{
+    ScratchFolder folder;
+    const Capture capture = ThreeChannels( 250000000 );
+    for( unsigned unitSize : { 1u, 3u } )
+    {
+        SCOPED_TRACE( unitSize );
+        WriteSigrokSession( capture, folder.Path( "capture.sr" ), unitSize, 777 );
+        ExpectSameCapture( capture, ReadCapture( folder.Path( "capture.sr" ) ) );
+    }
+}
+
+TEST( CaptureReaderTest, SigrokMetadataRatesAndDisabledProbes )
+{
+    ScratchFolder folder;
+    struct
+    {
+        const char* text;
+        U64 rate;
+    } rates[] = { { "250 MHz", 250000000 }, { "1 kHz", 1000 }, { "1.5 MHz", 1500000 }, { "500000", 500000 } };
+    for( const auto& rate : rates )
+    {
+        SCOPED_TRACE( rate.text );
+        // Probe 2 is not enabled: probe 3 is bit 2 all the same.
+        const std::string metadata = std::string( "[global]\nx=1\n[device 1]\ncapturefile=logic-1\ntotal probes=3\n" ) +
+                                     "probe1=SCL\nprobe3=SDA\nunitsize=1\nsamplerate=" + rate.text + "\n";
+        WriteZip( folder.Path( "s.sr" ), { { "metadata", metadata }, { "logic-1-1", std::string( "\x05\x01", 2 ) },
+                                           { "logic-1-2", std::string( "\x00\x04", 2 ) } } );
+        const Capture capture = ReadCapture( folder.Path( "s.sr" ) );
+        EXPECT_EQ( capture.sampleRate, rate.rate );
+        EXPECT_EQ( capture.endSample, 4u );
+        ASSERT_EQ( capture.channels.size(), 2u );
+        EXPECT_EQ( capture.channels[ 0 ].name, "SCL" );
+        EXPECT_EQ( capture.channels[ 0 ].transitions, std::vector<U64>( { 2 } ) );
+        EXPECT_EQ( capture.channels[ 1 ].name, "SDA" );
+        EXPECT_EQ( capture.channels[ 1 ].initial, BIT_HIGH );
+        EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 1, 3 } ) );
+    }
+}
+
+TEST( CaptureReaderTest, ChangeListRateIsTheCoarsestExactGrid )
+{
+    ScratchFolder folder;
+    struct Case
+    {
+        std::vector<std::string> times;
+        U64 givenRate, rate;
+        std::vector<U64> samples; // of the SCL changes (SCL toggles on every row)
+    } cases[] = {
+        { { "0", "0.000000004", "0.000000012" }, 0, 250000000, { 1, 3 } },
+        // Negative times before the trigger: the first row is sample 0.
+        { { "-1e-6", "-0.5E-6", "1.5e-6" }, 0, 2000000, { 1, 5 } },
+        // A step of 102.4 ns: not a power of ten, but a whole rate of hertz.
+        { { "0", "1.024e-7", "3.072e-7" }, 0, 9765625, { 1, 3 } },
+        // A 3 ns step has no whole rate but the 1 ns grid.
+        { { "0", "3e-9", "9e-9" }, 0, 1000000000, { 3, 9 } },
+        // Finer than 1 ns: 1 GHz, each time rounded to the nearest nanosecond.
+        { { "0", "1.4e-9", "2.5e-9" }, 0, 1000000000, { 1, 3 } },
+        // The rate given: each time rounds to its nearest sample.
+        { { "0", "0.00000021", "0.00000049" }, 10000000, 10000000, { 2, 5 } },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.times[ 1 ] );
+        std::string text = "Time [s],SCL\n";
+        int level = 0;
+        for( const std::string& time : c.times )
+            text += time + "," + std::to_string( level ^= 1 ) + "\n";
+        const Capture capture = ReadCapture( folder.Write( "rate.csv", text ), c.givenRate );
+        EXPECT_EQ( capture.sampleRate, c.rate );
+        EXPECT_EQ( capture.channels[ 0 ].transitions, c.samples );
+        EXPECT_EQ( capture.endSample, c.samples.back() + 1 );
+    }
+}
+
+TEST( CaptureReaderTest, UnchangedLevelsAndChangesThatRoundTogetherAddNoTransition )
+{
+    ScratchFolder folder;
+    // Row 3 repeats SDA's level; on a 1 MHz grid SCL's two changes land on one sample and cancel.
+    const std::string path = folder.Write( "c.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,1,0\n2.1e-6,0,0\n2.2e-6,1,0\n3e-6,1,0\n" );
+    const Capture capture = ReadCapture( path, 1000000 );
+    EXPECT_TRUE( capture.channels[ 0 ].transitions.empty() );
+    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 1 } ) );
+    EXPECT_EQ( capture.endSample, 4u );
+}
+
+TEST( CaptureReaderTest, VcdSkipsOtherVariablesAndReadsXAndZAsLow )
+{
+    ScratchFolder folder;
+    const std::string path = folder.Write( "c.vcd", "$date today $end\n$version some tool $end\n$timescale 10ns $end\n"
+                                                    "$scope module top $end\n$var wire 1 ! SCL $end\n"
+                                                    "$var wire 8 \" bus [7:0] $end\n$var real 1 # level $end\n"
+                                                    "$var wire 1 $ sda $end\n$upscope $end\n$enddefinitions $end\n"
+                                                    "#0\n$dumpvars\n1!\nx$\nb00000000 \"\nr0.5 #\n$end\n"
+                                                    "#4\n1$\nb1 \"\n#6\n0!\nz$\n#10\n" );
+    const Capture capture = ReadCapture( path );
+    EXPECT_EQ( capture.sampleRate, 50000000u ); // a 20 ns grid
+    ASSERT_EQ( capture.channels.size(), 2u );
+    EXPECT_EQ( capture.channels[ 0 ].initial, BIT_HIGH );
+    EXPECT_EQ( capture.channels[ 0 ].transitions, std::vector<U64>( { 3 } ) );
+    EXPECT_EQ( capture.channels[ 1 ].name, "sda" );
+    EXPECT_EQ( capture.channels[ 1 ].initial, BIT_LOW );
+    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 2, 3 } ) );
+    EXPECT_EQ( capture.endSample, 6u );
+}
+
+TEST( CaptureReaderTest, ChannelsAreFoundByNameInAnyCaseOrByColumn )
+{
+    ScratchFolder folder;
+    const Capture csv = ReadCapture( folder.Write( "c.csv", "Time [s],SCL,SDA\n0,1,1\n" ) );
+    EXPECT_EQ( csv.FindChannel( "scl" ), 0 );
+    EXPECT_EQ( csv.FindChannel( "Sda" ), 1 );
+    // Column 0 of a change-list is its time.
+    EXPECT_EQ( csv.FindChannel( "0" ), -1 );
+    EXPECT_EQ( csv.FindChannel( "1" ), 0 );
+    EXPECT_EQ( csv.FindChannel( "2" ), 1 );
+    EXPECT_EQ( csv.FindChannel( "3" ), -1 );
+    EXPECT_EQ( csv.FindChannel( "SDA1" ), -1 );
+    EXPECT_EQ( csv.ColumnList(), "Time [s], SCL, SDA" );
+
+    const Capture vcd = ThreeChannels( 1000 );
+    EXPECT_EQ( vcd.FindChannel( "0" ), 0 );
+    EXPECT_EQ( vcd.FindChannel( "2" ), 2 );
+    EXPECT_EQ( vcd.FindChannel( "99999999999999" ), -1 );
+}
+
+TEST( CaptureReaderTest, RealCapturesReadAtTheirResolution )
+{
+    // The first row of sdr-no-ibi lies 2 ns off the 4 ns grid of its changes, so the grid on
+    // which all its times are exact is 500 MHz.
+    const struct
+    {
+        const char* file;
+        U64 rate, endSample;
+        size_t sclChanges, sdaChanges;
+    } captures[] = { { "sdr-no-ibi.csv", 500000000, 2286015820, 1136, 242 },
+                     { "sdr-with-ibi.csv", 250000000, 2129920001, 1972, 426 } };
+    for( const auto& expected : captures )
+    {
+        const std::string path = SharedCapturePath( expected.file );
+        if( path.empty() )
+            GTEST_SKIP() << expected.file << " is not present";
+        SCOPED_TRACE( expected.file );
+        const Capture capture = ReadCapture( path );
+        EXPECT_EQ( capture.timeColumn, "Time [s]" );
+        ASSERT_EQ( capture.channels.size(), 2u );
+        EXPECT_EQ( capture.channels[ 0 ].name, "SCL" );
+        EXPECT_EQ( capture.channels[ 1 ].name, "SDA" );
+        EXPECT_EQ( capture.channels[ 0 ].initial, BIT_HIGH );
+        EXPECT_EQ( capture.channels[ 1 ].initial, BIT_HIGH );
+        EXPECT_EQ( capture.sampleRate, expected.rate );
+        EXPECT_EQ( capture.endSample, expected.endSample );
+        EXPECT_EQ( capture.channels[ 0 ].transitions.size(), expected.sclChanges );
+        EXPECT_EQ( capture.channels[ 1 ].transitions.size(), expected.sdaChanges );
+
+        // On the 250 MHz grid the edges keep their spacing exactly.
+        const Capture coarse = ReadCapture( path, 250000000 );
+        EXPECT_EQ( coarse.channels[ 0 ].transitions.size(), expected.sclChanges );
+        for( size_t i = 1; i < coarse.channels[ 0 ].transitions.size(); ++i )
+            ASSERT_EQ( ( coarse.channels[ 0 ].transitions[ i ] - coarse.channels[ 0 ].transitions[ i - 1 ] ) * capture.sampleRate / 250000000,
+                       capture.channels[ 0 ].transitions[ i ] - capture.channels[ 0 ].transitions[ i - 1 ] );
+    }
+}

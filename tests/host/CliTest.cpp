@@ -1,0 +1,172 @@
+// The built program, run as a user would.
+#include "HostTestSupport.h"
+#include "RunDecoder.h"
+#include "SdrWaveform.h"
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+const std::string cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,"
+                                  "DDR Parity Value,DDR R/W,DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs i3c-decode with the arguments, its output and errors caught in files of the folder.
+Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string> arguments )
+{
+    arguments.insert( arguments.begin(), I3C_DECODE_PATH );
+    std::vector<char*> argv;
+    for( std::string& argument : arguments )
+        argv.push_back( &argument[ 0 ] );
+    argv.push_back( nullptr );
+    const std::string out = folder.Path( "stdout" ), err = folder.Path( "stderr" );
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init( &actions );
+    posix_spawn_file_actions_addopen( &actions, 0, "/dev/null", O_RDONLY, 0 );
+    posix_spawn_file_actions_addopen( &actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600 );
+    posix_spawn_file_actions_addopen( &actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600 );
+    pid_t pid = 0;
+    Outcome outcome;
+    if( posix_spawn( &pid, argv[ 0 ], &actions, nullptr, argv.data(), environ ) == 0 )
+    {
+        int status = 0;
+        waitpid( pid, &status, 0 );
+        outcome.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
+    }
+    posix_spawn_file_actions_destroy( &actions );
+    outcome.out = ReadFile( out );
+    outcome.err = ReadFile( err );
+    return outcome;
+}
+
+std::string FirstLine( const std::string& text )
+{
+    return text.substr( 0, text.find( '\n' ) );
+}
+
+// One line, beginning with the program's name.
+void ExpectOneLineError( const Outcome& outcome, const std::string& fragment )
+{
+    EXPECT_EQ( outcome.err.rfind( "i3c-decode: ", 0 ), 0u ) << outcome.err;
+    EXPECT_EQ( outcome.err.find( '\n' ), outcome.err.size() - 1 ) << outcome.err;
+    EXPECT_NE( outcome.err.find( fragment ), std::string::npos ) << outcome.err;
+}
+}
+
+TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
+{
+    ScratchFolder folder;
+    const std::string csv = folder.Write( "capture.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,1,0\n" );
+    const std::string bad = folder.Write( "bad.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,1\n" );
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string fragment;
+    } cases[] = {
+        { {}, 2, "no capture file given (see i3c-decode --help)" },
+        { { "--frobnicate", csv }, 2, "unknown option '--frobnicate'" },
+        { { csv, "--scl" }, 2, "option --scl needs a value" },
+        { { csv, "other.csv" }, 2, "unexpected argument 'other.csv'" },
+        { { csv, "--simulate", "10" }, 2, "not both" },
+        { { "--i3c-version", "2", csv }, 2, "bad value '2' for --i3c-version (use 1.0, 1.1, 1.1.1 or 1.2)" },
+        { { "--start-mode=ddr", csv }, 2, "bad value 'ddr' for --start-mode" },
+        { { "--address-display", "10", csv }, 2, "bad value '10' for --address-display" },
+        { { "--read-header", "", csv }, 2, "bad value '' for --read-header" },
+        { { "--ml-coding", "octal", csv }, 2, "bad value 'octal' for --ml-coding" },
+        { { "--sample-rate", "0", csv }, 2, "bad value '0' for --sample-rate" },
+        { { "--sample-rate", "5000000000", csv }, 2, "bad value '5000000000' for --sample-rate" },
+        { { "--simulate", "-5" }, 2, "bad value '-5' for --simulate" },
+        { { "--simulate", "1000", "--sample-rate", "1000" }, 2, "below the plug-in's minimum" },
+        { { "--scl", "CLK", csv }, 2, "no channel 'CLK' in " + csv + " (channels: Time [s], SCL, SDA)" },
+        { { "--sda", "scl", csv }, 2, "SDA and SCL can't be assigned to the same input." },
+        { { folder.Path( "missing.csv" ) }, 1, "cannot open '" + folder.Path( "missing.csv" ) + "'" },
+        { { bad }, 1, bad + ":3: expected 3 columns, found 2" },
+        { { "--plugin", csv, csv }, 1, "cannot load plug-in '" + csv + "'" },
+        { { csv, "-o", folder.Path( "no/such/out.csv" ) }, 1, "cannot write '" + folder.Path( "no/such/out.csv" ) + "'" },
+        { { csv, "--bubbles", "/dev/full" }, 1, "cannot write '/dev/full': No space left on device" },
+    };
+    for( const Case& c : cases )
+    {
+        std::string command;
+        for( const std::string& argument : c.arguments )
+            command += " " + argument;
+        SCOPED_TRACE( command );
+        const Outcome outcome = RunProgram( folder, c.arguments );
+        EXPECT_EQ( outcome.exitCode, c.exitCode );
+        ExpectOneLineError( outcome, c.fragment );
+    }
+}
+
+TEST( CliTest, HelpShowsTheUsage )
+{
+    ScratchFolder folder;
+    const Outcome outcome = RunProgram( folder, { "--help" } );
+    EXPECT_EQ( outcome.exitCode, 0 );
+    EXPECT_EQ( outcome.out.rfind( "usage: i3c-decode [OPTIONS] CAPTURE", 0 ), 0u );
+    EXPECT_NE( outcome.out.find( "--markers FILE" ), std::string::npos );
+    EXPECT_TRUE( outcome.err.empty() );
+}
+
+TEST( CliTest, SimulationExportStartsWithTheHeaderLine )
+{
+    ScratchFolder folder;
+    const Outcome outcome = RunProgram( folder, { "--simulate", "2000000", "-o", folder.Path( "out.csv" ) } );
+    EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_TRUE( outcome.out.empty() );
+    const std::string header = FirstLine( ReadFile( folder.Path( "out.csv" ) ) );
+    EXPECT_EQ( header.size(), 158u );
+    EXPECT_EQ( header, cExportHeader );
+}
+
+TEST( CliTest, ResultFilesHoldOneLinePerFrameOrMarker )
+{
+    ScratchFolder folder;
+    SdrWaveform wave( 50000000, 1e6 );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x52, false );
+    wave.Write( 0x42 );
+    wave.Stop();
+    wave.Idle();
+    WriteVcd( wave.ToCapture(), folder.Path( "capture.vcd" ) );
+    const Outcome outcome = RunProgram( folder, { folder.Path( "capture.vcd" ), "--bubbles", folder.Path( "bubbles.txt" ),
+                                           "--table", folder.Path( "table.jsonl" ), "--markers",
+                                           folder.Path( "markers.txt" ) } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_EQ( FirstLine( outcome.out ), cExportHeader );
+
+    // Needs frames: START, ADDRESS, DATA, STOP.
+    const std::string bubbles = ReadFile( folder.Path( "bubbles.txt" ) );
+    EXPECT_EQ( FirstLine( bubbles ), "0" ); // a START has no bubble
+    EXPECT_NE( bubbles.find( "\n1\t0x52\tA[0x52]\t" ), std::string::npos ) << bubbles;
+    const std::string table = ReadFile( folder.Path( "table.jsonl" ) );
+    EXPECT_EQ( FirstLine( table ).rfind( "{\"type\":\"START\",\"start\":", 0 ), 0u ) << table;
+    EXPECT_NE( table.find( "{\"type\":\"DATA\"" ), std::string::npos ) << table;
+    const std::string markers = ReadFile( folder.Path( "markers.txt" ) );
+    EXPECT_NE( markers.find( "\t8\tSDA\n" ), std::string::npos ) << markers; // the START
+    EXPECT_NE( markers.find( "\t4\tSCL\n" ), std::string::npos ) << markers; // sampled rising edges
+}
+
+TEST( CliTest, RealCapturesDecode )
+{
+    const std::string path = SharedCapturePath( "sdr-with-ibi.csv" );
+    if( path.empty() )
+        GTEST_SKIP() << "sdr-with-ibi.csv is not present";
+    ScratchFolder folder;
+    const Outcome outcome = RunProgram( folder, { path } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_EQ( FirstLine( outcome.out ), cExportHeader );
+    // Needs frames: the bring-up opens with a broadcast RSTACT.
+    EXPECT_NE( outcome.out.find( "\n1,I3C BC ADDR," ), std::string::npos );
+    EXPECT_NE( outcome.out.find( "IBI ADDR" ), std::string::npos );
+}

@@ -1,0 +1,240 @@
+#include "HostRun.h"
+#include "HostTestSupport.h"
+#include "RunDecoder.h"
+#include "SdrWaveform.h"
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,"
+                                  "DDR Parity Value,DDR R/W,DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
+
+// A broadcast CCC and a private write and read, repeated: a few dozen frames.
+SdrWaveform Transfers( int repeats = 3, int extraLanes = 0 )
+{
+    SdrWaveform wave( 50000000, 1e6, extraLanes );
+    wave.Idle();
+    for( int i = 0; i < repeats; ++i )
+    {
+        wave.Start();
+        wave.Address( 0x7E, false );
+        wave.Write( 0x00 ); // ENEC
+        wave.Write( 0x01 );
+        wave.Start();
+        wave.Address( 0x52, false );
+        wave.Write( U8( 0x10 + i ) );
+        wave.Start();
+        wave.Address( 0x52, true );
+        wave.Read( 0xA5, true );
+        wave.Read( 0x5A, false );
+        wave.Stop();
+        wave.Idle();
+    }
+    return wave;
+}
+
+// Runs the decode and answers its HostError (none: an empty message and exit code 0).
+std::pair<std::string, int> DecodeError( const Capture& capture, const DecodeOptions& options )
+{
+    try
+    {
+        RunDecoder( capture, options );
+    }
+    catch( const HostError& error )
+    {
+        return { error.what(), error.ExitCode() };
+    }
+    return { "", 0 };
+}
+
+double SecondsSince( std::chrono::steady_clock::time_point start )
+{
+    return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+}
+}
+
+TEST( HostRunTest, DecodeHandsBackExportFramesBubblesTableAndMarkers )
+{
+    const Capture capture = Transfers().ToCapture();
+    const DecodeResult result = RunDecoder( capture );
+    const std::vector<std::string> lines = ExportLines( result );
+    ASSERT_FALSE( lines.empty() );
+    EXPECT_EQ( lines[ 0 ], cExportHeader );
+    EXPECT_EQ( result.channelNames, std::vector<std::string>( { "SCL", "SDA" } ) );
+    EXPECT_TRUE( result.assertions.empty() );
+    EXPECT_FALSE( result.savedSettings.empty() );
+    // Needs frames (the SDR decoder): one export line, bubble list and FrameV2 record each.
+    ASSERT_GT( result.frames.size(), 20u );
+    EXPECT_EQ( lines.size(), result.frames.size() + 1 );
+    EXPECT_EQ( result.bubbles.size(), result.frames.size() );
+    EXPECT_EQ( result.table.size(), result.frames.size() );
+    EXPECT_EQ( result.table[ 0 ].type, "START" );
+    EXPECT_FALSE( result.markers.empty() );
+}
+
+TEST( HostRunTest, ChunkedFeedingGivesTheSameResultsAsOneDelivery )
+{
+    const Capture capture = Transfers().ToCapture();
+    const DecodeResult whole = RunDecoder( capture );
+    for( U64 chunk : { U64( 1 ), U64( 97 ), U64( 5000 ), capture.endSample - 1 } )
+    {
+        SCOPED_TRACE( chunk );
+        DecodeOptions options = TestDecodeOptions();
+        options.chunkSamples = chunk;
+        std::vector<double> progress;
+        options.progress = [ &progress ]( double fraction ) { progress.push_back( fraction ); };
+        const DecodeResult chunked = RunDecoder( capture, options );
+        EXPECT_EQ( chunked.exportText, whole.exportText );
+        EXPECT_EQ( chunked.bubbles, whole.bubbles );
+        ASSERT_EQ( chunked.markers.size(), whole.markers.size() );
+        for( size_t i = 0; i < whole.markers.size(); ++i )
+            EXPECT_EQ( chunked.markers[ i ].sample, whole.markers[ i ].sample );
+        ASSERT_FALSE( progress.empty() );
+        EXPECT_EQ( progress.back(), 1.0 );
+        EXPECT_EQ( progress.size(), ( capture.endSample + chunk - 1 ) / chunk );
+    }
+}
+
+TEST( HostRunTest, ACaptureEndingMidByteKeepsItsFramesAndStopsPromptly )
+{
+    // The worker is left waiting for the rest of the byte; DestroyAnalyzer must still end it.
+    SdrWaveform wave = Transfers( 1 );
+    wave.Start();
+    wave.Address( 0x52, false );
+    wave.Set( SdrWaveform::SCL, BIT_LOW );
+    wave.AdvancePeriods( 0.5 );
+    wave.Set( SdrWaveform::SCL, BIT_HIGH );
+    const auto start = std::chrono::steady_clock::now();
+    const DecodeResult result = RunDecoder( wave.ToCapture() );
+    EXPECT_LT( SecondsSince( start ), 5.0 );
+    EXPECT_EQ( ExportLines( result ).size(), result.frames.size() + 1 );
+}
+
+TEST( HostRunTest, ExportGoesToTheGivenFileWithEveryWriteChecked )
+{
+    ScratchFolder folder;
+    const Capture capture = Transfers( 1 ).ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.exportPath = folder.Path( "out.csv" );
+    const DecodeResult result = RunDecoder( capture, options );
+    EXPECT_EQ( ReadFile( options.exportPath ), result.exportText );
+
+    for( const auto& [ path, reason ] : { std::pair<std::string, std::string>( folder.Path( "no/such/folder.csv" ),
+                                                                               "No such file or directory" ),
+                                          { "/dev/full", "No space left on device" } } )
+    {
+        SCOPED_TRACE( path );
+        options.exportPath = path;
+        const auto [ message, exitCode ] = DecodeError( capture, options );
+        EXPECT_EQ( message, "cannot write '" + path + "': " + reason );
+        EXPECT_EQ( exitCode, 1 );
+    }
+}
+
+TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
+{
+    const Capture capture = Transfers( 1, 1 ).ToCapture(); // SCL, SDA, SDA1
+    struct Case
+    {
+        std::string scl, sda, lane1, message;
+    } cases[] = {
+        { "SCL", "CLK", "", "no channel 'CLK' in the capture (channels: SCL, SDA, SDA1)" },
+        { "SCL", "SDA", "9", "no channel '9' in the capture (channels: SCL, SDA, SDA1)" },
+        { "scl", "0", "", "SDA and SCL can't be assigned to the same input." },
+        { "SCL", "SDA", "sda", "Each lane (SDA, SCL, SDA1..SDA3) must use a distinct channel." },
+        // SDA1 taken as SDA: the lane default then stays unassigned.
+        { "SCL", "SDA1", "", "" },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.sda + "/" + c.lane1 );
+        DecodeOptions options = TestDecodeOptions();
+        options.scl = c.scl;
+        options.sda = c.sda;
+        options.lanes[ 0 ] = c.lane1;
+        const auto [ message, exitCode ] = DecodeError( capture, options );
+        EXPECT_EQ( message, c.message );
+        EXPECT_EQ( exitCode, c.message.empty() ? 0 : 2 );
+    }
+}
+
+TEST( HostRunTest, AStuckDecoderTripsTheWatchdogAndIsStopped )
+{
+    // Far more traffic than can be decoded before a zero-second watchdog looks.
+    const Capture capture = Transfers( 400 ).ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.watchdogSeconds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto [ message, exitCode ] = DecodeError( capture, options );
+    EXPECT_EQ( message, "decoder did not finish within 0 s" );
+    EXPECT_NE( exitCode, 0 );
+    EXPECT_LT( SecondsSince( start ), 15.0 );
+}
+
+TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
+{
+    const Capture capture = Transfers( 1 ).ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.startingMode = 1;
+    options.mlCoding = 2;
+    const std::string saved = RunDecoder( capture, options ).savedSettings;
+
+    // Loaded, and the starting mode and ML coding left as the string has them.
+    DecodeOptions reload = TestDecodeOptions();
+    reload.settingsString = saved;
+    reload.startingModeGiven = false;
+    reload.mlCodingGiven = false;
+    EXPECT_EQ( RunDecoder( capture, reload ).savedSettings, saved );
+    // Given options win over the string.
+    reload.startingModeGiven = true;
+    reload.mlCodingGiven = true;
+    EXPECT_NE( RunDecoder( capture, reload ).savedSettings, saved );
+
+    // A string of another plug-in is reported, and the run goes on.
+    DecodeOptions foreign = TestDecodeOptions();
+    foreign.settingsString = "not ours";
+    const DecodeResult result = RunDecoder( capture, foreign );
+    ASSERT_EQ( result.assertions.size(), 1u );
+    EXPECT_NE( result.assertions[ 0 ].find( "doesn't belong to us" ), std::string::npos );
+}
+
+TEST( HostRunTest, SimulationIsDecodedOnItsOwnChannels )
+{
+    const DecodeResult result = DecodeSimulation( 2000000, 10000000, TestDecodeOptions() );
+    EXPECT_EQ( ExportLines( result ).at( 0 ), cExportHeader );
+    EXPECT_EQ( result.channelNames, std::vector<std::string>( { "SDA", "SCL" } ) );
+    // Needs frames: the simulated I2C-style traffic opens with a START.
+    ASSERT_FALSE( result.table.empty() );
+    EXPECT_EQ( result.table[ 0 ].type, "START" );
+
+    for( const auto& [ samples, rate ] : { std::pair<U64, U32>( 0, 10000000 ), { 1000, 1000000 } } )
+    {
+        try
+        {
+            DecodeSimulation( samples, rate, TestDecodeOptions() );
+            ADD_FAILURE() << samples << " samples at " << rate << " Hz were simulated";
+        }
+        catch( const HostError& error )
+        {
+            EXPECT_EQ( error.ExitCode(), 2 ) << error.what();
+        }
+    }
+}
+
+TEST( HostRunTest, UnusableInputsAreErrorsNotCrashes )
+{
+    Capture capture = Transfers( 1 ).ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.pluginPath = "/nonexistent/libI3cAnalyzer.so";
+    const auto [ message, exitCode ] = DecodeError( capture, options );
+    EXPECT_EQ( message.rfind( "cannot load plug-in '/nonexistent/libI3cAnalyzer.so': ", 0 ), 0u ) << message;
+    EXPECT_EQ( exitCode, 1 );
+
+    Capture unordered = capture;
+    unordered.channels[ 0 ].transitions = { 5, 5 };
+    EXPECT_THROW( RunDecoder( unordered ), CaptureError );
+    Capture noRate = capture;
+    noRate.sampleRate = 0;
+    EXPECT_THROW( RunDecoder( noRate ), CaptureError );
+}

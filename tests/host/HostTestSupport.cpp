@@ -1,0 +1,98 @@
+#include "HostTestSupport.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <zip.h>
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = ( std::filesystem::temp_directory_path() / "i3c-host-test-XXXXXX" ).string();
+    if( mkdtemp( &pattern[ 0 ] ) == nullptr )
+        throw std::runtime_error( "cannot make a scratch folder" );
+    mPath = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all( mPath, ignored );
+}
+
+std::string ScratchFolder::Write( const std::string& name, const std::string& text ) const
+{
+    const std::string path = Path( name );
+    std::ofstream( path, std::ios::binary ) << text;
+    return path;
+}
+
+std::string ReadFile( const std::string& path )
+{
+    std::ifstream in( path, std::ios::binary );
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ExpectSameCapture( const Capture& expected, const Capture& actual )
+{
+    EXPECT_EQ( expected.sampleRate, actual.sampleRate );
+    EXPECT_EQ( expected.endSample, actual.endSample );
+    ASSERT_EQ( expected.channels.size(), actual.channels.size() );
+    for( size_t c = 0; c < expected.channels.size(); ++c )
+    {
+        EXPECT_EQ( expected.channels[ c ].name, actual.channels[ c ].name );
+        EXPECT_EQ( expected.channels[ c ].initial, actual.channels[ c ].initial ) << expected.channels[ c ].name;
+        EXPECT_EQ( expected.channels[ c ].transitions, actual.channels[ c ].transitions ) << expected.channels[ c ].name;
+    }
+}
+
+void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries )
+{
+    int error = 0;
+    zip_t* zip = zip_open( path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error );
+    ASSERT_NE( zip, nullptr );
+    for( const auto& [ name, data ] : entries )
+    {
+        // The buffers stay alive until zip_close, which reads them.
+        zip_source_t* source = zip_source_buffer( zip, data.data(), data.size(), 0 );
+        ASSERT_NE( source, nullptr );
+        ASSERT_GE( zip_file_add( zip, name.c_str(), source, ZIP_FL_OVERWRITE ), 0 );
+    }
+    ASSERT_EQ( zip_close( zip ), 0 );
+}
+
+void WriteSigrokSession( const Capture& capture, const std::string& path, unsigned unitSize, size_t chunkSamples )
+{
+    std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\n";
+    metadata += "total probes=" + std::to_string( capture.channels.size() ) + "\n";
+    metadata += "samplerate=" + std::to_string( capture.sampleRate ) + " Hz\n";
+    for( size_t c = 0; c < capture.channels.size(); ++c )
+        metadata += "probe" + std::to_string( c + 1 ) + "=" + capture.channels[ c ].name + "\n";
+    metadata += "unitsize=" + std::to_string( unitSize ) + "\n";
+
+    std::vector<std::pair<std::string, std::string>> entries = { { "version", "2" }, { "metadata", metadata } };
+    std::vector<size_t> next( capture.channels.size(), 0 );
+    U64 levels = 0;
+    for( size_t c = 0; c < capture.channels.size(); ++c )
+        levels |= U64( capture.channels[ c ].initial ) << c;
+    std::string chunk;
+    for( U64 sample = 0; sample < capture.endSample; ++sample )
+    {
+        for( size_t c = 0; c < capture.channels.size(); ++c )
+            if( next[ c ] < capture.channels[ c ].transitions.size() && capture.channels[ c ].transitions[ next[ c ] ] == sample )
+            {
+                levels ^= U64( 1 ) << c;
+                ++next[ c ];
+            }
+        for( unsigned byte = 0; byte < unitSize; ++byte )
+            chunk += char( ( levels >> ( 8 * byte ) ) & 0xFF );
+        if( chunk.size() == chunkSamples * unitSize || sample + 1 == capture.endSample )
+        {
+            entries.push_back( { "logic-1-" + std::to_string( entries.size() - 1 ), chunk } );
+            chunk.clear();
+        }
+    }
+    WriteZip( path, entries );
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers of the host tests: a scratch folder, small files and capture comparison.
+#include "Capture.h"
+#include <string>
+#include <utility>
+#include <vector>
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class ScratchFolder
+{
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder( const ScratchFolder& ) = delete;
+    ScratchFolder& operator=( const ScratchFolder& ) = delete;
+
+    std::string Path( const std::string& name ) const { return mPath + "/" + name; }
+    // Writes the text into a file of the folder and answers its path.
+    std::string Write( const std::string& name, const std::string& text ) const;
+
+  private:
+    std::string mPath;
+};
+
+std::string ReadFile( const std::string& path );
+void ExpectSameCapture( const Capture& expected, const Capture& actual );
+
+// sigrok session files, written with libzip as sigrok does.
+void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries );
+// The capture as a session: probe N is channel N-1, samples in entries of `chunkSamples` each.
+void WriteSigrokSession( const Capture& capture, const std::string& path, unsigned unitSize = 1,
+                         size_t chunkSamples = 1000 );
