@@ -4,49 +4,49 @@
 #include "CCC_Generic.h"
 
 // Broadcast CCCs.
-using CCCB_ENEC = CCC_Generic;
-using CCCB_DISEC = CCC_Generic;
-using CCCB_ENTAS = CCC_Generic;
-using CCCB_RSTDAA = CCC_Generic;
-using CCCB_ENTDAA = CCC_Generic;
+#include "CCCB_ENEC.h"
+#include "CCCB_DISEC.h"
+#include "CCCB_ENTAS.h"
+#include "CCCB_RSTDAA.h"
+#include "CCCB_ENTDAA.h"
 using CCCB_DEFTGTS = CCC_Generic;
 using CCCB_SETMWL = CCC_Generic;
 using CCCB_SETMRL = CCC_Generic;
-using CCCB_ENTTM = CCC_Generic;
+#include "CCCB_ENTTM.h"
 using CCCB_SETXTIME = CCC_Generic;
 using CCCB_SETBUSCON = CCC_Generic;
 using CCCB_ENDXFER = CCC_Generic;
-using CCCB_SETAASA = CCC_Generic;
+#include "CCCB_SETAASA.h"
 using CCCB_RSTACT = CCC_Generic;
 using CCCB_DEFGRPA = CCC_Generic;
-using CCCB_RSTGRPA = CCC_Generic;
+#include "CCCB_RSTGRPA.h"
 using CCCB_MLANE = CCC_Generic;
 
 // Direct CCCs.
-using CCCD_ENEC = CCC_Generic;
-using CCCD_DISEC = CCC_Generic;
-using CCCD_ENTAS = CCC_Generic;
-using CCCD_RSTDAA = CCC_Generic;
-using CCCD_SETDASA = CCC_Generic;
-using CCCD_SETNEWDA = CCC_Generic;
+#include "CCCD_ENEC.h"
+#include "CCCD_DISEC.h"
+#include "CCCD_ENTAS.h"
+#include "CCCD_RSTDAA.h"
+#include "CCCD_SETDASA.h"
+#include "CCCD_SETNEWDA.h"
 using CCCD_SETMWL = CCC_Generic;
 using CCCD_SETMRL = CCC_Generic;
 using CCCD_GETMWL = CCC_Generic;
 using CCCD_GETMRL = CCC_Generic;
 using CCCD_GETPID = CCC_Generic;
-using CCCD_GETBCR = CCC_Generic;
-using CCCD_GETDCR = CCC_Generic;
+#include "CCCD_GETBCR.h"
+#include "CCCD_GETDCR.h"
 using CCCD_GETSTATUS = CCC_Generic;
-using CCCD_GETACCCR = CCC_Generic;
+#include "CCCD_GETACCCR.h"
 using CCCD_SETBRGTGT = CCC_Generic;
 using CCCD_GETMXDS = CCC_Generic;
-using CCCD_GETHDRCAP = CCC_Generic;
+#include "CCCD_GETHDRCAP.h"
 using CCCD_SETXTIME = CCC_Generic;
 using CCCD_GETXTIME = CCC_Generic;
 using CCCD_ENDXFER = CCC_Generic;
 using CCCD_GETCAPS = CCC_Generic;
 using CCCD_SETROUTE = CCC_Generic;
 using CCCD_RSTACT = CCC_Generic;
-using CCCD_SETGRPA = CCC_Generic;
-using CCCD_RSTGRPA = CCC_Generic;
+#include "CCCD_SETGRPA.h"
+#include "CCCD_RSTGRPA.h"
 using CCCD_MLANE = CCC_Generic;

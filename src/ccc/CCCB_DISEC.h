@@ -1,0 +1,19 @@
+#pragma once
+// Broadcast DISEC: one byte of target events to disable.
+#include "../core/I3cAnalyzerSettings.h"
+#include "../core/I3cDefinitions.h"
+#include "../sdr/I3cSDRLowLevelStateMachine.h"
+
+class I3cSDRFrame;
+class I3cAnalyzerResults;
+
+class CCCB_DISEC
+{
+  public:
+    static void InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3cSDRFrame* frame,
+                                    I3cAnalyzerSettings::I3cVersion version );
+    static S32 CheckEvent( I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent event, I3cAnalyzerResults* results,
+                           I3cAnalyzerSettings* settings );
+
+    static const I3C::TemplateList cTextFrame;
+};
