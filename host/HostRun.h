@@ -36,7 +36,7 @@ struct DecodeOptions
     // With a settings string, the starting mode and ML coding it holds stand unless these are set.
     bool startingModeGiven = true;
     bool mlCodingGiven = true;
-    std::string exportPath;     // empty: a temporary file, read back into DecodeResult::exportText
+    std::string exportPath;     // also write the export there (DecodeResult::exportText always holds it)
     U64 chunkSamples = 0;       // feed the capture in pieces of this many samples (0: all at once)
     unsigned watchdogSeconds = 120;
     std::function<void( double )> progress; // fraction of the capture fed, if set

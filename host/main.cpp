@@ -51,7 +51,12 @@ int Run( int argc, char** argv )
         options.pluginPath = DefaultPluginPath();
     options.progress = TerminalProgress();
 
-    // Opened first, so that a path that cannot be written fails before the decoding.
+    Capture capture;
+    if( !line.simulate )
+        capture = ReadCapture( line.capturePath, line.sampleRate );
+
+    // Opened before the decoding, so that a path that cannot be written fails at once (but after
+    // the capture is read, in case one of them names it).
     std::unique_ptr<OutputFile> bubbles, table, markers;
     if( !line.bubblesPath.empty() )
         bubbles = std::make_unique<OutputFile>( line.bubblesPath );
@@ -64,7 +69,7 @@ int Run( int argc, char** argv )
         line.simulate
             ? DecodeSimulation( line.simulateSamples, line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate,
                                 options )
-            : DecodeCapture( ReadCapture( line.capturePath, line.sampleRate ), options );
+            : DecodeCapture( capture, options );
 
     if( options.exportPath.empty() )
         WriteStandardOutput( result.exportText );

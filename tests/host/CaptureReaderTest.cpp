@@ -17,6 +17,23 @@ Capture ThreeChannels( U64 sampleRate )
 }
 
 using Writer = void ( * )( const Capture&, const std::string& );
+
+// Reading the file fails with one line that names it and holds the expected text.
+void ExpectReadError( const std::string& path, const std::string& expected )
+{
+    try
+    {
+        ReadCapture( path );
+        ADD_FAILURE() << "no error";
+    }
+    catch( const CaptureError& error )
+    {
+        const std::string what = error.what();
+        EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
+        EXPECT_NE( what.find( path ), std::string::npos ) << what;
+        EXPECT_NE( what.find( expected ), std::string::npos ) << what;
+    }
+}
 }
 
 TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
@@ -50,19 +67,7 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
     for( const Case& c : cases )
     {
         SCOPED_TRACE( c.file );
-        const std::string path = folder.Write( c.file, c.content );
-        try
-        {
-            ReadCapture( path );
-            ADD_FAILURE() << "no error";
-        }
-        catch( const CaptureError& error )
-        {
-            const std::string what = error.what();
-            EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
-            EXPECT_NE( what.find( path ), std::string::npos ) << what;
-            EXPECT_NE( what.find( c.expected ), std::string::npos ) << what;
-        }
+        ExpectReadError( folder.Write( c.file, c.content ), c.expected );
     }
 }
 
@@ -91,33 +96,15 @@ TEST( CaptureReaderTest, MalformedSigrokSessionsGiveOneLineErrors )
         SCOPED_TRACE( c.name );
         const std::string path = folder.Path( c.name + ".sr" );
         WriteZip( path, c.entries );
-        try
-        {
-            ReadCapture( path );
-            ADD_FAILURE() << "no error";
-        }
-        catch( const CaptureError& error )
-        {
-            const std::string what = error.what();
-            EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
-            EXPECT_NE( what.find( c.expected ), std::string::npos ) << what;
-        }
+        ExpectReadError( path, c.expected );
     }
 }
 
 TEST( CaptureReaderTest, MissingFilesAndFoldersAreClearErrors )
 {
     ScratchFolder folder;
-    EXPECT_THROW( ReadCapture( folder.Path( "missing.csv" ) ), CaptureError );
-    try
-    {
-        ReadCapture( folder.Path( "" ) );
-        ADD_FAILURE() << "a folder was read";
-    }
-    catch( const CaptureError& error )
-    {
-        EXPECT_NE( std::string( error.what() ).find( "it is a directory" ), std::string::npos );
-    }
+    ExpectReadError( folder.Path( "missing.csv" ), "No such file or directory" );
+    ExpectReadError( folder.Path( "" ), "it is a directory" );
 }
 
 TEST( CaptureReaderTest, WrittenCapturesReadBackUnchanged )

@@ -11,9 +11,6 @@ extern char** environ;
 
 namespace
 {
-const std::string cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,"
-                                  "DDR Parity Value,DDR R/W,DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
-
 struct Outcome
 {
     int exitCode = -1;

@@ -7,9 +7,6 @@
 
 namespace
 {
-const std::string cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,"
-                                  "DDR Parity Value,DDR R/W,DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
-
 // A broadcast CCC and a private write and read, repeated: a few dozen frames.
 SdrWaveform Transfers( int repeats = 3, int extraLanes = 0 )
 {

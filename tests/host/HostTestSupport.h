@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+inline const std::string cExportHeader =
+    "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,DDR Parity Value,DDR R/W,"
+    "DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
+
 // A folder of its own under the temporary folder, removed with everything in it.
 class ScratchFolder
 {
