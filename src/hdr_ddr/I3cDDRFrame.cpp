@@ -22,10 +22,15 @@ const std::string& ReadWriteText( U64 value )
     return isRead( value ) ? I3C::cTextRead : I3C::cTextWrite;
 }
 
-void ReplaceAll( std::string& text, const std::string& placeholder, const std::string& replacement )
+// Replaces every occurrence; the replacement is made only when the placeholder occurs.
+template <class MakeText>
+void ReplaceAll( std::string& text, const std::string& placeholder, MakeText makeText )
 {
-    for( size_t at = text.find( placeholder ); at != std::string::npos;
-         at = text.find( placeholder, at + replacement.size() ) )
+    size_t at = text.find( placeholder );
+    if( at == std::string::npos )
+        return;
+    const std::string replacement = makeText();
+    for( ; at != std::string::npos; at = text.find( placeholder, at + replacement.size() ) )
         text.replace( at, placeholder.size(), replacement );
 }
 
@@ -108,16 +113,18 @@ std::string I3cDDRFrame::ReplaceValueInBubbleString( U8 templateIndex )
         return std::string();
     const U64 v = mFrame.mData1;
     std::string s = ( *templates )[ templateIndex ];
-    ReplaceAll( s, cTextDDRSecondByte, Hex( getSecondByteData( v ), 8 ) );
-    ReplaceAll( s, cTextDDRFirstByte, Hex( getFirstByteData( v ), 8 ) );
-    ReplaceAll( s, cTextDDRPreamble, Hex( getPreamble( v, mFrame.mType ), 2 ) );
-    ReplaceAll( s, cTextDDRParity, Hex( getParity( v ), 2 ) );
-    ReplaceAll( s, cTextDDRCRCData, Hex( getCRC( v ), 5 ) );
-    ReplaceAll( s, cTextDDRValue, Hex( v, 20 ) );
-    ReplaceAll( s, cTextDDRRW, ReadWriteText( v ) );
-    ReplaceAll( s, cTextDDRIntegrityStatus, mFrame.mFlags != 0 ? I3C::cTextErr : I3C::cTextOK );
-    ReplaceAll( s, cTextDDRToken, Hex( getToken( v ), 4 ) );
-    ReplaceAll( s, cTextDDRAddress, Hex( getAddressCol( v ), 7 ) );
+    const U8 t = mFrame.mType;
+    const U8 flags = mFrame.mFlags;
+    ReplaceAll( s, cTextDDRSecondByte, [v] { return Hex( getSecondByteData( v ), 8 ); } );
+    ReplaceAll( s, cTextDDRFirstByte, [v] { return Hex( getFirstByteData( v ), 8 ); } );
+    ReplaceAll( s, cTextDDRPreamble, [v, t] { return Hex( getPreamble( v, t ), 2 ); } );
+    ReplaceAll( s, cTextDDRParity, [v] { return Hex( getParity( v ), 2 ); } );
+    ReplaceAll( s, cTextDDRCRCData, [v] { return Hex( getCRC( v ), 5 ); } );
+    ReplaceAll( s, cTextDDRValue, [v] { return Hex( v, 20 ); } );
+    ReplaceAll( s, cTextDDRRW, [v] { return ReadWriteText( v ); } );
+    ReplaceAll( s, cTextDDRIntegrityStatus, [flags] { return flags != 0 ? I3C::cTextErr : I3C::cTextOK; } );
+    ReplaceAll( s, cTextDDRToken, [v] { return Hex( getToken( v ), 4 ); } );
+    ReplaceAll( s, cTextDDRAddress, [v] { return Hex( getAddressCol( v ), 7 ); } );
     return s;
 }
 
