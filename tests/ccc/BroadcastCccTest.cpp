@@ -1,0 +1,217 @@
+// Broadcast CCCs with at most one data byte, end to end: ENEC, DISEC and ENTTM carry one byte
+// the controller writes; ENTAS0..3, RSTDAA, SETAASA and RSTGRPA carry none and end at a
+// repeated START or STOP.
+#include "CCCExpect.h"
+#include <functional>
+
+namespace
+{
+using namespace ccctest;
+
+std::string V( U8 value )
+{
+    return "[" + Hex( value ) + "]";
+}
+
+// The frames of a command whose code and payload decoded cleanly, up to the STOP.
+std::vector<Expected> Header()
+{
+    return { Condition( "START" ), Broadcast( false ), TypeOnly( "CCC CMD" ) };
+}
+
+struct OneByteCase
+{
+    U8 code;
+    U8 value;
+    bool goodParity;
+    std::vector<std::string> bubbles;
+};
+
+TEST( BroadcastCcc, OneByteCommandsShowTheirByteWithParity )
+{
+    const OneByteCase cases[] = {
+        { 0x00, 0x0B, true,
+          { Hex( 0x0B ), V( 0x0B ), "ENBC EVT:" + Bits( 0x0B ),
+            "Enable Target Events Byte:" + Bits( 0x0B ) + " + Parity ODD" } },
+        // ENEC and DISEC take 0xFD as the events byte; a wrong T-bit shows, nothing more.
+        { 0x00, 0xFD, false,
+          { Hex( 0xFD ), V( 0xFD ), "ENBC EVT:" + Bits( 0xFD ),
+            "Enable Target Events Byte:" + Bits( 0xFD ) + " + Parity EVEN" } },
+        { 0x01, 0x08, true,
+          { Hex( 0x08 ), V( 0x08 ), "DIS BCEVT:" + Bits( 0x08 ),
+            "Disable Target Event Bits:" + Bits( 0x08 ) + " + Parity ODD" } },
+        { 0x01, 0xFC, true,
+          { Hex( 0xFC ), V( 0xFC ), "DIS BCEVT:" + Bits( 0xFC ),
+            "Disable Target Event Bits:" + Bits( 0xFC ) + " + Parity EVEN" } },
+        { 0x0B, 0x01, true, { Hex( 0x01 ), V( 0x01 ), "TEST MODE" + V( 0x01 ), "Test Mode:" + V( 0x01 ) } },
+    };
+    for( const OneByteCase& c : cases )
+    {
+        SCOPED_TRACE( "code " + Hex( c.code ) + " byte " + Hex( c.value ) );
+        SdrWaveform wave = Command( c.code );
+        wave.Write( c.value, c.goodParity );
+        StopBus( wave );
+        const DecodeResult result = DecodeAs( wave );
+
+        std::vector<Expected> frames = Header();
+        const bool tBit = SdrWaveform::OddParityBit( c.value ) == ( c.goodParity ? 1 : 0 );
+        frames.push_back( Byte( "DATA", c.value, Role::Parity, tBit, c.bubbles ) );
+        frames.push_back( Condition( "STOP" ) );
+        ExpectFrames( result, frames );
+        EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
+    }
+}
+
+// What breaks a one-byte command: an X marker at the event, no frame for it, and the SDR
+// machine decodes what follows from its idle state.
+struct BrokenCase
+{
+    const char* name;
+    U8 code;
+    std::function<void( SdrWaveform& )> traffic; // after the code, up to the STOP
+    std::vector<std::string> typesAfterCode;
+};
+
+TEST( BroadcastCcc, UnexpectedEventIsMarkedAndGetsNoFrame )
+{
+    const BrokenCase cases[] = {
+        { "ENTTM refuses the broadcast address", 0x0B, []( SdrWaveform& w ) { w.Write( 0xFD ); }, { "STOP" } },
+        { "ENTTM without its byte", 0x0B,
+          []( SdrWaveform& w ) {
+              w.Start();
+              w.Address( 0x50, false );
+          },
+          { "DATA", "STOP" } },
+        { "ENEC without its byte", 0x00,
+          []( SdrWaveform& w ) {
+              w.Start();
+              w.Address( 0x50, false );
+          },
+          { "DATA", "STOP" } },
+        { "RSTDAA with a byte", 0x06, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" } },
+        { "SETAASA with a byte", 0x29, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" } },
+        // The next transfer commits the marker.
+        { "ENTAS2 with an HDR restart", 0x04,
+          []( SdrWaveform& w ) {
+              w.HdrRestartPattern();
+              w.Idle();
+              w.Start();
+              w.Address( 0x50, false );
+              w.Write( 0x11 );
+          },
+          { "R-START", "ADDRESS", "DATA", "STOP" } },
+    };
+    for( const BrokenCase& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        SdrWaveform wave = Command( c.code );
+        const U64 afterCode = wave.LastSclRise();
+        c.traffic( wave );
+        const U64 end = wave.LastSclRise();
+        StopBus( wave );
+        const DecodeResult result = DecodeAs( wave );
+
+        std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
+        types.insert( types.end(), c.typesAfterCode.begin(), c.typesAfterCode.end() );
+        EXPECT_EQ( TypeNames( result ), types );
+        const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
+        ASSERT_EQ( errors.size(), 1u );
+        EXPECT_GT( errors[ 0 ], afterCode );
+        EXPECT_LT( errors[ 0 ], end );
+    }
+}
+
+// A repeated START after ENTTM's code: the X stands at it, and the address after it is a
+// stray byte to the idle SDR machine.
+TEST( BroadcastCcc, MissingByteMarksTheRepeatedStart )
+{
+    SdrWaveform wave = Command( 0x0B );
+    wave.Start();
+    const U64 restart = wave.LastCondition();
+    wave.Address( 0x50, false );
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave );
+
+    std::vector<Expected> frames = Header();
+    frames.push_back( Byte( "DATA", 0xA0, Role::AckNack, false,
+                            { Hex( 0xA0 ), V( 0xA0 ), "Unk. B. " + V( 0xA0 ), "Unknown Byte - " + V( 0xA0 ) + " + ACK" } ) );
+    frames.push_back( Condition( "STOP" ) );
+    ExpectFrames( result, frames );
+    EXPECT_EQ( MarkerSamples( result, AnalyzerResults::X ), std::vector<U64>{ restart } );
+}
+
+// The command is over after ENEC's byte, but an HDR exit pattern right after it still reaches
+// the decoder, which refuses it: no "HDR EXIT" frame.
+TEST( BroadcastCcc, PatternAfterTheByteIsRefusedByTheDecoder )
+{
+    SdrWaveform wave = Command( 0x00 );
+    wave.Write( 0x0B );
+    const U64 afterByte = wave.LastSclRise();
+    wave.HdrExitPattern();
+    const U64 patternEnd = wave.LastSclRise();
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave );
+
+    const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "DATA", "STOP" };
+    EXPECT_EQ( TypeNames( result ), types );
+    const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
+    ASSERT_EQ( errors.size(), 1u );
+    EXPECT_GT( errors[ 0 ], afterByte );
+    EXPECT_LT( errors[ 0 ], patternEnd );
+}
+
+// ENTAS0..3, RSTDAA, SETAASA and RSTGRPA end at the repeated START, which the decoder takes;
+// the SDR machine decodes the address after it as a private transfer.
+TEST( BroadcastCcc, CommandsWithoutPayloadEndAtTheRepeatedStart )
+{
+    for( U8 code : { 0x02, 0x03, 0x04, 0x05, 0x06, 0x29, 0x2C } )
+    {
+        SCOPED_TRACE( "code " + Hex( code ) );
+        SdrWaveform wave = Command( code );
+        wave.Start();
+        const U64 restart = wave.LastCondition();
+        wave.Address( 0x50, true );
+        wave.Read( 0x5A, false );
+        StopBus( wave );
+        const DecodeResult result = DecodeAs( wave );
+
+        std::vector<Expected> frames = Header();
+        frames.push_back( Condition( "R-START" ) );
+        frames.push_back( Target( 0x50, true ) );
+        frames.push_back( Byte( "DATA", 0x5A, Role::EndOfData, false,
+                                { Hex( 0x5A ), V( 0x5A ), "D" + V( 0x5A ) + "-EOD", "DATA " + V( 0x5A ) + " - T-bit: EOD" } ) );
+        frames.push_back( Condition( "STOP" ) );
+        ExpectFrames( result, frames );
+        EXPECT_EQ( U64( result.frames[ 3 ].mStartingSampleInclusive ), restart );
+        EXPECT_EQ( MarkerSamples( result, AnalyzerResults::Start ).back(), restart );
+        EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
+    }
+}
+
+// SETAASA and RSTGRPA exist from I3C 1.1 on: under 1.0 their codes are generic, so a byte after
+// the code is generic data instead of an error.
+TEST( BroadcastCcc, SetaasaAndRstgrpaDecodeFromVersion1_1 )
+{
+    for( U8 code : { 0x29, 0x2C } )
+        for( Version version : { V1_0, V1_1, V1_2 } )
+        {
+            SCOPED_TRACE( "code " + Hex( code ) + " version " + std::to_string( version ) );
+            SdrWaveform wave = Command( code );
+            wave.Write( 0x33 );
+            StopBus( wave );
+            const DecodeResult result = DecodeAs( wave, version );
+
+            const bool generic = version == V1_0;
+            std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
+            if( generic )
+                types.push_back( "DATA" );
+            types.push_back( "STOP" );
+            ASSERT_EQ( TypeNames( result ), types );
+            if( generic )
+            {
+                EXPECT_EQ( result.bubbles[ 3 ].back(), "Generic Data " + V( 0x33 ) );
+            }
+            EXPECT_EQ( MarkerSamples( result, AnalyzerResults::X ).size(), generic ? 0u : 1u );
+        }
+}
+}

@@ -1,0 +1,166 @@
+#pragma once
+// CCC traffic on an SDR bus and what each committed frame must show: its type, its bubble
+// texts, its FrameV2 fields and its export line, all from one description per frame.
+#include "../sdr/SdrDecode.h"
+#include "CCCNamedCodes.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ccctest
+{
+const U64 cSampleRate = 200000000; // 200 MS/s
+const double cScl = 12500000;      // 12.5 MHz push-pull SDR
+const char* const cClock = "12.500000";
+
+// START, the broadcast header and a command code.
+inline SdrWaveform Command( U8 code )
+{
+    SdrWaveform wave( cSampleRate, cScl );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x7E, false );
+    wave.Write( code );
+    return wave;
+}
+
+// A STOP as a controller makes it: from a clock-low phase, whatever the ninth bit left on SDA.
+inline void StopBus( SdrWaveform& wave )
+{
+    if( wave.Level( BusWaveform::SCL ) == BIT_HIGH )
+    {
+        wave.Set( BusWaveform::SCL, BIT_LOW );
+        wave.AdvancePeriods( 0.5 );
+    }
+    wave.Stop();
+    wave.Idle();
+}
+
+inline DecodeResult DecodeAs( const SdrWaveform& wave, Version version = V1_1_1 )
+{
+    SdrSettings settings;
+    settings.version = version;
+    return DecodeSdr( wave, settings );
+}
+
+// The host's base-two text of a byte.
+inline std::string Bits( U8 value )
+{
+    char text[ 64 ];
+    AnalyzerHelpers::GetNumberString( value, Binary, 8, text, sizeof text );
+    return text;
+}
+// "[0x50]": a 7-bit address as the bubbles show it.
+inline std::string A7( U8 address )
+{
+    return "[" + Hex( address, 7 ) + "]";
+}
+
+enum class Role
+{
+    None,
+    AckNack,
+    EndOfData,
+    Parity
+};
+
+// One committed frame as it must appear; without export columns only its type is checked.
+struct Expected
+{
+    std::string type;
+    std::vector<std::string> bubbles;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string columns; // the export columns after the time
+};
+
+// START, R-START and STOP frames carry no texts and no fields.
+inline Expected Condition( const std::string& type )
+{
+    return { type, {}, {}, SdrColumns( "", "", "", "", "" ) };
+}
+// A frame checked by its type alone (the "CCC CMD" frame, checked with the command texts).
+inline Expected TypeOnly( const std::string& type )
+{
+    return { type, {}, {}, "" };
+}
+
+// A byte frame with 7-bit address display: its fields and export columns follow from its type,
+// byte, ninth-bit role and ninth bit; Info is the longest bubble.
+inline Expected Byte( const std::string& type, U8 byte, Role role, bool tBit, std::vector<std::string> bubbles )
+{
+    const bool address = type == "ADDRESS" || type == "I3C BC ADDR";
+    Expected expected{ type, std::move( bubbles ), {}, "" };
+    const std::string info = expected.bubbles.back();
+    std::string word, parity;
+    switch( role )
+    {
+    case Role::None:
+        break;
+    case Role::AckNack:
+        word = tBit ? "NACK" : "ACK";
+        break;
+    case Role::EndOfData:
+        word = tBit ? "nEOD" : "EOD";
+        break;
+    case Role::Parity:
+        word = tBit ? "EVEN" : "ODD";
+        parity = tBit == bool( SdrWaveform::OddParityBit( byte ) ) ? "OK" : "ERROR";
+        expected.fields.emplace_back( "Parity", parity );
+        break;
+    }
+    if( !word.empty() )
+        expected.fields.emplace_back( "T-Bit", word );
+    expected.fields.emplace_back( "Data", Hex( byte ) );
+    const std::string rw = address ? ( byte & 1 ? "R" : "W" ) : "";
+    if( address )
+        expected.fields.emplace_back( "Address", Hex( byte >> 1 ) );
+    expected.fields.emplace_back( "Clock Freq. (MHz)", cClock );
+    if( address )
+        expected.fields.emplace_back( "W/R", rw );
+    expected.fields.emplace_back( "Info", info );
+    expected.columns = SdrColumns( word, rw, parity, Hex( address ? byte >> 1 : byte ), info );
+    return expected;
+}
+
+// The target address of a direct command (or one the SDR machine decodes).
+inline Expected Target( U8 address, bool read, bool ack = true )
+{
+    const std::string a = A7( address ), rw = read ? "R" : "W", word = ack ? "ACK" : "NACK";
+    return Byte( "ADDRESS", U8( address << 1 | ( read ? 1 : 0 ) ), Role::AckNack, !ack,
+                 { Hex( address, 7 ), "A" + a, "TRG ADDR " + a + " + " + word,
+                   "Target Address " + a + " " + rw + " + " + word } );
+}
+
+// The broadcast address 0x7E.
+inline Expected Broadcast( bool read, bool ack = true )
+{
+    const std::string a = A7( 0x7E ), rw = read ? "R" : "W", word = ack ? "ACK" : "NACK";
+    return Byte( "I3C BC ADDR", U8( 0xFC | ( read ? 1 : 0 ) ), Role::AckNack, !ack,
+                 { Hex( 0x7E, 7 ), "I3C" + a, "I3C BC " + a + " + " + word,
+                   "I3C Broadcast " + a + " " + rw + " + " + word } );
+}
+
+// Every frame, in order, against its description; the export line as the export writes it.
+inline void ExpectFrames( const DecodeResult& result, const std::vector<Expected>& frames )
+{
+    std::vector<std::string> types;
+    for( const Expected& frame : frames )
+        types.push_back( frame.type );
+    ASSERT_EQ( TypeNames( result ), types );
+    const std::vector<std::string> lines = FrameLines( result );
+    ASSERT_EQ( lines.size(), frames.size() );
+    for( size_t i = 0; i < frames.size(); ++i )
+    {
+        const Expected& frame = frames[ i ];
+        if( frame.columns.empty() )
+            continue;
+        SCOPED_TRACE( "frame " + std::to_string( i ) + " " + frame.type );
+        EXPECT_EQ( result.bubbles[ i ], frame.bubbles );
+        EXPECT_EQ( Fields( result.table[ i ] ), frame.fields );
+        const U64 start = U64( result.frames[ i ].mStartingSampleInclusive );
+        EXPECT_EQ( lines[ i ], std::to_string( i ) + "," + frame.type + "," + TimeText( start, cSampleRate ) + "," +
+                                   frame.columns );
+    }
+}
+}
