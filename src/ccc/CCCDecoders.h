@@ -20,7 +20,7 @@ using CCCB_ENDXFER = CCC_Generic;
 using CCCB_RSTACT = CCC_Generic;
 using CCCB_DEFGRPA = CCC_Generic;
 #include "CCCB_RSTGRPA.h"
-using CCCB_MLANE = CCC_Generic;
+#include "CCCB_MLANE.h"
 
 // Direct CCCs.
 #include "CCCD_ENEC.h"
@@ -49,4 +49,4 @@ using CCCD_SETROUTE = CCC_Generic;
 using CCCD_RSTACT = CCC_Generic;
 #include "CCCD_SETGRPA.h"
 #include "CCCD_RSTGRPA.h"
-using CCCD_MLANE = CCC_Generic;
+#include "CCCD_MLANE.h"
