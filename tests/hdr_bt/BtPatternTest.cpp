@@ -26,14 +26,6 @@ BtMessage Second()
     return BtWaveform::Message( 0x31, true, true, { 0xC0, 0xFF, 0xEE }, { { 9, 8, 7, 6 } } );
 }
 
-// What a message decodes to on its own.
-std::vector<std::string> Reference( const BtMessage& message )
-{
-    BtWaveform bus( cSampleRate, cSclHz );
-    bus.Send( message );
-    return Rendered( RunBt( bus ) );
-}
-
 std::vector<std::string> Head( const std::vector<std::string>& rows, size_t count )
 {
     return std::vector<std::string>( rows.begin(), rows.begin() + long( count ) );
