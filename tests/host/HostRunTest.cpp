@@ -159,7 +159,7 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
 TEST( HostRunTest, AStuckDecoderTripsTheWatchdogAndIsStopped )
 {
     // Far more traffic than can be decoded before a zero-second watchdog looks.
-    const Capture capture = Transfers( 400 ).ToCapture();
+    const Capture capture = Transfers( 2000 ).ToCapture();
     DecodeOptions options = TestDecodeOptions();
     options.watchdogSeconds = 0;
     const auto start = std::chrono::steady_clock::now();
