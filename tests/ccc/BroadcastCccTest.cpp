@@ -2,22 +2,10 @@
 // the controller writes; ENTAS0..3, RSTDAA, SETAASA and RSTGRPA carry none and end at a
 // repeated START or STOP.
 #include "CCCExpect.h"
-#include <functional>
 
 namespace
 {
 using namespace ccctest;
-
-std::string V( U8 value )
-{
-    return "[" + Hex( value ) + "]";
-}
-
-// The frames of a command whose code and payload decoded cleanly, up to the STOP.
-std::vector<Expected> Header()
-{
-    return { Condition( "START" ), Broadcast( false ), TypeOnly( "CCC CMD" ) };
-}
 
 struct OneByteCase
 {
@@ -53,7 +41,7 @@ TEST( BroadcastCcc, OneByteCommandsShowTheirByteWithParity )
         StopBus( wave );
         const DecodeResult result = DecodeAs( wave );
 
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         const bool tBit = SdrWaveform::OddParityBit( c.value ) == ( c.goodParity ? 1 : 0 );
         frames.push_back( Byte( "DATA", c.value, Role::Parity, tBit, c.bubbles ) );
         frames.push_back( Condition( "STOP" ) );
@@ -62,34 +50,25 @@ TEST( BroadcastCcc, OneByteCommandsShowTheirByteWithParity )
     }
 }
 
-// What breaks a one-byte command: an X marker at the event, no frame for it, and the SDR
-// machine decodes what follows from its idle state.
-struct BrokenCase
-{
-    const char* name;
-    U8 code;
-    std::function<void( SdrWaveform& )> traffic; // after the code, up to the STOP
-    std::vector<std::string> typesAfterCode;
-};
-
+// What breaks a one-byte command: an X marker at the event, no frame for it.
 TEST( BroadcastCcc, UnexpectedEventIsMarkedAndGetsNoFrame )
 {
     const BrokenCase cases[] = {
-        { "ENTTM refuses the broadcast address", 0x0B, []( SdrWaveform& w ) { w.Write( 0xFD ); }, { "STOP" } },
+        { "ENTTM refuses the broadcast address", 0x0B, []( SdrWaveform& w ) { w.Write( 0xFD ); }, { "STOP" }, 0 },
         { "ENTTM without its byte", 0x0B,
           []( SdrWaveform& w ) {
               w.Start();
               w.Address( 0x50, false );
           },
-          { "DATA", "STOP" } },
+          { "DATA", "STOP" }, 0 },
         { "ENEC without its byte", 0x00,
           []( SdrWaveform& w ) {
               w.Start();
               w.Address( 0x50, false );
           },
-          { "DATA", "STOP" } },
-        { "RSTDAA with a byte", 0x06, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" } },
-        { "SETAASA with a byte", 0x29, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" } },
+          { "DATA", "STOP" }, 0 },
+        { "RSTDAA with a byte", 0x06, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" }, 0 },
+        { "SETAASA with a byte", 0x29, []( SdrWaveform& w ) { w.Write( 0x33 ); }, { "STOP" }, 0 },
         // The next transfer commits the marker.
         { "ENTAS2 with an HDR restart", 0x04,
           []( SdrWaveform& w ) {
@@ -99,26 +78,10 @@ TEST( BroadcastCcc, UnexpectedEventIsMarkedAndGetsNoFrame )
               w.Address( 0x50, false );
               w.Write( 0x11 );
           },
-          { "R-START", "ADDRESS", "DATA", "STOP" } },
+          { "R-START", "ADDRESS", "DATA", "STOP" }, 0 },
     };
     for( const BrokenCase& c : cases )
-    {
-        SCOPED_TRACE( c.name );
-        SdrWaveform wave = Command( c.code );
-        const U64 afterCode = wave.LastSclRise();
-        c.traffic( wave );
-        const U64 end = wave.LastSclRise();
-        StopBus( wave );
-        const DecodeResult result = DecodeAs( wave );
-
-        std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
-        types.insert( types.end(), c.typesAfterCode.begin(), c.typesAfterCode.end() );
-        EXPECT_EQ( TypeNames( result ), types );
-        const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
-        ASSERT_EQ( errors.size(), 1u );
-        EXPECT_GT( errors[ 0 ], afterCode );
-        EXPECT_LT( errors[ 0 ], end );
-    }
+        ExpectBroken( c );
 }
 
 // A repeated START after ENTTM's code: the X stands at it, and the address after it is a
@@ -132,7 +95,7 @@ TEST( BroadcastCcc, MissingByteMarksTheRepeatedStart )
     StopBus( wave );
     const DecodeResult result = DecodeAs( wave );
 
-    std::vector<Expected> frames = Header();
+    std::vector<Expected> frames = CommandHeader();
     frames.push_back( Byte( "DATA", 0xA0, Role::AckNack, false,
                             { Hex( 0xA0 ), V( 0xA0 ), "Unk. B. " + V( 0xA0 ), "Unknown Byte - " + V( 0xA0 ) + " + ACK" } ) );
     frames.push_back( Condition( "STOP" ) );
@@ -175,7 +138,7 @@ TEST( BroadcastCcc, CommandsWithoutPayloadEndAtTheRepeatedStart )
         StopBus( wave );
         const DecodeResult result = DecodeAs( wave );
 
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         frames.push_back( Condition( "R-START" ) );
         frames.push_back( Target( 0x50, true ) );
         frames.push_back( Byte( "DATA", 0x5A, Role::EndOfData, false,

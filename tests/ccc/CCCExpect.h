@@ -3,6 +3,7 @@
 // texts, its FrameV2 fields and its export line, all from one description per frame.
 #include "../sdr/SdrDecode.h"
 #include "CCCNamedCodes.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -50,6 +51,11 @@ inline std::string Bits( U8 value )
     char text[ 64 ];
     AnalyzerHelpers::GetNumberString( value, Binary, 8, text, sizeof text );
     return text;
+}
+// "[0x0B]": a byte as the bubbles show it.
+inline std::string V( U8 value )
+{
+    return "[" + Hex( value ) + "]";
 }
 // "[0x50]": a 7-bit address as the bubbles show it.
 inline std::string A7( U8 address )
@@ -141,6 +147,12 @@ inline Expected Broadcast( bool read, bool ack = true )
                    "I3C Broadcast " + a + " " + rw + " + " + word } );
 }
 
+// The frames up to the code of a command sent with the write bit.
+inline std::vector<Expected> CommandHeader()
+{
+    return { Condition( "START" ), Broadcast( false ), TypeOnly( "CCC CMD" ) };
+}
+
 // Every frame, in order, against its description; the export line as the export writes it.
 inline void ExpectFrames( const DecodeResult& result, const std::vector<Expected>& frames )
 {
@@ -161,6 +173,43 @@ inline void ExpectFrames( const DecodeResult& result, const std::vector<Expected
         const U64 start = U64( result.frames[ i ].mStartingSampleInclusive );
         EXPECT_EQ( lines[ i ], std::to_string( i ) + "," + frame.type + "," + TimeText( start, cSampleRate ) + "," +
                                    frame.columns );
+    }
+}
+
+// A command that breaks: one X marker at the event passed last, the frames committed so far,
+// and the SDR machine decoding the rest from its idle state.
+struct BrokenCase
+{
+    const char* name;
+    U8 code;
+    std::function<void( SdrWaveform& )> traffic; // after the code, up to the STOP
+    std::vector<std::string> typesAfterCode;
+    size_t markedFrame; // the frame that starts at the X; 0: the X lies within the traffic
+};
+
+inline void ExpectBroken( const BrokenCase& c, Version version = V1_1_1 )
+{
+    SCOPED_TRACE( c.name );
+    SdrWaveform wave = Command( c.code );
+    const U64 afterCode = wave.LastSclRise();
+    c.traffic( wave );
+    const U64 end = wave.LastSclRise();
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave, version );
+
+    std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
+    types.insert( types.end(), c.typesAfterCode.begin(), c.typesAfterCode.end() );
+    ASSERT_EQ( TypeNames( result ), types );
+    const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
+    ASSERT_EQ( errors.size(), 1u );
+    if( c.markedFrame )
+    {
+        EXPECT_EQ( errors[ 0 ], U64( result.frames[ c.markedFrame ].mStartingSampleInclusive ) );
+    }
+    else
+    {
+        EXPECT_GT( errors[ 0 ], afterCode );
+        EXPECT_LE( errors[ 0 ], end );
     }
 }
 }

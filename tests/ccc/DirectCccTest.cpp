@@ -8,18 +8,9 @@ namespace
 {
 using namespace ccctest;
 
-std::string V( U8 value )
-{
-    return "[" + Hex( value ) + "]";
-}
 std::string ParityWord( U8 value )
 {
     return SdrWaveform::OddParityBit( value ) ? "EVEN" : "ODD";
-}
-
-std::vector<Expected> Header()
-{
-    return { Condition( "START" ), Broadcast( false ), TypeOnly( "CCC CMD" ) };
 }
 
 struct DirectCase
@@ -100,7 +91,7 @@ TEST( DirectCcc, EachTargetGetsItsAddressAndByte )
         StopBus( wave );
         const DecodeResult result = DecodeAs( wave, c.version );
 
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         for( int target = 0; target < 2; ++target )
         {
             const U8 value = c.values[ target ];
@@ -155,17 +146,7 @@ TEST( DirectCcc, BroadcastAddressAfterRepeatedStartEndsTheCommand )
     }
 }
 
-// What breaks a direct command: the X marker at the event passed last, the frames committed so
-// far, and the SDR machine decoding the rest from idle.
-struct BrokenCase
-{
-    const char* name;
-    U8 code;
-    std::function<void( SdrWaveform& )> traffic; // after the code, up to the STOP
-    std::vector<std::string> typesAfterCode;
-    size_t markedFrame; // the frame that starts at the X marker; 0: the X lies in the traffic
-};
-
+// What breaks a direct command; the X stands at the event passed last.
 TEST( DirectCcc, UnexpectedEventIsMarked )
 {
     const BrokenCase cases[] = {
@@ -207,30 +188,7 @@ TEST( DirectCcc, UnexpectedEventIsMarked )
           { "R-START", "ADDRESS", "DATA", "DATA", "STOP" }, 5 },
     };
     for( const BrokenCase& c : cases )
-    {
-        SCOPED_TRACE( c.name );
-        SdrWaveform wave = Command( c.code );
-        const U64 afterCode = wave.LastSclRise();
-        c.traffic( wave );
-        const U64 end = wave.LastSclRise();
-        StopBus( wave );
-        const DecodeResult result = DecodeAs( wave );
-
-        std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
-        types.insert( types.end(), c.typesAfterCode.begin(), c.typesAfterCode.end() );
-        ASSERT_EQ( TypeNames( result ), types );
-        const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
-        ASSERT_EQ( errors.size(), 1u );
-        if( c.markedFrame )
-        {
-            EXPECT_EQ( errors[ 0 ], U64( result.frames[ c.markedFrame ].mStartingSampleInclusive ) );
-        }
-        else
-        {
-            EXPECT_GT( errors[ 0 ], afterCode );
-            EXPECT_LE( errors[ 0 ], end );
-        }
-    }
+        ExpectBroken( c );
 }
 
 TEST( DirectCcc, NackedTargetAddressShowsTheNack )
@@ -242,7 +200,7 @@ TEST( DirectCcc, NackedTargetAddressShowsTheNack )
     StopBus( wave );
     const DecodeResult result = DecodeAs( wave );
 
-    std::vector<Expected> frames = Header();
+    std::vector<Expected> frames = CommandHeader();
     frames.push_back( Condition( "R-START" ) );
     frames.push_back( Target( 0x30, false, false ) );
     frames.push_back( Byte( "DATA", 0x01, Role::Parity, false, cCases[ 0 ].bubbles( 0x01 ) ) );
@@ -264,7 +222,7 @@ TEST( DirectCcc, RepeatedStartAfterAByteWithMoreDataLeavesTheCommand )
     StopBus( wave );
     const DecodeResult result = DecodeAs( wave );
 
-    std::vector<Expected> frames = Header();
+    std::vector<Expected> frames = CommandHeader();
     frames.push_back( Condition( "R-START" ) );
     frames.push_back( Target( 0x30, true ) );
     frames.push_back( Byte( "DATA", 0x03, Role::EndOfData, true,
@@ -340,7 +298,7 @@ TEST( DirectCcc, GetaccrEndsAtTheReturnedAddress )
         StopBus( wave );
         const DecodeResult result = DecodeAs( wave );
 
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         frames.push_back( Condition( "R-START" ) );
         frames.push_back( Target( 0x30, true ) );
         const std::string a = A7( 0x52 );

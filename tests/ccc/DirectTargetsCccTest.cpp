@@ -20,11 +20,6 @@ SdrWaveform Targets( U8 code, std::vector<U8> addresses, bool firstWithoutRestar
     return wave;
 }
 
-std::vector<Expected> Header()
-{
-    return { Condition( "START" ), Broadcast( false ), TypeOnly( "CCC CMD" ) };
-}
-
 TEST( DirectTargetsCcc, EntasAndRstgrpaNameEveryTarget )
 {
     for( U8 code : { 0x82, 0x83, 0x84, 0x85, 0x9C } )
@@ -34,7 +29,7 @@ TEST( DirectTargetsCcc, EntasAndRstgrpaNameEveryTarget )
         StopBus( wave );
         const DecodeResult result = DecodeAs( wave, V1_1 );
 
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         for( U8 address : { 0x30, 0x31 } )
         {
             frames.push_back( Condition( "R-START" ) );
@@ -61,7 +56,7 @@ TEST( DirectTargetsCcc, BroadcastAddressEndsEntasAndRstgrpa )
             StopBus( wave );
             const DecodeResult result = DecodeAs( wave, V1_1_1 );
 
-            std::vector<Expected> frames = Header();
+            std::vector<Expected> frames = CommandHeader();
             frames.push_back( Condition( "R-START" ) );
             frames.push_back( Target( 0x30, false ) );
             frames.push_back( Condition( "R-START" ) );
@@ -90,7 +85,7 @@ TEST( DirectTargetsCcc, RstgrpaTakesATargetWithoutRepeatedStartFromVersion1_1 )
             EXPECT_EQ( result.bubbles[ 3 ].back(), "Generic Data [" + Hex( 0x60 ) + "]" );
             continue;
         }
-        std::vector<Expected> frames = Header();
+        std::vector<Expected> frames = CommandHeader();
         frames.push_back( Target( 0x30, false ) );
         frames.push_back( Condition( "R-START" ) );
         frames.push_back( Target( 0x31, false ) );
@@ -108,7 +103,7 @@ TEST( DirectTargetsCcc, RstdaaEndsAtItsSecondRepeatedStart )
     StopBus( wave );
     const DecodeResult result = DecodeAs( wave );
 
-    std::vector<Expected> frames = Header();
+    std::vector<Expected> frames = CommandHeader();
     frames.push_back( Condition( "R-START" ) );
     frames.push_back( Target( 0x30, false ) );
     frames.push_back( Condition( "R-START" ) );
@@ -128,7 +123,7 @@ TEST( DirectTargetsCcc, RstdaaTakesTheBroadcastAddressAsTarget )
     StopBus( wave );
     const DecodeResult result = DecodeAs( wave );
 
-    std::vector<Expected> frames = Header();
+    std::vector<Expected> frames = CommandHeader();
     frames.push_back( Condition( "R-START" ) );
     frames.push_back( Target( 0x7E, false ) );
     frames.push_back( Condition( "STOP" ) );
@@ -136,46 +131,38 @@ TEST( DirectTargetsCcc, RstdaaTakesTheBroadcastAddressAsTarget )
     EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
 }
 
-// Errors: the X marker stands at the start of the frame named, which is committed.
-// RSTDAA never peeks: the STOP after its repeated START is the SDR machine's, no error.
+// The X marker stands at the start of the frame named, which is committed.
 TEST( DirectTargetsCcc, UnexpectedEventIsMarked )
 {
-    struct Case
-    {
-        const char* name;
-        U8 code;
-        bool dataAfterTarget; // else: a STOP right after a repeated START
-        std::vector<std::string> typesAfterCode;
-        size_t markedFrame; // 0: no marker
+    const auto targetAndData = []( SdrWaveform& w ) {
+        w.Start();
+        w.Address( 0x30, false );
+        w.Write( 0x11 );
     };
-    const Case cases[] = {
-        // The byte after ENTAS's target is read with eight bits only, as a stray byte.
-        { "ENTAS target followed by data", 0x84, true, { "R-START", "ADDRESS", "DATA", "STOP" }, 4 },
-        { "RSTGRPA target followed by data", 0x9C, true, { "R-START", "ADDRESS", "DATA", "STOP" }, 4 },
-        { "RSTGRPA repeated START and STOP", 0x9C, false, { "R-START", "STOP" }, 3 },
-        { "ENTAS repeated START and STOP", 0x83, false, { "R-START", "STOP" }, 3 },
-        { "RSTDAA repeated START and STOP", 0x86, false, { "R-START", "STOP" }, 0 },
+    const auto restartOnly = []( SdrWaveform& w ) { w.Start(); };
+    const BrokenCase cases[] = {
+        // The byte after the target is read with eight bits only, as a stray byte.
+        { "ENTAS target followed by data", 0x84, targetAndData, { "R-START", "ADDRESS", "DATA", "STOP" }, 4 },
+        { "RSTGRPA target followed by data", 0x9C, targetAndData, { "R-START", "ADDRESS", "DATA", "STOP" }, 4 },
+        { "RSTGRPA repeated START and STOP", 0x9C, restartOnly, { "R-START", "STOP" }, 3 },
+        { "ENTAS repeated START and STOP", 0x83, restartOnly, { "R-START", "STOP" }, 3 },
     };
-    for( const Case& c : cases )
-    {
-        SCOPED_TRACE( c.name );
-        SdrWaveform wave = Command( c.code );
-        wave.Start();
-        if( c.dataAfterTarget )
-        {
-            wave.Address( 0x30, false );
-            wave.Write( 0x11 );
-        }
-        StopBus( wave );
-        const DecodeResult result = DecodeAs( wave );
+    for( const BrokenCase& c : cases )
+        ExpectBroken( c );
+}
 
-        std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
-        types.insert( types.end(), c.typesAfterCode.begin(), c.typesAfterCode.end() );
-        ASSERT_EQ( TypeNames( result ), types );
-        std::vector<U64> errors;
-        if( c.markedFrame )
-            errors.push_back( U64( result.frames[ c.markedFrame ].mStartingSampleInclusive ) );
-        EXPECT_EQ( MarkerSamples( result, AnalyzerResults::X ), errors );
-    }
+// RSTDAA never peeks: the STOP after its repeated START is the SDR machine's, and no error.
+TEST( DirectTargetsCcc, RstdaaLeavesTheStopToTheSdrMachine )
+{
+    SdrWaveform wave = Command( 0x86 );
+    wave.Start();
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave );
+
+    std::vector<Expected> frames = CommandHeader();
+    frames.push_back( Condition( "R-START" ) );
+    frames.push_back( Condition( "STOP" ) );
+    ExpectFrames( result, frames );
+    EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
 }
 }
