@@ -77,10 +77,13 @@ void ReplaceAll( std::string& text, const std::string& placeholder, MakeValue ma
     } while( at != std::string::npos );
 }
 
+// Megahertz with six decimals, of which only the kilohertz are measured: the text that "%f"
+// gives for (hz / 1000) / 1000.0, written without floating point, once per committed frame.
 std::string FrequencyText( U32 hz )
 {
-    char text[ 32 ];
-    std::snprintf( text, sizeof text, "%f", static_cast<double>( hz / 1000 ) / 1000.0 );
+    const U32 khz = hz / 1000;
+    char text[ 24 ];
+    std::snprintf( text, sizeof text, "%u.%03u000", khz / 1000, khz % 1000 );
     return text;
 }
 }
