@@ -166,3 +166,23 @@ TEST( BtMessage, ByteSpansFromFirstRisingToLastFallingEdgeWithArrows )
         expected.emplace_back( scl[ i ], i % 2 == 0 ? AnalyzerResults::UpArrow : AnalyzerResults::DownArrow );
     EXPECT_EQ( arrows, expected );
 }
+
+TEST( BtMessage, DelayShapedTransitionOfAWriteOpensABlock )
+{
+    // 0x13 announces a delay only in a read transfer; in a write a 32-byte block follows and
+    // the byte is covered by the CRC. Its detail still reads DELAY, without the flag.
+    BtMessage message = BtWaveform::Message( 0x50, false, false, Payload( 32, 0x40 ) );
+    message.blocks[ 0 ].transition = BtWaveform::TransitionDelay();
+    message.blocks.push_back( BtMessage::Block{ BtWaveform::TransitionTerm(), {} } );
+    message.SealCrc();
+    BtWaveform bus( cSampleRate, cSclHz );
+    bus.Send( message );
+    const DecodeResult result = RunBt( bus );
+
+    const std::vector<std::string> rows = Rendered( result );
+    ASSERT_EQ( rows.size(), 7u + 1 + 32 + 1 + 6 );
+    EXPECT_EQ( rows[ 7 ], Row( "DATA", 0x13, "HDR-BT Data Block [TC]=0x13 DELAY" ) );
+    EXPECT_EQ( result.frames[ 7 ].mFlags, 0x80 );
+    EXPECT_EQ( rows[ 8 ], DataRows( message.blocks[ 0 ].data )[ 0 ] );
+    EXPECT_EQ( rows.back(), Crc( 5, 0, " VERIFY ACK OK" ) );
+}
