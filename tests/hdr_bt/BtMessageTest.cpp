@@ -126,24 +126,34 @@ TEST( BtMessage, Crc32ReadWithDelayThenTwoBlocks )
     ExpectExportMatchesTable( result );
 }
 
-TEST( BtMessage, TermAfterABlockEndsTheDataAndIsCovered )
+TEST( BtMessage, BlockThenTermWhichEndsTheDataAndIsCovered )
 {
-    BtMessage message = BtWaveform::Message( 0x50, false, false, Payload( 32, 0x01 ) );
-    message.blocks[ 0 ].transition = BtWaveform::TransitionMore();
-    message.blocks.push_back( BtMessage::Block{ BtWaveform::TransitionTerm(), {} } );
-    message.SealCrc();
-    BtWaveform bus( cSampleRate, cSclHz );
-    bus.Send( message );
-    const DecodeResult result = RunBt( bus );
+    // A DELAY-shaped 0x13 announces a delay only in a read transfer: in a write a 32-byte
+    // block follows and the byte is covered. Its detail still reads DELAY, without the flag.
+    const std::pair<U8, std::string> firstTransitions[] = { { BtWaveform::TransitionMore(), "" },
+                                                            { BtWaveform::TransitionDelay(), " DELAY" } };
+    for( const auto& first : firstTransitions )
+    {
+        BtMessage message = BtWaveform::Message( 0x50, false, false, Payload( 32, 0x01 ) );
+        message.blocks[ 0 ].transition = first.first;
+        message.blocks.push_back( BtMessage::Block{ BtWaveform::TransitionTerm(), {} } );
+        message.SealCrc();
+        BtWaveform bus( cSampleRate, cSclHz );
+        bus.Send( message );
+        const DecodeResult result = RunBt( bus );
 
-    const std::vector<std::string> rows = Rendered( result );
-    ASSERT_EQ( rows.size(), 7u + 1 + 32 + 1 + 6 );
-    EXPECT_EQ( rows[ 40 ], Row( "DATA", 0x09, "HDR-BT Data Block [TC]=0x09 TERM", "TERM" ) );
-    EXPECT_EQ( result.frames[ 40 ].mFlags, 0xA0 );
-    EXPECT_EQ( rows[ 41 ], Crc( 0, 0x08, " CTRL CRC16" ) );
-    EXPECT_EQ( rows.back(), Crc( 5, 0, " VERIFY ACK OK" ) );
-    EXPECT_EQ( ExportLines( result ).at( 41 ),
-               ExportLine( result, 40, "BT DATA", "DATA", "0x09", "HDR-BT Data Block [TC]=0x09 TERM", "TERM" ) );
+        const std::vector<std::string> rows = Rendered( result );
+        ASSERT_EQ( rows.size(), 7u + 1 + 32 + 1 + 6 );
+        EXPECT_EQ( rows[ 7 ], Row( "DATA", first.first, "HDR-BT Data Block [TC]=" + Hex( first.first ) + first.second ) );
+        EXPECT_EQ( result.frames[ 7 ].mFlags, 0x80 );
+        EXPECT_EQ( rows[ 8 ], DataRows( message.blocks[ 0 ].data )[ 0 ] );
+        EXPECT_EQ( rows[ 40 ], Row( "DATA", 0x09, "HDR-BT Data Block [TC]=0x09 TERM", "TERM" ) );
+        EXPECT_EQ( result.frames[ 40 ].mFlags, 0xA0 );
+        EXPECT_EQ( rows[ 41 ], Crc( 0, 0x08, " CTRL CRC16" ) );
+        EXPECT_EQ( rows.back(), Crc( 5, 0, " VERIFY ACK OK" ) );
+        EXPECT_EQ( ExportLines( result ).at( 41 ),
+                   ExportLine( result, 40, "BT DATA", "DATA", "0x09", "HDR-BT Data Block [TC]=0x09 TERM", "TERM" ) );
+    }
 }
 
 TEST( BtMessage, ByteSpansFromFirstRisingToLastFallingEdgeWithArrows )
@@ -165,24 +175,4 @@ TEST( BtMessage, ByteSpansFromFirstRisingToLastFallingEdgeWithArrows )
     for( size_t i = 0; i < scl.size(); ++i )
         expected.emplace_back( scl[ i ], i % 2 == 0 ? AnalyzerResults::UpArrow : AnalyzerResults::DownArrow );
     EXPECT_EQ( arrows, expected );
-}
-
-TEST( BtMessage, DelayShapedTransitionOfAWriteOpensABlock )
-{
-    // 0x13 announces a delay only in a read transfer; in a write a 32-byte block follows and
-    // the byte is covered by the CRC. Its detail still reads DELAY, without the flag.
-    BtMessage message = BtWaveform::Message( 0x50, false, false, Payload( 32, 0x40 ) );
-    message.blocks[ 0 ].transition = BtWaveform::TransitionDelay();
-    message.blocks.push_back( BtMessage::Block{ BtWaveform::TransitionTerm(), {} } );
-    message.SealCrc();
-    BtWaveform bus( cSampleRate, cSclHz );
-    bus.Send( message );
-    const DecodeResult result = RunBt( bus );
-
-    const std::vector<std::string> rows = Rendered( result );
-    ASSERT_EQ( rows.size(), 7u + 1 + 32 + 1 + 6 );
-    EXPECT_EQ( rows[ 7 ], Row( "DATA", 0x13, "HDR-BT Data Block [TC]=0x13 DELAY" ) );
-    EXPECT_EQ( result.frames[ 7 ].mFlags, 0x80 );
-    EXPECT_EQ( rows[ 8 ], DataRows( message.blocks[ 0 ].data )[ 0 ] );
-    EXPECT_EQ( rows.back(), Crc( 5, 0, " VERIFY ACK OK" ) );
 }
