@@ -2,6 +2,7 @@
 #include "SdrDecode.h"
 #include "core/I3cAnalyzerResults.h"
 #include "sdr/I3cSDRFrame.h"
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
@@ -160,4 +161,20 @@ TEST( SdrDefinitions, NamesAndDistinctLists )
     EXPECT_NE( &I3cSDR::cTextI3CReadData, &I3cSDR::cTextI3CWriteData );
     EXPECT_EQ( I3cSDR::cTextI3CReadData, I3cSDR::cTextI3CWriteData );
     EXPECT_EQ( I3cSDR::cTextTargetReset.size(), 3u );
+}
+
+// The clock field is megahertz with kilohertz resolution, as "%f" writes it.
+TEST_F( SdrFrame, FrequencyFieldAsPrintfWritesKilohertzInMegahertz )
+{
+    for( const U32 hz : { 0u, 999u, 1000u, 1234567u, 4166666u, 12500000u, 4294967295u } )
+    {
+        mFrame.SetupFrame( I3cSDR::Data, ByteEvent( 0x12, false, 100, 180, hz ), ListOf( I3cSDR::cTextI3CReadData ),
+                           I3cSDR::EndOfData );
+        mFrame.AddFramesAndCommit( &mResults );
+        char expected[ 64 ];
+        std::snprintf( expected, sizeof expected, "%f", double( hz / 1000 ) / 1000.0 );
+        const auto fields = mResults.HostFramesV2().back().frame.Fields();
+        ASSERT_EQ( fields[ 2 ].key, "Clock Freq. (MHz)" );
+        EXPECT_EQ( fields[ 2 ].text, expected ) << hz;
+    }
 }
