@@ -1,0 +1,100 @@
+// Real captures from hardware (250 MS/s): the bring-up's DISEC, SETDASA, GETBCR, GETDCR and
+// ENEC commands (and, with IBIs, direct ENEC and DISEC) decode by their own classes. The
+// captures live beside the repository and are skipped when absent.
+#include "CCCExpect.h"
+#include <algorithm>
+
+namespace
+{
+using namespace ccctest;
+
+// A frame by its type and its Info field ("" for frames without one).
+typedef std::pair<std::string, std::string> Shown;
+typedef std::vector<Shown> Command;
+
+Shown ShownOf( const standin::StoredFrameV2& frame )
+{
+    std::string info;
+    for( const auto& field : frame.frame.Fields() )
+        if( field.key == "Info" )
+            info = field.text;
+    return { frame.type, info };
+}
+
+// Every command of the decoders under test: its "CCC CMD" frame and what follows up to the STOP.
+std::vector<Command> CommandsOf( const DecodeResult& result, const std::vector<std::string>& names )
+{
+    std::vector<Command> commands;
+    for( size_t i = 0; i < result.table.size(); ++i )
+    {
+        const Shown code = ShownOf( result.table[ i ] );
+        if( code.first != "CCC CMD" || std::find( names.begin(), names.end(), code.second ) == names.end() )
+            continue;
+        Command command{ code };
+        for( size_t j = i + 1; j < result.table.size() && command.back().first != "STOP"; ++j )
+            command.push_back( ShownOf( result.table[ j ] ) );
+        commands.push_back( command );
+    }
+    return commands;
+}
+
+const Shown cStop{ "STOP", "" };
+const Shown cRestart{ "R-START", "" };
+
+const Command cDisec{ { "CCC CMD", "Broadcast DISEC [0x01]" },
+                      { "DATA", "Disable Target Event Bits:0b00001011 + Parity ODD" },
+                      cStop };
+const Command cSetdasa{ { "CCC CMD", "Direct SETDASA [0x87]" },
+                        cRestart,
+                        { "ADDRESS", "Target Address [0x72] W + ACK" },
+                        { "ADDRESS", "New Dynamic Address:[0x72] + Parity EVEN" },
+                        cStop };
+const Command cGetbcr{ { "CCC CMD", "Direct GETBCR [0x8E]" },
+                       cRestart,
+                       { "ADDRESS", "Target Address [0x72] R + ACK" },
+                       { "DATA", "Get Bus Characteristics Register Bits::0b00000011 + EOD" },
+                       cStop };
+const Command cGetdcr{ { "CCC CMD", "Direct GETDCR [0x8F]" },
+                       cRestart,
+                       { "ADDRESS", "Target Address [0x72] R + ACK" },
+                       { "DATA", "Get Bus Characteristics Register Bits:0b01100011 + EOD" },
+                       cStop };
+const Command cEnec{ { "CCC CMD", "Broadcast ENEC [0x00]" },
+                     { "DATA", "Enable Target Events Byte:0b00001000 + Parity ODD" },
+                     cStop };
+const Command cDirectEnec{ { "CCC CMD", "Direct ENEC [0x80]" },
+                           cRestart,
+                           { "ADDRESS", "Target Address [0x72] W + ACK" },
+                           { "DATA", "Enable Target Events Bits:0b00000001 + Parity ODD" },
+                           cStop };
+const Command cDirectDisec{ { "CCC CMD", "Direct DISEC [0x81]" },
+                            cRestart,
+                            { "ADDRESS", "Target Address [0x72] W + ACK" },
+                            { "DATA", "Disable Target Events Bits:0b00000001 + Parity ODD" },
+                            cStop };
+
+const std::vector<std::string> cNames{ "Broadcast DISEC [0x01]", "Direct SETDASA [0x87]", "Direct GETBCR [0x8E]",
+                                       "Direct GETDCR [0x8F]",   "Broadcast ENEC [0x00]", "Direct ENEC [0x80]",
+                                       "Direct DISEC [0x81]" };
+
+void ExpectCommands( const std::string& fileName, const std::vector<Command>& expected )
+{
+    const std::string path = SharedCapturePath( fileName );
+    if( path.empty() )
+        GTEST_SKIP() << fileName << " is not here";
+    const DecodeResult result = RunDecoder( ReadCapture( path ) );
+    EXPECT_EQ( CommandsOf( result, cNames ), expected );
+    EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
+}
+
+TEST( CCCCapture, BringUpWithoutIbi )
+{
+    ExpectCommands( "sdr-no-ibi.csv", { cDisec, cSetdasa, cGetbcr, cGetdcr, cEnec } );
+}
+
+TEST( CCCCapture, BringUpWithIbi )
+{
+    ExpectCommands( "sdr-with-ibi.csv",
+                    { cDisec, cSetdasa, cGetbcr, cGetdcr, cEnec, cDirectEnec, cDirectDisec, cDirectEnec } );
+}
+}
