@@ -36,8 +36,6 @@ class I3cBTStateMachine final : public GenericHLSM
     I3C::I3CDataMode ProcessLowLevelCommunicationEvent() override;
     void ExitToNextMode( I3C::I3CDataMode nextMode ) override;
 
-    BTState GetState() const { return mState; }
-
     // The checks of a message; pure, so they stand alone.
     static bool CheckHeaderParity( const std::array<U8, 5>& bytes, U8 control );
     static bool CheckTransitionParity( U8 transition );
