@@ -2,72 +2,41 @@
 // ENEC commands (and, with IBIs, direct ENEC and DISEC) decode by their own classes. The
 // captures live beside the repository and are skipped when absent.
 #include "CCCExpect.h"
-#include <algorithm>
 
 namespace
 {
 using namespace ccctest;
 
-// A frame by its type and its Info field ("" for frames without one).
-typedef std::pair<std::string, std::string> Shown;
-typedef std::vector<Shown> Command;
-
-Shown ShownOf( const standin::StoredFrameV2& frame )
-{
-    std::string info;
-    for( const auto& field : frame.frame.Fields() )
-        if( field.key == "Info" )
-            info = field.text;
-    return { frame.type, info };
-}
-
-// Every command of the decoders under test: its "CCC CMD" frame and what follows up to the STOP.
-std::vector<Command> CommandsOf( const DecodeResult& result, const std::vector<std::string>& names )
-{
-    std::vector<Command> commands;
-    for( size_t i = 0; i < result.table.size(); ++i )
-    {
-        const Shown code = ShownOf( result.table[ i ] );
-        if( code.first != "CCC CMD" || std::find( names.begin(), names.end(), code.second ) == names.end() )
-            continue;
-        Command command{ code };
-        for( size_t j = i + 1; j < result.table.size() && command.back().first != "STOP"; ++j )
-            command.push_back( ShownOf( result.table[ j ] ) );
-        commands.push_back( command );
-    }
-    return commands;
-}
-
 const Shown cStop{ "STOP", "" };
 const Shown cRestart{ "R-START", "" };
 
-const Command cDisec{ { "CCC CMD", "Broadcast DISEC [0x01]" },
+const CommandFrames cDisec{ { "CCC CMD", "Broadcast DISEC [0x01]" },
                       { "DATA", "Disable Target Event Bits:0b00001011 + Parity ODD" },
                       cStop };
-const Command cSetdasa{ { "CCC CMD", "Direct SETDASA [0x87]" },
+const CommandFrames cSetdasa{ { "CCC CMD", "Direct SETDASA [0x87]" },
                         cRestart,
                         { "ADDRESS", "Target Address [0x72] W + ACK" },
                         { "ADDRESS", "New Dynamic Address:[0x72] + Parity EVEN" },
                         cStop };
-const Command cGetbcr{ { "CCC CMD", "Direct GETBCR [0x8E]" },
+const CommandFrames cGetbcr{ { "CCC CMD", "Direct GETBCR [0x8E]" },
                        cRestart,
                        { "ADDRESS", "Target Address [0x72] R + ACK" },
                        { "DATA", "Get Bus Characteristics Register Bits::0b00000011 + EOD" },
                        cStop };
-const Command cGetdcr{ { "CCC CMD", "Direct GETDCR [0x8F]" },
+const CommandFrames cGetdcr{ { "CCC CMD", "Direct GETDCR [0x8F]" },
                        cRestart,
                        { "ADDRESS", "Target Address [0x72] R + ACK" },
                        { "DATA", "Get Bus Characteristics Register Bits:0b01100011 + EOD" },
                        cStop };
-const Command cEnec{ { "CCC CMD", "Broadcast ENEC [0x00]" },
+const CommandFrames cEnec{ { "CCC CMD", "Broadcast ENEC [0x00]" },
                      { "DATA", "Enable Target Events Byte:0b00001000 + Parity ODD" },
                      cStop };
-const Command cDirectEnec{ { "CCC CMD", "Direct ENEC [0x80]" },
+const CommandFrames cDirectEnec{ { "CCC CMD", "Direct ENEC [0x80]" },
                            cRestart,
                            { "ADDRESS", "Target Address [0x72] W + ACK" },
                            { "DATA", "Enable Target Events Bits:0b00000001 + Parity ODD" },
                            cStop };
-const Command cDirectDisec{ { "CCC CMD", "Direct DISEC [0x81]" },
+const CommandFrames cDirectDisec{ { "CCC CMD", "Direct DISEC [0x81]" },
                             cRestart,
                             { "ADDRESS", "Target Address [0x72] W + ACK" },
                             { "DATA", "Disable Target Events Bits:0b00000001 + Parity ODD" },
@@ -77,7 +46,7 @@ const std::vector<std::string> cNames{ "Broadcast DISEC [0x01]", "Direct SETDASA
                                        "Direct GETDCR [0x8F]",   "Broadcast ENEC [0x00]", "Direct ENEC [0x80]",
                                        "Direct DISEC [0x81]" };
 
-void ExpectCommands( const std::string& fileName, const std::vector<Command>& expected )
+void ExpectCommands( const std::string& fileName, const std::vector<CommandFrames>& expected )
 {
     const std::string path = SharedCapturePath( fileName );
     if( path.empty() )

@@ -3,6 +3,7 @@
 // texts, its FrameV2 fields and its export line, all from one description per frame.
 #include "../sdr/SdrDecode.h"
 #include "CCCNamedCodes.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -211,5 +212,35 @@ inline void ExpectBroken( const BrokenCase& c, Version version = V1_1_1 )
         EXPECT_GT( errors[ 0 ], afterCode );
         EXPECT_LE( errors[ 0 ], end );
     }
+}
+
+// A frame by its type and its Info field ("" for frames without one).
+typedef std::pair<std::string, std::string> Shown;
+typedef std::vector<Shown> CommandFrames;
+
+inline Shown ShownOf( const standin::StoredFrameV2& frame )
+{
+    std::string info;
+    for( const auto& field : frame.frame.Fields() )
+        if( field.key == "Info" )
+            info = field.text;
+    return { frame.type, info };
+}
+
+// Every command whose long name is in `names`: its "CCC CMD" frame and what follows up to the STOP.
+inline std::vector<CommandFrames> CommandsOf( const DecodeResult& result, const std::vector<std::string>& names )
+{
+    std::vector<CommandFrames> commands;
+    for( size_t i = 0; i < result.table.size(); ++i )
+    {
+        const Shown code = ShownOf( result.table[ i ] );
+        if( code.first != "CCC CMD" || std::find( names.begin(), names.end(), code.second ) == names.end() )
+            continue;
+        CommandFrames command{ code };
+        for( size_t j = i + 1; j < result.table.size() && command.back().first != "STOP"; ++j )
+            command.push_back( ShownOf( result.table[ j ] ) );
+        commands.push_back( command );
+    }
+    return commands;
 }
 }
