@@ -5,6 +5,7 @@
 namespace standin
 {
 class ChannelStore;
+class Feed;
 }
 
 class AnalyzerChannelData
@@ -31,10 +32,19 @@ class AnalyzerChannelData
   private:
     bool RefreshVisible();
     void WaitForMoreData();
+    // Extends the cached transitions up to the session's current view of the delivered data.
+    void Sync();
+    void Step();
+    void ConsumeUpTo( U64 sample );
+    void CatchUp( U64 sample );
+    U64 SlowNextEdge();
 
     standin::ChannelStore* mStore;
+    standin::Feed* mFeed;
     U64 mPosition;
     U64 mIndex;        // transitions at or before mPosition
     U64 mVisible;      // transitions known to be delivered
-    U64 mDeliveredEnd; // samples below this are delivered
+    U64 mDeliveredEnd; // every transition below this is among the first mVisible
+    U64 mNextEdge;     // sample of transition mIndex, while mIndex < mVisible
+    U64 mInitial;      // level at sample 0
 };

@@ -35,6 +35,11 @@ class SimpleArchive
   private:
     bool Put( char type, const std::string& payload );
     bool Take( char type, std::string& payload );
+    bool Fail();
+    // Takes the next entry of the type and hands its payload to `accept`, which stores the
+    // value only if it can parse it; fails the archive when either refuses.
+    template <typename Accept>
+    bool Read( char type, Accept accept );
 
     std::string mText;
     size_t mReadPos = 0;

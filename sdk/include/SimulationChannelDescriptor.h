@@ -67,9 +67,11 @@ class ClockGenerator
 
   private:
     U32 AdvanceTo( long double samples );
+    long double Position() const;
 
     long double mSamplesPerHalfPeriod = 0;
     long double mSampleRate = 0;
+    long double mTwiceFrequency = 0; // half periods per second
     long double mHalfPeriods = 0; // exact total, in units of the smallest step taken
     long double mExtraSamples = 0; // from AdvanceByTimeS
     U64 mCurrentSample = 0;

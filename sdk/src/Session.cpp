@@ -1,0 +1,154 @@
+#include "standin/Session.h"
+#include "Analyzer.h"
+#include "AnalyzerChannelData.h"
+#include "ChannelStore.h"
+#include "Feed.h"
+#include "WorkerStop.h"
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace standin
+{
+struct Session::Impl
+{
+    Feed feed;
+    // Stores and cursors never move once made: the worker keeps their addresses.
+    std::vector<std::unique_ptr<ChannelStore>> stores;
+    std::vector<std::unique_ptr<AnalyzerChannelData>> cursors;
+    size_t lastFed = 0; // the channel of the previous AddTransition, tried first
+    std::thread worker;
+    bool started = false;
+    std::mutex failureMutex;
+    std::string failure;
+
+    size_t Find( const Channel& channel ) const
+    {
+        for( size_t i = 0; i < stores.size(); ++i )
+            if( stores[ i ]->GetChannel() == channel )
+                return i;
+        return stores.size();
+    }
+};
+
+Session::Session( Analyzer& analyzer ) : mAnalyzer( analyzer ), mImpl( new Impl )
+{
+}
+
+Session::~Session()
+{
+    KillThread();
+    // Only when the session is destroyed on its own worker thread: it cannot join itself.
+    if( mImpl->worker.joinable() )
+        mImpl->worker.detach();
+}
+
+void Session::SetSampleRate( U64 sample_rate_hz )
+{
+    mSampleRate = sample_rate_hz;
+}
+
+void Session::SetTriggerSample( U64 trigger_sample )
+{
+    mTrigger = trigger_sample;
+}
+
+void Session::SetSimulationSampleRate( U32 sample_rate_hz )
+{
+    mSimulationSampleRate = sample_rate_hz;
+}
+
+void Session::AddChannel( const Channel& channel, BitState initial_level )
+{
+    if( mImpl->started )
+        throw std::logic_error( "channels must be added before the worker starts" );
+    if( mImpl->Find( channel ) != mImpl->stores.size() )
+        throw std::invalid_argument( "channel added twice" );
+    mImpl->stores.push_back( std::make_unique<ChannelStore>( channel, initial_level, mImpl->feed ) );
+    mImpl->cursors.push_back( std::make_unique<AnalyzerChannelData>( mImpl->stores.back().get() ) );
+}
+
+void Session::AddTransition( const Channel& channel, U64 sample )
+{
+    size_t index = mImpl->lastFed;
+    if( index >= mImpl->stores.size() || mImpl->stores[ index ]->GetChannel() != channel )
+    {
+        index = mImpl->Find( channel );
+        if( index == mImpl->stores.size() )
+            throw std::invalid_argument( "transition on a channel the capture does not have" );
+        mImpl->lastFed = index;
+    }
+    mImpl->stores[ index ]->AddTransition( sample );
+}
+
+void Session::Deliver( U64 end_sample )
+{
+    mImpl->feed.Deliver( end_sample );
+}
+
+void Session::Complete()
+{
+    U64 end = 0;
+    for( const auto& store : mImpl->stores )
+        end = std::max( end, store->EndOfTransitions() );
+    mImpl->feed.Complete( end );
+}
+
+void Session::StartWorker()
+{
+    if( mImpl->started )
+        throw std::logic_error( "the worker was already started" );
+    mImpl->started = true;
+    mImpl->worker = std::thread( [ this ] {
+        try
+        {
+            mAnalyzer.WorkerThread();
+        }
+        catch( const WorkerStop& )
+        {
+            // KillThread: the normal end of a worker.
+        }
+        catch( const std::exception& e )
+        {
+            std::lock_guard<std::mutex> lock( mImpl->failureMutex );
+            mImpl->failure = e.what();
+        }
+        mImpl->feed.MarkEnded();
+    } );
+}
+
+bool Session::WaitUntilParked( std::chrono::milliseconds timeout )
+{
+    if( !mImpl->started )
+        return false;
+    return mImpl->feed.WaitParked( timeout );
+}
+
+bool Session::WorkerParked()
+{
+    return mImpl->started && mImpl->feed.IsParked();
+}
+
+std::string Session::WorkerFailure()
+{
+    std::lock_guard<std::mutex> lock( mImpl->failureMutex );
+    return mImpl->failure;
+}
+
+void Session::KillThread()
+{
+    if( !mImpl->started )
+        return;
+    mImpl->feed.RequestStop();
+    if( mImpl->worker.joinable() && mImpl->worker.get_id() != std::this_thread::get_id() )
+        mImpl->worker.join();
+}
+
+AnalyzerChannelData* Session::ChannelData( const Channel& channel )
+{
+    const size_t index = mImpl->Find( channel );
+    return index == mImpl->stores.size() ? nullptr : mImpl->cursors[ index ].get();
+}
+}
