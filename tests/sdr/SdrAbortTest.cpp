@@ -6,12 +6,7 @@ namespace
 {
 SdrWaveform PrivateRead( bool more )
 {
-    SdrWaveform wave( 100000000, 12.5e6 );
-    wave.Idle();
-    wave.Start();
-    wave.Address( 0x7E, false );
-    wave.Start();
-    wave.Address( 0x28, true );
+    SdrWaveform wave = OpenPrivateRead( 0x28 );
     wave.Read( 0x12, more );
     return wave;
 }

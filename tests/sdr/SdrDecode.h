@@ -23,6 +23,19 @@ inline DecodeResult DecodeSdr( const SdrWaveform& wave, const SdrSettings& setti
     return RunDecoder( wave.ToCapture(), options );
 }
 
+// An idle bus at 12.5 MHz SCL sampled at 100 MHz, then 0x7E/W, a repeated START and a read
+// header: a private read opened as I3C requires it, whatever the S+Addr/R handling.
+inline SdrWaveform OpenPrivateRead( U8 address )
+{
+    SdrWaveform wave( 100000000, 12.5e6 );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x7E, false );
+    wave.Start();
+    wave.Address( address, true );
+    return wave;
+}
+
 // The FrameV2 type names, in commit order.
 inline std::vector<std::string> TypeNames( const DecodeResult& result )
 {

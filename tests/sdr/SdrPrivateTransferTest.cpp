@@ -109,12 +109,7 @@ INSTANTIATE_TEST_SUITE_P( Rates, SdrPrivateWrite,
 
 TEST( SdrPrivateRead, EndOfDataTBitsAfterBroadcastAndRepeatedStart )
 {
-    SdrWaveform wave( 100000000, 12.5e6 );
-    wave.Idle();
-    wave.Start();
-    wave.Address( 0x7E, false );
-    wave.Start();
-    wave.Address( 0x28, true );
+    SdrWaveform wave = OpenPrivateRead( 0x28 );
     wave.Read( 0x12, true );
     wave.Read( 0x34, false );
     wave.Stop();
