@@ -17,6 +17,7 @@ struct Capture
 {
     U64 sampleRate = 0;
     U64 endSample = 0; // one past the last sample of the capture
+    U64 triggerSample = 0; // the sample of time 0 in the file
     std::vector<CaptureChannel> channels;
     std::string source;     // the file it was read from, for messages ("" if built in memory)
     std::string timeColumn; // a change-list's time column (column 0 there); "" in other formats

@@ -88,6 +88,7 @@ Capture ReadChangeListCsv( const std::string& path, U64 sampleRate )
             builder.Set( c, grid.samples[ row ], levels[ row * channelCount + c ] );
 
     Capture capture = builder.Finish( grid.sampleRate, grid.samples.back() + 1 );
+    capture.triggerSample = grid.triggerSample;
     capture.source = path;
     capture.timeColumn = header[ 0 ];
     return capture;
@@ -119,7 +120,12 @@ void WriteChangeListCsv( const Capture& capture, const std::string& path )
                 level[ c ] = level[ c ] == BIT_HIGH ? BIT_LOW : BIT_HIGH;
                 ++next[ c ];
             }
-        out << StepsToText( SampleToSteps( sample, capture.sampleRate, decimals ), decimals );
+        // Times count from the trigger sample; samples before it have negative times.
+        const U64 trigger = capture.triggerSample;
+        if( sample < trigger )
+            out << '-' << StepsToText( SampleToSteps( trigger - sample, capture.sampleRate, decimals ), decimals );
+        else
+            out << StepsToText( SampleToSteps( sample - trigger, capture.sampleRate, decimals ), decimals );
         for( BitState l : level )
             out << ',' << ( l == BIT_HIGH ? '1' : '0' );
         out << '\n';

@@ -84,6 +84,7 @@ class VcdReader
                 builder.Set( change.channel, grid.samples[ change.time ], change.level );
         }
         Capture capture = builder.Finish( grid.sampleRate, grid.samples.back() + 1 );
+        capture.triggerSample = grid.triggerSample;
         capture.source = mPath;
         return capture;
     }

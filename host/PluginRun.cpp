@@ -174,7 +174,7 @@ DecodeResult PluginRun::Decode( const Capture& capture, const DecodeOptions& opt
     standin::Session& session = Host();
     mAnalyzer->SetupResults();
     session.SetSampleRate( capture.sampleRate );
-    session.SetTriggerSample( 0 );
+    session.SetTriggerSample( capture.triggerSample );
     for( size_t c = 0; c < capture.channels.size(); ++c )
         session.AddChannel( HostChannel( int( c ) ), capture.channels[ c ].initial );
     session.StartWorker();

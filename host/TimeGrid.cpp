@@ -134,13 +134,13 @@ SampleGrid PlaceOnGrid( const std::vector<DecimalTime>& times, U64 sampleRate )
         grid.sampleRate = sampleRate;
         return grid;
     }
-    const TimeUnits origin = times.front().units;
+    const TimeUnits origin = times.front().units < 0 ? times.front().units : 0;
     const TimeUnits perSecond = Pow10( cTimeDecimals );
     grid.samples.reserve( times.size() );
 
     if( sampleRate == 0 )
     {
-        TimeUnits differences = 0;
+        TimeUnits differences = -origin; // time 0 lies on the grid too
         for( const DecimalTime& time : times )
             differences = Gcd( time.units - origin, differences );
         // The largest step dividing every time whose rate is a whole number of hertz.
@@ -151,19 +151,21 @@ SampleGrid PlaceOnGrid( const std::vector<DecimalTime>& times, U64 sampleRate )
             grid.sampleRate = static_cast<U64>( rate );
             for( const DecimalTime& time : times )
                 grid.samples.push_back( ToSample( ( time.units - origin ) / step ) );
+            grid.triggerSample = ToSample( -origin / step );
             return grid;
         }
         sampleRate = 1000000000;
     }
 
     grid.sampleRate = sampleRate;
-    for( const DecimalTime& time : times )
-    {
-        // d * rate can exceed int128; split d into whole seconds and the rest.
-        const TimeUnits d = time.units - origin;
+    // d * rate can exceed int128; split d into whole seconds and the rest.
+    auto place = [ & ]( TimeUnits d ) {
         const TimeUnits whole = d / perSecond, rest = d % perSecond;
-        grid.samples.push_back( ToSample( whole * sampleRate + RoundDiv( rest * sampleRate, perSecond ) ) );
-    }
+        return ToSample( whole * sampleRate + RoundDiv( rest * sampleRate, perSecond ) );
+    };
+    for( const DecimalTime& time : times )
+        grid.samples.push_back( place( time.units - origin ) );
+    grid.triggerSample = place( -origin );
     return grid;
 }
 

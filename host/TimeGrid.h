@@ -24,10 +24,13 @@ bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& ti
 struct SampleGrid
 {
     U64 sampleRate = 0;
-    std::vector<U64> samples; // per time, its sample; the first time is sample 0
+    std::vector<U64> samples; // per time, its sample
+    U64 triggerSample = 0;    // the sample of time 0
 };
 
-// Places non-decreasing times on a grid. With sampleRate 0, the grid is the coarsest one on
+// Places non-decreasing times on a grid. Sample 0 is time 0, or the first time when that is
+// negative (times before the trigger), so that times measured from the trigger sample are the
+// file's own. With sampleRate 0, the grid is the coarsest one on
 // which every time falls exactly, as an integral rate of at most 1 GHz (beyond that, 1 GHz and
 // each time rounds to the nearest nanosecond). Otherwise each time rounds to the nearest
 // sample. Throws CaptureError when a sample number would not fit.

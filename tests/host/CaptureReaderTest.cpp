@@ -186,10 +186,13 @@ TEST( CaptureReaderTest, ChangeListRateIsTheCoarsestExactGrid )
         std::vector<std::string> times;
         U64 givenRate, rate;
         std::vector<U64> samples; // of the SCL changes (SCL toggles on every row)
+        U64 trigger = 0;          // the sample of time 0
     } cases[] = {
         { { "0", "0.000000004", "0.000000012" }, 0, 250000000, { 1, 3 } },
-        // Negative times before the trigger: the first row is sample 0.
-        { { "-1e-6", "-0.5E-6", "1.5e-6" }, 0, 2000000, { 1, 5 } },
+        // Negative times before the trigger: the first row is sample 0, time 0 the trigger.
+        { { "-1e-6", "-0.5E-6", "1.5e-6" }, 0, 2000000, { 1, 5 }, 2 },
+        // A first row after time 0: sample 0 stays time 0, at the first row's levels.
+        { { "2e-6", "3e-6", "5e-6" }, 0, 1000000, { 3, 5 } },
         // A step of 102.4 ns: not a power of ten, but a whole rate of hertz.
         { { "0", "1.024e-7", "3.072e-7" }, 0, 9765625, { 1, 3 } },
         // A 3 ns step has no whole rate but the 1 ns grid.
@@ -210,6 +213,7 @@ TEST( CaptureReaderTest, ChangeListRateIsTheCoarsestExactGrid )
         EXPECT_EQ( capture.sampleRate, c.rate );
         EXPECT_EQ( capture.channels[ 0 ].transitions, c.samples );
         EXPECT_EQ( capture.endSample, c.samples.back() + 1 );
+        EXPECT_EQ( capture.triggerSample, c.trigger );
     }
 }
 
@@ -273,7 +277,7 @@ TEST( CaptureReaderTest, RealCapturesReadAtTheirResolution )
         const char* file;
         U64 rate, endSample;
         size_t sclChanges, sdaChanges;
-    } captures[] = { { "sdr-no-ibi.csv", 500000000, 2286015820, 1136, 242 },
+    } captures[] = { { "sdr-no-ibi.csv", 500000000, 2286049371, 1136, 242 },
                      { "sdr-with-ibi.csv", 250000000, 2129920001, 1972, 426 } };
     for( const auto& expected : captures )
     {
