@@ -18,7 +18,10 @@ class AnalyzerChannelData
 
     U64 GetSampleNumber();
     BitState GetBitState();
-    // A further edge in the data delivered so far; never waits.
+    // A further edge in the data delivered so far; never waits. "So far" is one view shared by
+    // all channels of the run: once any cursor has answered no, the view moves on only in a call
+    // that may wait (the next-edge query without an edge, advancing beyond the view), so the
+    // answers that one edge search gathers from several channels agree with each other.
     bool DoMoreTransitionsExistInCurrentData();
     // Sample of the next edge; the cursor stays. When the delivered data hold no further
     // edge on this channel, waits until more of the capture is delivered; if still none,

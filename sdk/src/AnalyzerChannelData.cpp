@@ -83,9 +83,21 @@ void AnalyzerChannelData::Sync()
     const standin::TransitionList& list = mStore->Transitions();
     const U64 count = list.PublishedCount();
     const U64 limit = count - mIndex > cWindow ? mIndex + cWindow : count;
-    U64 i = mVisible;
-    while( i < limit && list.At( i ) < view )
-        ++i;
+    // First transition of [mVisible, limit) at or after the view; usually the whole range is below it.
+    U64 i = limit;
+    if( mVisible < limit && list.At( limit - 1 ) >= view )
+    {
+        U64 low = mVisible, high = limit - 1;
+        while( low < high )
+        {
+            const U64 middle = low + ( high - low ) / 2;
+            if( list.At( middle ) < view )
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        i = low;
+    }
     mVisible = i;
     // A full window ends before the view: only samples below its first left-out edge are known.
     mDeliveredEnd = i < count ? std::min( list.At( i ), view ) : view;

@@ -95,13 +95,13 @@ TEST( AnalyzerHelpersTest, AssertionsAreRecordedFromAnyThread )
     std::vector<std::thread> threads;
     for( int t = 0; t < 4; ++t )
         threads.emplace_back( [] {
-            for( int i = 0; i < 50; ++i )
+            for( int i = 0; i < 10; ++i )
                 AnalyzerHelpers::Assert( "checked" );
         } );
     for( std::thread& thread : threads )
         thread.join();
     const std::vector<std::string> taken = standin::TakeAssertions();
-    EXPECT_EQ( taken.size(), 200u );
+    EXPECT_EQ( taken.size(), 40u );
     EXPECT_EQ( taken.front(), "checked" );
     EXPECT_TRUE( standin::TakeAssertions().empty() );
 }

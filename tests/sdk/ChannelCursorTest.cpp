@@ -114,23 +114,33 @@ TEST_F( ChannelCursorTest, CompleteMakesTransitionsBeyondTheLastDeliveryVisible 
 
 TEST_F( ChannelCursorTest, LongCapturesAcrossStorageBlocks )
 {
-    // Far more transitions than one storage block or one cursor cache holds.
-    constexpr U64 count = 300000;
+    // Far more transitions than one storage block or one cursor cache holds, delivered in two
+    // parts that end inside a cache's range.
+    constexpr U64 count = 300000, firstPart = 200000;
     for( U64 i = 1; i <= count; ++i )
         host.AddTransition( cScl, 3 * i );
-    host.Deliver( 3 * count + 1 );
+    host.Deliver( 3 * firstPart + 1 );
     AnalyzerChannelData& scl = Scl();
     scl.AdvanceToAbsPosition( 3 * 123456 + 1 ); // one jump over many blocks
     EXPECT_EQ( scl.GetBitState(), BIT_HIGH );   // an even number of changes from high
     EXPECT_EQ( scl.GetSampleOfNextEdge(), 3u * 123457 );
     U64 edges = 123456;
-    while( scl.DoMoreTransitionsExistInCurrentData() )
-    {
-        const U64 edge = scl.AdvanceToNextEdge();
-        ++edges;
-        ASSERT_EQ( edge, 3 * edges );
-        ASSERT_EQ( scl.GetBitState(), edges % 2 ? BIT_LOW : BIT_HIGH );
-    }
+    auto walk = [ & ] {
+        while( scl.DoMoreTransitionsExistInCurrentData() )
+        {
+            const U64 edge = scl.AdvanceToNextEdge();
+            ++edges;
+            ASSERT_EQ( edge, 3 * edges );
+            ASSERT_EQ( scl.GetBitState(), edges % 2 ? BIT_LOW : BIT_HIGH );
+        }
+    };
+    walk();
+    EXPECT_EQ( edges, firstPart );
+    host.Deliver( 3 * count + 1 );
+    // Once a cursor said "no more", the others keep that view until a next-edge query moves it.
+    EXPECT_FALSE( scl.DoMoreTransitionsExistInCurrentData() );
+    EXPECT_EQ( scl.GetSampleOfNextEdge(), 3 * firstPart + 3 );
+    walk();
     EXPECT_EQ( edges, count );
 }
 
