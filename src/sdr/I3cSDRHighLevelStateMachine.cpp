@@ -289,6 +289,8 @@ I3C::I3CDataMode I3cSDRHighLevelStateMachine::OnCccRunning( const LowLevelCommun
     else if( result == I3cCCCHandler::ProtocolError )
     {
         Mark( event.mStartSample, AnalyzerResults::X );
+        // No frame goes with this marker: commit it now, or a capture ending here never shows it.
+        mResults->CommitResults();
         mLowLevelStateMachine.DecodeExtraBit( true );
         mState = Idle;
     }

@@ -103,6 +103,16 @@ TEST( BroadcastCcc, MissingByteMarksTheRepeatedStart )
     EXPECT_EQ( MarkerSamples( result, AnalyzerResults::X ), std::vector<U64>{ restart } );
 }
 
+// The error is the last thing on the bus: its marker is committed all the same.
+TEST( BroadcastCcc, ErrorAtTheEndOfTheCaptureKeepsItsMarker )
+{
+    SdrWaveform wave = Command( 0x0B );
+    wave.Start();
+    const U64 restart = wave.LastCondition();
+    const DecodeResult result = DecodeAs( wave );
+    EXPECT_EQ( MarkerSamples( result, AnalyzerResults::X ), std::vector<U64>{ restart } );
+}
+
 // The command is over after ENEC's byte, but an HDR exit pattern right after it still reaches
 // the decoder, which refuses it: no "HDR EXIT" frame.
 TEST( BroadcastCcc, PatternAfterTheByteIsRefusedByTheDecoder )
