@@ -1,4 +1,5 @@
 #include "I3cBTLowLevelStateMachine.h"
+#include "../core/I3cEdgeSearch.h"
 #include "../core/I3cAnalyzerResults.h"
 #include "../core/I3cAnalyzerSettings.h"
 #include "../core/I3cDebugLogger.h"
@@ -41,31 +42,13 @@ bool I3cBTLowLevelStateMachine::FindNextFlank()
 {
     if( mFirstCall )
     {
-        mFirstCall = false;
-        const U64 at = mScl->GetSampleNumber();
+        // The levels at the start are the baseline even when the lines stand apart.
         mPreviousSda = mSda->GetBitState();
         mPreviousScl = mScl->GetBitState();
-        if( mSda->GetSampleNumber() != at )
-            return false; // no common baseline: start from the next edge
-        AdvanceExtraLanes( at );
-        return true; // the starting sample is processed as if an edge were there
     }
-
-    const bool sdaMore = mSda->DoMoreTransitionsExistInCurrentData();
-    const bool sclMore = mScl->DoMoreTransitionsExistInCurrentData();
-    if( !sdaMore && !sclMore )
-    {
-        mSda->GetSampleOfNextEdge(); // waits in the host for more of the capture
+    if( !I3cFindNextEdge( mSda, mScl, mFirstCall ) )
         return false;
-    }
-    U64 target;
-    if( sdaMore && sclMore )
-        target = std::min( mSda->GetSampleOfNextEdge(), mScl->GetSampleOfNextEdge() );
-    else
-        target = sdaMore ? mSda->GetSampleOfNextEdge() : mScl->GetSampleOfNextEdge();
-    mScl->AdvanceToAbsPosition( target );
-    mSda->AdvanceToAbsPosition( target );
-    AdvanceExtraLanes( target );
+    AdvanceExtraLanes( mSda->GetSampleNumber() );
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "I3cDDRLowLevelStateMachine.h"
+#include "../core/I3cEdgeSearch.h"
 #include "../core/I3cAnalyzerResults.h"
 
 namespace
@@ -43,40 +44,14 @@ bool I3cDDRLowLevelStateMachine::CheckUndersampling( BitState sda, BitState scl 
 
 bool I3cDDRLowLevelStateMachine::FindNextFlank()
 {
-    if( mFirstFlank )
+    const bool first = mFirstFlank;
+    if( !I3cFindNextEdge( mSda, mScl, mFirstFlank ) )
+        return false;
+    if( first )
     {
-        // The starting position itself is the first flank.
-        mFirstFlank = false;
-        const U64 position = mSda->GetSampleNumber();
-        if( position != mScl->GetSampleNumber() )
-            return false;
-        mScl->AdvanceToAbsPosition( position );
-        mSda->AdvanceToAbsPosition( position );
         mPrevSda = mSda->GetBitState();
         mPrevScl = mScl->GetBitState();
-        return true;
     }
-
-    const bool sclMore = mScl->DoMoreTransitionsExistInCurrentData();
-    const bool sdaMore = mSda->DoMoreTransitionsExistInCurrentData();
-    U64 next;
-    if( sclMore && sdaMore )
-    {
-        const U64 sclNext = mScl->GetSampleOfNextEdge();
-        const U64 sdaNext = mSda->GetSampleOfNextEdge();
-        next = sclNext < sdaNext ? sclNext : sdaNext;
-    }
-    else if( sclMore )
-        next = mScl->GetSampleOfNextEdge();
-    else if( sdaMore )
-        next = mSda->GetSampleOfNextEdge();
-    else
-    {
-        mSda->GetSampleOfNextEdge(); // waits in the host for more of the capture
-        return false;
-    }
-    mScl->AdvanceToAbsPosition( next );
-    mSda->AdvanceToAbsPosition( next );
     return true;
 }
 

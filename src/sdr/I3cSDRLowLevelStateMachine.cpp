@@ -1,4 +1,5 @@
 #include "I3cSDRLowLevelStateMachine.h"
+#include "../core/I3cEdgeSearch.h"
 #include "../core/I3cAnalyzerResults.h"
 #include "../core/I3cAnalyzerSettings.h"
 #include "../core/I3cDebugLogger.h"
@@ -41,40 +42,14 @@ void I3cSDRLowLevelStateMachine::GoToNextSclFallingEdge()
 
 bool I3cSDRLowLevelStateMachine::FindNextFlank()
 {
-    if( mFirstEdge )
+    const bool first = mFirstEdge;
+    if( !I3cFindNextEdge( mSda, mScl, mFirstEdge ) )
+        return false;
+    if( first )
     {
-        // The capture's starting position counts as the first edge.
-        mFirstEdge = false;
-        const U64 sample = mScl->GetSampleNumber();
-        if( mSda->GetSampleNumber() != sample )
-            return false;
-        mScl->AdvanceToAbsPosition( sample );
-        mSda->AdvanceToAbsPosition( sample );
         mPreviousSda = mSda->GetBitState();
         mPreviousScl = mScl->GetBitState();
-        return true;
     }
-
-    const bool sclMore = mScl->DoMoreTransitionsExistInCurrentData();
-    const bool sdaMore = mSda->DoMoreTransitionsExistInCurrentData();
-    U64 next;
-    if( sclMore && sdaMore )
-    {
-        const U64 sclNext = mScl->GetSampleOfNextEdge();
-        const U64 sdaNext = mSda->GetSampleOfNextEdge();
-        next = sclNext < sdaNext ? sclNext : sdaNext;
-    }
-    else if( sclMore )
-        next = mScl->GetSampleOfNextEdge();
-    else if( sdaMore )
-        next = mSda->GetSampleOfNextEdge();
-    else
-    {
-        mSda->GetSampleOfNextEdge(); // waits in the host for more of the capture
-        return false;
-    }
-    mScl->AdvanceToAbsPosition( next );
-    mSda->AdvanceToAbsPosition( next );
     return true;
 }
 
