@@ -60,10 +60,8 @@ const I3C::TemplateList* CCCB_ENTDAA::Templates( U8 fieldNumber )
 // Each target's turn begins with a repeated START.
 S32 CCCB_ENTDAA::OnIdle( const Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings )
 {
-    if( !CCCSteps::IsStart( event ) )
+    if( !CCCSteps::StartStep( event, results, settings, "[%s] ENTDAA - Idle - Received START", nullptr ) )
         return I3cCCCHandler::ProtocolError;
-    CCCSteps::Log( "[%s] ENTDAA - Idle - Received START" );
-    CCCSteps::TakeRepeatedStart( event, results, settings );
     // The broadcast address comes with its acknowledge.
     CCCSteps::DecodeExtraBit( true );
     mState = FrameBegin;

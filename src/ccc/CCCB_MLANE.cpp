@@ -1,5 +1,5 @@
 #include "CCCB_MLANE.h"
-#include "CCCSteps.h"
+#include "CCCFamilies.h"
 
 const std::map<CCCB_MLANE::FrameType, I3C::TemplateList> CCCB_MLANE::cTextFrameType{
     { DefiningByte, { "$val", "[$val]", "DEF BYT[$val]", "Defining Byte:[$val]" } },
@@ -28,8 +28,7 @@ I3C::MultiLaneConfig* CCCB_MLANE::CodingTarget( U8 definingByte, U8 coding )
 void CCCB_MLANE::InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3cSDRFrame* frame,
                                      I3cAnalyzerSettings::I3cVersion )
 {
-    CCCSteps::LogInit( "[%s] B MLANE - Resetting Broadcast MLANE state." );
-    CCCSteps::Attach( lowLevel, frame );
+    CCCFamilies::Initialize( lowLevel, frame, "[%s] B MLANE - Resetting Broadcast MLANE state." );
     mState = DecDefiningByte;
 }
 

@@ -1,6 +1,6 @@
 #include "CCCD_MLANE.h"
 #include "CCCB_MLANE.h"
-#include "CCCSteps.h"
+#include "CCCFamilies.h"
 
 const std::map<CCCD_MLANE::FrameType, I3C::TemplateList> CCCD_MLANE::cTextFrame{
     { DefiningByte, { "$val", "[$val]", "DEF BYT[$val]", "Defining Byte:[$val]" } },
@@ -31,8 +31,7 @@ const CCCSteps::AfterFieldLines cAfterDataLines{
 void CCCD_MLANE::InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3cSDRFrame* frame,
                                      I3cAnalyzerSettings::I3cVersion )
 {
-    CCCSteps::LogInit( "[%s] D MLANE - Resetting Direct MLANE state." );
-    CCCSteps::Attach( lowLevel, frame );
+    CCCFamilies::Initialize( lowLevel, frame, "[%s] D MLANE - Resetting Direct MLANE state." );
     mState = DecDefiningByte;
 }
 

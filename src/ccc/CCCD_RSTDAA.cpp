@@ -5,20 +5,13 @@ S32 CCCD_RSTDAA::mState = CCCD_RSTDAA::ExpectStart;
 
 namespace
 {
-const char* const cStartLine = "[%s] RSTDAA - Start condition decoded.";
-const char* const cNotStartLine = "[%s] RSTDAA - Error. Start or Stop condition expected.";
-
 // The repeated START in front of the first target (answer MoreEvents) or after it (Complete).
 S32 TakeStart( const CCCSteps::Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings, S32 answer )
 {
-    if( !CCCSteps::IsStart( event ) )
-    {
-        CCCSteps::Log( cNotStartLine );
-        return I3cCCCHandler::ProtocolError;
-    }
-    CCCSteps::Log( cStartLine );
-    CCCSteps::TakeRepeatedStart( event, results, settings );
-    return answer;
+    return CCCSteps::StartStep( event, results, settings, "[%s] RSTDAA - Start condition decoded.",
+                                "[%s] RSTDAA - Error. Start or Stop condition expected." )
+               ? answer
+               : S32( I3cCCCHandler::ProtocolError );
 }
 }
 

@@ -10,10 +10,8 @@ void CCCD_RSTGRPA::InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3c
 S32 CCCD_RSTGRPA::CheckEvent( I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent event,
                               I3cAnalyzerResults* results, I3cAnalyzerSettings* settings )
 {
-    if( CCCSteps::IsStart( event ) )
+    if( CCCSteps::StartStep( event, results, settings, "[%s] D RSTGRPA - Start condition decoded.", nullptr ) )
     {
-        CCCSteps::Log( "[%s] D RSTGRPA - Start condition decoded." );
-        CCCSteps::TakeRepeatedStart( event, results, settings );
         const CCCSteps::Event next = CCCSteps::PeekEvent();
         if( !CCCSteps::IsByte( next ) )
             return I3cCCCHandler::ProtocolError;

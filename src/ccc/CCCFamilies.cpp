@@ -18,14 +18,9 @@ S32 CheckBroadcastByte( const BroadcastByte& command, const Event& event, I3cAna
 S32 CheckBroadcastRestart( const BroadcastRestart& command, const Event& event, I3cAnalyzerResults* results,
                            I3cAnalyzerSettings* settings )
 {
-    if( !CCCSteps::IsStart( event ) )
-    {
-        CCCSteps::Log( command.errorLine );
-        return I3cCCCHandler::ProtocolError;
-    }
-    CCCSteps::Log( command.startLine );
-    CCCSteps::TakeRepeatedStart( event, results, settings );
-    return I3cCCCHandler::Complete;
+    return CCCSteps::StartStep( event, results, settings, command.startLine, command.errorLine )
+               ? I3cCCCHandler::Complete
+               : I3cCCCHandler::ProtocolError;
 }
 
 namespace

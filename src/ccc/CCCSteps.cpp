@@ -29,6 +29,19 @@ void TakeRepeatedStart( const Event& event, I3cAnalyzerResults* results, I3cAnal
     CCCAnalyzer::mFrame->AddFramesAndCommit( results );
 }
 
+bool StartStep( const Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings,
+                const char* startLine, const char* notStartLine )
+{
+    if( !IsStart( event ) )
+    {
+        Log( notStartLine );
+        return false;
+    }
+    Log( startLine );
+    TakeRepeatedStart( event, results, settings );
+    return true;
+}
+
 void CommitField( const Field& field, const Event& event, I3cAnalyzerResults* results )
 {
     CCCAnalyzer::mFrame->SetupFrame( field.type, event, reinterpret_cast<U64>( field.templates ), field.role );
@@ -56,13 +69,8 @@ bool FieldStep( const Event& event, I3cAnalyzerResults* results, const Field& fi
 S32 DirectIdleStep( const Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings,
                     const IdleLines& lines )
 {
-    if( !IsStart( event ) )
-    {
-        Log( lines.notStart );
+    if( !StartStep( event, results, settings, lines.receivedStart, lines.notStart ) )
         return I3cCCCHandler::ProtocolError;
-    }
-    Log( lines.receivedStart );
-    TakeRepeatedStart( event, results, settings );
     DecodeExtraBit( true );
     const Event next = PeekEvent();
     if( !IsByte( next ) )

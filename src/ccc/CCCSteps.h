@@ -59,6 +59,11 @@ Event PeekEvent();
 // A repeated START the decoder takes: a start marker on SDA and an "R-START" frame.
 void TakeRepeatedStart( const Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings );
 
+// A step that expects a repeated START: takes it after `startLine` and answers true; any other
+// event gets `notStartLine` and false, and the decoder answers ProtocolError.
+bool StartStep( const Event& event, I3cAnalyzerResults* results, I3cAnalyzerSettings* settings,
+                const char* startLine, const char* notStartLine );
+
 // How one field of a command is shown.
 struct Field
 {

@@ -12,12 +12,9 @@ void CCC_Generic::InitializeAnalyzer( I3cSDRLowLevelStateMachine* lowLevel, I3cS
 S32 CCC_Generic::CheckEvent( I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent event, I3cAnalyzerResults* results,
                              I3cAnalyzerSettings* settings )
 {
-    if( CCCSteps::IsStart( event ) )
-    {
-        CCCSteps::Log( "[%s] MIPI Reserved decoder - Start condition decoded." );
-        CCCSteps::TakeRepeatedStart( event, results, settings );
+    if( CCCSteps::StartStep( event, results, settings, "[%s] MIPI Reserved decoder - Start condition decoded.",
+                             nullptr ) )
         return I3cCCCHandler::Complete;
-    }
     if( CCCSteps::IsByte( event ) )
     {
         // The payload is unknown, so is the meaning of its ninth bit.
