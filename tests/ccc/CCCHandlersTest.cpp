@@ -1,5 +1,6 @@
 // The per-version handler tables, their merge and the dispatcher's two calls.
 #include "ccc/CCCAnalyzer.h"
+#include "ccc/CCCDecoders.h"
 #include "ccc/CCCHandlers.h"
 #include <gtest/gtest.h>
 
@@ -61,6 +62,47 @@ TEST( CCCHandlers, EachVersionMergesItsTablesInOrder )
         SCOPED_TRACE( int( step.first ) );
         ExpectMergedFrom( *step.second );
         EXPECT_EQ( I3cCCCHandler::mCCCMap.size(), 248u );
+    }
+}
+
+template <class Decoder>
+I3cCCCHandler::HandlerPointers Of()
+{
+    return { &Decoder::InitializeAnalyzer, &Decoder::CheckEvent };
+}
+
+// The codes at the ends of each run and every code that 1.1 takes over, under 1.0 and 1.1.
+TEST( CCCHandlers, EachCodeStartsTheClassOfItsVersion )
+{
+    const struct
+    {
+        U8 code;
+        I3cCCCHandler::HandlerPointers v1_0, v1_1;
+    } rows[] = {
+        { 0x00, Of<CCCB_ENEC>(), Of<CCCB_ENEC>() },          { 0x05, Of<CCCB_ENTAS>(), Of<CCCB_ENTAS>() },
+        { 0x07, Of<CCCB_ENTDAA>(), Of<CCCB_ENTDAA>() },      { 0x08, Of<CCCB_DEFTGTS>(), Of<CCCB_DEFTGTS>() },
+        { 0x0B, Of<CCCB_ENTTM>(), Of<CCCB_ENTTM>() },        { 0x0C, Of<CCC_Generic>(), Of<CCCB_SETBUSCON>() },
+        { 0x12, Of<CCC_Generic>(), Of<CCCB_ENDXFER>() },     { 0x1F, Of<CCC_Generic>(), Of<CCC_Generic>() },
+        { 0x28, Of<CCCB_SETXTIME>(), Of<CCCB_SETXTIME>() },  { 0x29, Of<CCC_Generic>(), Of<CCCB_SETAASA>() },
+        { 0x2A, Of<CCC_Generic>(), Of<CCCB_RSTACT>() },      { 0x2B, Of<CCC_Generic>(), Of<CCCB_DEFGRPA>() },
+        { 0x2C, Of<CCC_Generic>(), Of<CCCB_RSTGRPA>() },     { 0x2D, Of<CCC_Generic>(), Of<CCCB_MLANE>() },
+        { 0x2E, Of<CCC_Generic>(), Of<CCC_Generic>() },      { 0x7F, Of<CCC_Generic>(), Of<CCC_Generic>() },
+        { 0x80, Of<CCCD_ENEC>(), Of<CCCD_ENEC>() },          { 0x85, Of<CCCD_ENTAS>(), Of<CCCD_ENTAS>() },
+        { 0x86, Of<CCCD_RSTDAA>(), Of<CCCD_RSTDAA>() },      { 0x91, Of<CCCD_GETACCCR>(), Of<CCCD_GETACCCR>() },
+        { 0x92, Of<CCC_Generic>(), Of<CCCD_ENDXFER>() },     { 0x95, Of<CCCD_GETHDRCAP>(), Of<CCCD_GETCAPS>() },
+        { 0x96, Of<CCC_Generic>(), Of<CCCD_SETROUTE>() },    { 0x97, Of<CCC_Generic>(), Of<CCC_Generic>() },
+        { 0x99, Of<CCCD_GETXTIME>(), Of<CCCD_GETXTIME>() },  { 0x9A, Of<CCC_Generic>(), Of<CCCD_RSTACT>() },
+        { 0x9B, Of<CCC_Generic>(), Of<CCCD_SETGRPA>() },     { 0x9C, Of<CCC_Generic>(), Of<CCCD_RSTGRPA>() },
+        { 0x9D, Of<CCC_Generic>(), Of<CCCD_MLANE>() },       { 0x9E, Of<CCC_Generic>(), Of<CCC_Generic>() },
+        { 0xFF, Of<CCC_Generic>(), Of<CCC_Generic>() },
+    };
+    for( Version version : { I3cAnalyzerSettings::V1_0, I3cAnalyzerSettings::V1_1, I3cAnalyzerSettings::V1_2 } )
+    {
+        I3cCCCHandler::updateCCCHandlers( version );
+        for( const auto& row : rows )
+            EXPECT_TRUE( SameHandlers( I3cCCCHandler::mCCCMap.at( row.code ),
+                                       version == I3cAnalyzerSettings::V1_0 ? row.v1_0 : row.v1_1 ) )
+                << "version " << version << " code " << int( row.code );
     }
 }
 
