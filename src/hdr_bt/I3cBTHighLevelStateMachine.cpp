@@ -43,9 +43,14 @@ I3C::I3CDataMode I3cBTStateMachine::ProcessLowLevelCommunicationEvent()
 
 void I3cBTStateMachine::ExitToNextMode( I3C::I3CDataMode nextMode )
 {
-    // Leaving for SDR needs nothing: the machine is idle and the cursors stand at the STOP.
+    // The machine is idle and the cursors stand at the STOP; only the line levels will be
+    // stale by the next entry.
     if( nextMode != I3C::Sdr )
+    {
         DebugLogger::GetInstance()->PrintLog( "Unsupported mode change" );
+        return;
+    }
+    mLowLevel.RebaselineOnReturn();
 }
 
 void I3cBTStateMachine::OnByte()

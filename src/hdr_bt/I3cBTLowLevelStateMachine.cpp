@@ -38,17 +38,29 @@ I3cBTLowLevelStateMachine::BTLowLevelCommunicationEvent I3cBTLowLevelStateMachin
     return mEventQueue.front();
 }
 
+void I3cBTLowLevelStateMachine::RebaselineOnReturn()
+{
+    mBaselinePending = true;
+    mState = BtByteStart;
+}
+
 bool I3cBTLowLevelStateMachine::FindNextFlank()
 {
-    if( mFirstCall )
+    const bool baseline = mBaselinePending;
+    if( baseline )
     {
         // The levels at the start are the baseline even when the lines stand apart.
         mPreviousSda = mSda->GetBitState();
         mPreviousScl = mScl->GetBitState();
     }
-    if( !I3cFindNextEdge( mSda, mScl, mFirstCall ) )
+    if( !I3cFindNextEdge( mSda, mScl, mBaselinePending ) )
         return false;
-    AdvanceExtraLanes( mSda->GetSampleNumber() );
+    const U64 sample = mSda->GetSampleNumber();
+    // After ENTHDR3 decoding starts on the SCL fall that ends its T-bit: a pattern right
+    // away begins there.
+    if( baseline && mPreviousScl == BIT_LOW )
+        mLastFallingEdge = sample;
+    AdvanceExtraLanes( sample );
     return true;
 }
 
@@ -129,7 +141,7 @@ void I3cBTLowLevelStateMachine::QueueEvent()
             queued = OnWaitStop( sample, sda, scl );
             break;
         case BtWaitSclLowAfterRestart:
-            queued = OnWaitSclLowAfterRestart( scl );
+            queued = OnWaitSclLowAfterRestart( sample, scl );
             break;
         }
     }
@@ -218,10 +230,11 @@ bool I3cBTLowLevelStateMachine::OnWaitStop( U64 sample, BitState sda, BitState s
     return true;
 }
 
-bool I3cBTLowLevelStateMachine::OnWaitSclLowAfterRestart( BitState scl )
+bool I3cBTLowLevelStateMachine::OnWaitSclLowAfterRestart( U64 sample, BitState scl )
 {
     if( scl == BIT_LOW )
     {
+        mLastFallingEdge = sample; // where a pattern right after this one begins
         mState = BtByteStart;
         mByteStartPending = false;
     }

@@ -58,6 +58,10 @@ class I3cBTLowLevelStateMachine
     void SetLanePhase( BTLanePhase phase ) { mLanePhase = phase; }
     U8 ActiveLaneCount() const { return mLanePhase == MultiPhase ? mLaneCount : 1; }
 
+    // HDR-BT was left for SDR: the other decoders move the cursors meanwhile, so the next
+    // entry takes a fresh baseline where it finds them, as the first one did.
+    void RebaselineOnReturn();
+
     BTLowLevelCommunicationEvent GetEvent();
     BTLowLevelCommunicationEvent PeekEvent();
 
@@ -73,7 +77,7 @@ class I3cBTLowLevelStateMachine
     bool OnSclLow( U64 sample, BitState sda, BitState scl );
     bool OnSclHigh( U64 sample, BitState scl );
     bool OnWaitStop( U64 sample, BitState sda, BitState scl );
-    bool OnWaitSclLowAfterRestart( BitState scl );
+    bool OnWaitSclLowAfterRestart( U64 sample, BitState scl );
 
     void CountSdaChange( BitState sda );
     bool Queue( BTEventType type, const char* logLine, BTState next );
@@ -89,7 +93,7 @@ class I3cBTLowLevelStateMachine
     BTLowLevelCommunicationEvent mEvent;
     BTState mState = BtByteStart;
     bool mByteStartPending = false;
-    bool mFirstCall = true;
+    bool mBaselinePending = true;
     U32 mAccumulator = 0;
     U8 mBitCount = 0;
     U8 mSdaChangeCount = 0;

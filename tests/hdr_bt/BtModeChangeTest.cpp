@@ -95,6 +95,72 @@ TEST( BtModeChange, Enthdr3ThenExitTwiceWithSdrBetween )
     EXPECT_EQ( Slice( rows, at, 3 ), ( std::vector<std::string>{ cExitRow, cStopRow } ) ); // and nothing after
 }
 
+TEST( BtModeChange, EveryVisitStartsAtTheEndOfTheEnthdr3 )
+{
+    // The same bus traffic twice over: each visit must decode alike, whatever the ENTHDR3's
+    // T-bit left on SDA, with a pattern right at the start beginning at the SCL fall that ends
+    // the T-bit.
+    struct
+    {
+        const char* what;
+        bool goodParity;
+        bool restartFirst;
+    } cases[] = { { "exit at once", true, false },
+                  { "exit at once after a T-bit of the wrong parity", false, false },
+                  { "restart at once, then a message", true, true },
+                  { "restart at once after a T-bit of the wrong parity", false, true } };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.what );
+        BtWaveform bus( cSampleRate, cSclHz, 0, BtWaveform::IdleBus );
+        U64 entries[ 2 ];
+        for( U64& entry : entries )
+        {
+            bus.Idle();
+            bus.Start();
+            bus.Address( 0x7E, false );
+            bus.Write( 0x23, c.goodParity );
+            entry = bus.Now();
+            bus.EnterHdr();
+            if( c.restartFirst )
+            {
+                bus.Restart();
+                bus.Send( To( 0x50 ) );
+            }
+            bus.ExitAndStop();
+            bus.Idle();
+            bus.Start();
+            bus.Address( 0x28, false );
+            bus.Write( 0x5A );
+            bus.Stop();
+        }
+        bus.Idle();
+        const DecodeResult result = RunBt( bus, 0, 0 );
+
+        std::vector<std::string> visit = { "START", "I3C BC ADDR", "CCC CMD" };
+        if( c.restartFirst )
+        {
+            visit.push_back( "BT HDR R-START" );
+            for( const std::string& row : Reference( To( 0x50 ) ) )
+                visit.push_back( row.substr( 0, row.find( '{' ) ) );
+        }
+        Append( visit, { "BT HDR EXIT", "BT STOP", "START", "ADDRESS", "DATA", "STOP" } );
+        std::vector<std::string> expected = visit;
+        Append( expected, visit );
+        ASSERT_EQ( bttest::Types( result ), expected );
+        for( int v = 0; v < 2; ++v )
+        {
+            const Frame& pattern = result.frames.at( v * visit.size() + 3 );
+            EXPECT_EQ( U64( pattern.mStartingSampleInclusive ), entries[ v ] ) << "visit " << v;
+        }
+        for( const standin::StoredMarker& marker : result.markers )
+        {
+            EXPECT_NE( marker.kind, AnalyzerResults::X ) << marker.sample;
+            EXPECT_NE( marker.kind, AnalyzerResults::ErrorX ) << marker.sample;
+        }
+    }
+}
+
 TEST( BtModeChange, DirectMlaneSetsTheLanesOfItsTargetOnly )
 {
     BtWaveform bus( cSampleRate, cSclHz, 1, BtWaveform::IdleBus );

@@ -90,6 +90,30 @@ TEST( BtPatterns, RestartFrameSpansThePatternAndExports )
                ExportLine( result, 46, "BT HDR R-START", "HDR R-START", "", "HDR Restart Pattern", "" ) );
 }
 
+TEST( BtPatterns, BackToBackRestartsEachSpanTheirOwnPattern )
+{
+    BtWaveform bus( cSampleRate, cSclHz );
+    bus.Send( First() );
+    bus.Restart();
+    bus.Restart();
+    bus.Send( Second() );
+    const Capture capture = bus.ToCapture();
+    const DecodeResult result = RunBt( bus );
+
+    std::vector<std::string> expected = Reference( First() );
+    Append( expected, { cRestartRow, cRestartRow } );
+    Append( expected, Reference( Second() ) );
+    EXPECT_EQ( Rendered( result ), expected );
+    // The second pattern begins at the SCL fall that ended the first.
+    const std::vector<U64>& scl = capture.channels[ 0 ].transitions;
+    const size_t firstRise = 46 * 8;
+    ASSERT_GT( result.frames.size(), 48u );
+    EXPECT_EQ( U64( result.frames[ 46 ].mStartingSampleInclusive ), scl[ firstRise - 1 ] );
+    EXPECT_EQ( U64( result.frames[ 46 ].mEndingSampleInclusive ), scl[ firstRise ] );
+    EXPECT_EQ( U64( result.frames[ 47 ].mStartingSampleInclusive ), scl[ firstRise + 1 ] );
+    EXPECT_EQ( U64( result.frames[ 47 ].mEndingSampleInclusive ), scl[ firstRise + 2 ] );
+}
+
 TEST( BtPatterns, ExitAndStopReturnTheBusToSdr )
 {
     const std::vector<std::string> first = Reference( First() );
