@@ -161,3 +161,22 @@ TEST( DdrErrors, CrcWordWithoutCommandIsAnError )
                FrameTypes( r ) );
     EXPECT_EQ( 0, r.frames[ 7 ].mFlags );
 }
+
+TEST( DdrErrors, PreambleIsShownNeverChecked )
+{
+    // Preambles a controller would not send here (a command with 2, a data word with 1, a CRC
+    // word with 3): each is shown as it came, and no check fails for it.
+    DdrTestBus t( cRate );
+    t.ddr.Command( false, 0x20, 0x50, 0x2 );
+    t.ddr.Word( 0x1234, 0x1 );
+    t.ddr.CrcWord( 0x3 );
+    t.ddr.Restart();
+    const DecodeResult r = t.Decode();
+
+    ASSERT_EQ( ( Strings{ "DDR CMD", "DDR DATA", "DDR CRC", "DDR HDR R-START" } ), FrameTypes( r ) );
+    for( const Frame& f : r.frames )
+        EXPECT_EQ( 0, f.mFlags );
+    EXPECT_EQ( "DDR [0x2][0x20][0x50][0x3]", r.bubbles[ 0 ][ 0 ] );
+    EXPECT_EQ( "DDR [0x1][0x12][0x34][0x0]", r.bubbles[ 1 ][ 0 ] );
+    EXPECT_EQ( "DDR Preamble=3", Fields( r.table[ 2 ] ).front() );
+}

@@ -1,6 +1,7 @@
 // The line decoder at the edges of its rules: SDA changing on the SCL edge's own sample, SDA
 // toggles that do or do not form a pattern, a capture that starts inside a word, and noise.
 #include "DdrTestBus.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -10,8 +11,9 @@ namespace
 {
 const U64 cRate = 100000000;
 
-// A command word whose SDA also changes on the very sample of the SCL edge of bit `glitch`.
-void WordWithSdaChangeOnEdge( BusWaveform& bus, U32 value, int glitch )
+// Drives a 20-bit value bit by bit (SDA half-way between the SCL edges), calling `afterEdge`
+// with the bit's index and level right after the SCL edge that samples it.
+void DriveWord( BusWaveform& bus, U32 value, const std::function<void( int, int )>& afterEdge )
 {
     for( int i = 0; i < 20; ++i )
     {
@@ -20,21 +22,43 @@ void WordWithSdaChangeOnEdge( BusWaveform& bus, U32 value, int glitch )
         bus.Set( BusWaveform::SDA, bit );
         bus.AdvancePeriods( 0.25 );
         bus.Set( BusWaveform::SCL, i % 2 == 0 ? BIT_HIGH : BIT_LOW );
-        if( i == glitch )
-            bus.Set( BusWaveform::SDA, 1 - bit );
+        afterEdge( i, bit );
     }
 }
 }
 
-TEST( DdrLine, SdaChangeOnTheEdgeSampleReadsTheLevelBefore )
+TEST( DdrLine, SdaChangesOffTheBitSamplesLeaveTheWordIntact )
 {
+    // SDA changing on the very sample of an SCL edge: the bit is the level before. SDA pulses
+    // while SCL is high (a STOP and a START to an SDR decoder): nothing inside a word.
     const U16 data = 0x20A0;
     const U32 value = DdrWaveform::WordValue( data, DdrWaveform::ParityBits( data ), 0x1 );
-    for( int glitch : { 4, 7 } ) // one rising, one falling edge
+    struct Case
     {
-        SCOPED_TRACE( glitch );
+        const char* name;
+        std::function<void( BusWaveform&, int, int )> afterEdge;
+    };
+    const auto changeOnEdge = []( int edge ) {
+        return [edge]( BusWaveform& bus, int i, int bit ) {
+            if( i == edge )
+                bus.Set( BusWaveform::SDA, 1 - bit );
+        };
+    };
+    const Case cases[] = { { "SDA changes on a rising edge's sample", changeOnEdge( 4 ) },
+                           { "SDA changes on a falling edge's sample", changeOnEdge( 7 ) },
+                           { "SDA pulses while SCL is high", []( BusWaveform& bus, int i, int bit ) {
+                                if( i % 2 != 0 )
+                                    return;
+                                bus.AdvancePeriods( 0.05 );
+                                bus.Set( BusWaveform::SDA, 1 - bit );
+                                bus.AdvancePeriods( 0.05 );
+                                bus.Set( BusWaveform::SDA, bit );
+                            } } };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.name );
         DdrTestBus t( cRate );
-        WordWithSdaChangeOnEdge( t.bus, value, glitch );
+        DriveWord( t.bus, value, [&]( int i, int bit ) { c.afterEdge( t.bus, i, bit ); } );
         t.ddr.CrcWord( DdrWaveform::cCrcToken, DdrWaveform::Crc5( { data } ) );
         t.ddr.Restart();
         const DecodeResult r = t.Decode();
@@ -42,6 +66,8 @@ TEST( DdrLine, SdaChangeOnTheEdgeSampleReadsTheLevelBefore )
         EXPECT_EQ( value, r.frames[ 0 ].mData1 );
         EXPECT_EQ( 0, r.frames[ 0 ].mFlags );
         EXPECT_EQ( 0, r.frames[ 1 ].mFlags );
+        for( const auto& m : r.markers )
+            EXPECT_NE( AnalyzerResults::Stop, m.kind );
     }
 }
 
@@ -113,4 +139,21 @@ TEST( DdrLine, NoiseNeverStopsTheDecoder )
             EXPECT_LE( f.mStartingSampleInclusive, f.mEndingSampleInclusive );
         EXPECT_EQ( r.frames.size(), r.table.size() );
     }
+}
+
+TEST( DdrLine, ExitPatternRightAfterAWholeWordIsNotAnExit )
+{
+    // Right after a 20-bit word no bit of the next word has been taken, so SDA toggles are not
+    // counted: the closing SCL rise takes the next word's first bit (SDA low: 0).
+    DdrTestBus t( cRate );
+    t.ddr.Command( false, 0x20, 0x50 );
+    t.ddr.Word( 0x1234 );
+    t.ddr.Exit();
+    t.ddr.Bits( 0x5A5A5, 19 );
+    const DecodeResult r = t.Decode();
+
+    ASSERT_EQ( ( Strings{ "DDR CMD", "DDR DATA", "DDR DATA" } ), FrameTypes( r ) );
+    EXPECT_EQ( 0x5A5A5u, r.frames[ 2 ].mData1 );
+    for( const auto& m : r.markers )
+        EXPECT_NE( AnalyzerResults::Stop, m.kind );
 }

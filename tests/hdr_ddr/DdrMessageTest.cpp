@@ -235,6 +235,5 @@ TEST( DdrMessage, SlowDeliveryDecodesTheSame )
     EXPECT_EQ( ( Strings{ "DDR CMD", "DDR DATA", "DDR CRC", "DDR HDR R-START", "DDR CMD", "DDR ABORT", "DDR HDR EXIT",
                           "DDR STOP" } ),
                FrameTypes( whole ) );
-    EXPECT_EQ( whole.exportText, pieces.exportText );
-    EXPECT_EQ( whole.markers.size(), pieces.markers.size() );
+    ExpectSameDecode( whole, pieces );
 }

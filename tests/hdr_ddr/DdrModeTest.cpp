@@ -102,6 +102,32 @@ TEST( DdrModes, EnthdrZeroEntersAndEachVisitDecodes )
     EXPECT_EQ( expected, FrameTypes( r ) );
     ExpectDdrChecksPassed( r );
     ExpectNoErrorMarkers( r );
+
+    // The SDR transfer after each visit reads as it does on a bus that never left SDR (START
+    // and STOP carry the latest byte, so only the address and data frames are compared whole).
+    SdrWaveform plain( cRate, 12.5e6 );
+    SdrWrite( plain );
+    const DecodeResult sdr = RunDecoder( plain.ToCapture() );
+    ASSERT_EQ( cSdrWrite, FrameTypes( sdr ) );
+    for( size_t at : { size_t( 8 ), size_t( 20 ) } )
+        for( size_t k = 0; k < cSdrWrite.size(); ++k )
+        {
+            EXPECT_EQ( sdr.bubbles[ k ], r.bubbles[ at + k ] ) << at + k;
+            if( k == 1 || k == 2 )
+            {
+                EXPECT_EQ( sdr.frames[ k ].mData1, r.frames[ at + k ].mData1 ) << at + k;
+                EXPECT_EQ( sdr.frames[ k ].mFlags, r.frames[ at + k ].mFlags ) << at + k;
+            }
+        }
+
+    // The same capture delivered in small pieces decodes the same.
+    for( U64 chunk : { 1, 13, 64 } )
+    {
+        SCOPED_TRACE( chunk );
+        DecodeOptions options = TestDecodeOptions();
+        options.chunkSamples = chunk;
+        ExpectSameDecode( r, RunDecoder( bus.ToCapture(), options ) );
+    }
 }
 
 TEST( DdrModes, CccCutShortLeavesHdrDdr )
@@ -141,6 +167,20 @@ TEST( DdrModes, CccCutShortLeavesHdrDdr )
               exitStop( d );
           },
           { "DDR CCC IND", "DDR ABORT", "DDR HDR EXIT", "DDR STOP" } },
+        { "incomplete word right after the CCC indicator",
+          [&]( DdrWaveform& d ) {
+              indicator( d );
+              d.Bits( 0x2D, 6 );
+              exitStop( d );
+          },
+          { "DDR CCC IND", "DDR ERROR", "DDR HDR EXIT", "DDR STOP" } },
+        { "incomplete word in the direct CCC phase",
+          [&]( DdrWaveform& d ) {
+              direct( d );
+              d.Bits( 0x2D, 8 );
+              exitStop( d );
+          },
+          { "DDR CCC IND", "DDR CCC CMD", "DDR ERROR", "DDR HDR EXIT", "DDR STOP" } },
         { "incomplete word in the CCC data phase",
           [&]( DdrWaveform& d ) {
               broadcast( d );

@@ -5,6 +5,7 @@
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,28 @@ inline std::vector<std::string> Fields( const standin::StoredFrameV2& frame )
                           ( field.kind == FrameV2::Field::Byte ? std::to_string( field.integer )
                                                                : "\"" + field.text + "\"" ) );
     return fields;
+}
+
+// Two decodings of one capture agree in every frame, record, bubble text and marker.
+inline void ExpectSameDecode( const DecodeResult& a, const DecodeResult& b )
+{
+    EXPECT_EQ( a.exportText, b.exportText );
+    EXPECT_EQ( a.bubbles, b.bubbles );
+    ASSERT_EQ( a.table.size(), b.table.size() );
+    for( size_t i = 0; i < a.table.size(); ++i )
+    {
+        EXPECT_EQ( a.table[ i ].type, b.table[ i ].type ) << i;
+        EXPECT_EQ( a.table[ i ].start, b.table[ i ].start ) << i;
+        EXPECT_EQ( a.table[ i ].end, b.table[ i ].end ) << i;
+        EXPECT_EQ( Fields( a.table[ i ] ), Fields( b.table[ i ] ) ) << i;
+    }
+    ASSERT_EQ( a.markers.size(), b.markers.size() );
+    for( size_t i = 0; i < a.markers.size(); ++i )
+    {
+        EXPECT_EQ( a.markers[ i ].sample, b.markers[ i ].sample ) << i;
+        EXPECT_EQ( a.markers[ i ].kind, b.markers[ i ].kind ) << i;
+        EXPECT_TRUE( a.markers[ i ].channel == b.markers[ i ].channel ) << i;
+    }
 }
 
 // The export's time column for a sample (trigger at sample 0).
