@@ -186,17 +186,20 @@ bool I3cBTLowLevelStateMachine::OnSclLow( U64 sample, BitState sda, BitState scl
         mState = BtSclHigh;
         return false;
     }
-    mEvent.mStartSample = mLastFallingEdge;
-    mEvent.mEndSample = sample;
-    mByteStartPending = false;
     const U8 changes = mSdaChangeCount;
     const U8 falls = mSdaFallCount;
     mSdaChangeCount = mSdaFallCount = 0;
-    if( changes == 4 || changes == 5 )
+    const bool restart = changes == 4 || changes == 5;
+    // SDA glitches that form no pattern: this edge carries no bit, and the byte in progress
+    // keeps its start.
+    if( !restart && falls != 4 && falls != 5 )
+        return false;
+    mEvent.mStartSample = mLastFallingEdge;
+    mEvent.mEndSample = sample;
+    mByteStartPending = false;
+    if( restart )
         return Queue( BtHdrRestart, "[%s] HDR Restart pattern detected", BtWaitSclLowAfterRestart );
-    if( falls == 4 || falls == 5 )
-        return Queue( BtHdrExit, "[%s] HDR Exit pattern detected", BtWaitStop );
-    return false; // SDA glitches that form no pattern: this edge carries no bit
+    return Queue( BtHdrExit, "[%s] HDR Exit pattern detected", BtWaitStop );
 }
 
 bool I3cBTLowLevelStateMachine::OnSclHigh( U64 sample, BitState scl )

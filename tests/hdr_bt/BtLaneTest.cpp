@@ -52,6 +52,51 @@ TEST( BtLanes, MessagesOnTheirLanesDecodeAsOnOneLane )
     }
 }
 
+TEST( BtLanes, SwizzledBytesReadAsOnOneLane )
+{
+    // Bytes whose swizzled bits differ on the bus: transitions that open a block, LAST, TERM
+    // and DELAY ones, CRC-control bytes with bit 4 (quad) or bit 2 (dual) set, a NACK verdict.
+    struct
+    {
+        const char* what;
+        bool read;
+        bool crc32;
+        std::vector<U8> delays; // DELAY transitions before the data
+        bool term;              // TERM ends the data instead of a LAST block
+        U8 control;             // 0: the right one for the CRC kind
+        U8 verdict;
+    } cases[] = {
+        { "CRC-16 write, NACK verdict", false, false, {}, false, 0, 0x02 },
+        { "CRC-32 read with a delay", true, true, { BtWaveform::TransitionDelay() }, false, 0, 0x00 },
+        { "CRC-16 write ended by TERM", false, false, {}, true, 0, 0x00 },
+        { "CRC-16 control with bit 4", false, false, {}, false, 0x10, 0x00 },
+        { "CRC control with bit 2", false, false, {}, false, 0x04, 0x00 },
+    };
+    for( const auto& c : cases )
+    {
+        BtMessage message = BtWaveform::Message( 0x50, c.read, c.crc32, std::vector<U8>( 36, 0x6C ) );
+        for( U8 delay : c.delays )
+            message.blocks.insert( message.blocks.begin(), BtMessage::Block{ delay, {} } );
+        if( c.term )
+        {
+            message.blocks.back().transition = BtWaveform::TransitionMore();
+            message.blocks.push_back( BtMessage::Block{ BtWaveform::TransitionTerm(), {} } );
+        }
+        if( c.control )
+            message.crcBlock[ 0 ] = c.control;
+        message.crcBlock[ 5 ] = c.verdict;
+        message.SealCrc();
+        const std::vector<std::string> reference = Reference( message );
+        for( int lanes : { 2, 4 } )
+        {
+            SCOPED_TRACE( std::string( c.what ) + ", " + std::to_string( lanes ) + " lanes" );
+            BtWaveform bus( cSampleRate, cSclHz, lanes - 1 );
+            bus.Send( message, lanes );
+            EXPECT_EQ( Rendered( RunBt( bus, lanes == 2 ? 1 : 2 ) ), reference );
+        }
+    }
+}
+
 TEST( BtLanes, QuadByteTakesOneClockCycle )
 {
     BtWaveform bus( cSampleRate, cSclHz, 3 );
