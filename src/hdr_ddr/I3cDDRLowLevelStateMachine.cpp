@@ -13,6 +13,13 @@ bool IsPatternCount( U8 count )
 {
     return count == 4 || count == 5;
 }
+
+// Stops at 255: a long run of SDA changes must not wrap round into a pattern's count.
+void CountUp( U8& count )
+{
+    if( count != 0xFF )
+        ++count;
+}
 }
 
 I3cDDRLowLevelStateMachine::I3cDDRLowLevelStateMachine( I3cAnalyzerSettings* settings, AnalyzerChannelData* sda,
@@ -125,9 +132,9 @@ bool I3cDDRLowLevelStateMachine::OnSclLowHalf( BitState sda, BitState scl )
         // SDA changed while SCL is low; counted only once the word has seen an SCL edge.
         if( mLastEdge != 0 )
         {
-            ++mSdaToggles;
+            CountUp( mSdaToggles );
             if( sda == BIT_LOW )
-                ++mSdaFalls;
+                CountUp( mSdaFalls );
         }
         return false;
     }

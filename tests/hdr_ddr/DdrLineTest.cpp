@@ -84,7 +84,8 @@ TEST( DdrLine, SdaTogglesWhileSclLowAfterACrcWord )
     const Strings exit = { "DDR CMD", "DDR CRC", "DDR HDR EXIT" };
     const Strings none = { "DDR CMD" };
     const Case cases[] = { { 2, none },    { 3, none }, { 4, restart }, { 5, restart }, { 6, none },
-                           { 8, exit },    { 9, exit }, { 10, exit },   { 11, exit },   { 12, none } };
+                           { 8, exit },    { 9, exit }, { 10, exit },   { 11, exit },   { 12, none },
+                           { 260, none },  { 520, none } }; // counts past 255 must not wrap into a pattern
     for( const Case& c : cases )
     {
         SCOPED_TRACE( c.toggles );
