@@ -1,11 +1,16 @@
 // Writes examples/bus-session.csv: a short I3C bus session at 12.5 MHz SCL sampled at 100 MHz,
-// as a change-list CSV that i3c-decode (and scripts/decode.sh) decodes.
+// as a change-list CSV (SCL, SDA and the second HDR-BT lane SDA1) that i3c-decode (and
+// scripts/decode.sh) decodes: SDR transfers, CCCs, then HDR-DDR and HDR-BT sessions.
 //   make_example [OUTPUT]
+#include "BtWaveform.h"
 #include "Capture.h"
-#include "SdrWaveform.h"
+#include "DdrWaveform.h"
 #include <cstdio>
+#include <array>
 #include <exception>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -23,24 +28,24 @@ void BroadcastCcc( SdrWaveform& bus, U8 code, U8 data )
     bus.Idle( 20 );
 }
 
-void PrivateWrite( SdrWaveform& bus, std::initializer_list<U8> bytes )
+void PrivateWrite( SdrWaveform& bus, std::initializer_list<U8> bytes, U8 target = cTarget )
 {
     bus.Start();
     bus.Address( 0x7E, false );
     bus.Start();
-    bus.Address( cTarget, false );
+    bus.Address( target, false );
     for( const U8 byte : bytes )
         bus.Write( byte );
     bus.Stop();
     bus.Idle( 20 );
 }
 
-void PrivateRead( SdrWaveform& bus, std::initializer_list<U8> bytes )
+void PrivateRead( SdrWaveform& bus, std::initializer_list<U8> bytes, U8 target = cTarget )
 {
     bus.Start();
     bus.Address( 0x7E, false );
     bus.Start();
-    bus.Address( cTarget, true );
+    bus.Address( target, true );
     size_t left = bytes.size();
     for( const U8 byte : bytes )
         bus.Read( byte, --left > 0 );
@@ -124,10 +129,113 @@ void DirectCccs( SdrWaveform& bus )
 }
 }
 
+// ---- HDR-DDR section: ENTHDR0, a write, a read and a direct CCC, then back to SDR ----
+namespace
+{
+const U8 cEnthdr0 = 0x20, cDirectSetMwl = 0x89;
+const U8 cDdrTarget = 0x09; // the first device of the CCC section
+
+void HdrDdrSession( SdrWaveform& bus )
+{
+    BeginCcc( bus, cEnthdr0 );
+    DdrWaveform ddr( bus );
+    ddr.Enter(); // HDR-DDR from the fall of the T-bit clock on
+
+    // Write to register 0x10: two data words, then the CRC word.
+    ddr.Command( false, 0x10, cDdrTarget );
+    ddr.Word( 0xA55A );
+    ddr.Word( 0x0102 );
+    ddr.CrcWord();
+    ddr.Restart();
+
+    // Read of register 0x12: the target sends two data words and the CRC word.
+    ddr.Command( true, 0x12, cDdrTarget );
+    ddr.Word( 0x3456 );
+    ddr.Word( 0x789A );
+    ddr.CrcWord();
+    ddr.Restart();
+
+    // Direct SETMWL in HDR-DDR: CCC indicator and code, a restart, then the selector of the
+    // target and the new maximum write length (256).
+    ddr.Command( false, 0x00, 0x7E );
+    ddr.CccCommand( cDirectSetMwl, 0x00 );
+    ddr.CrcWord();
+    ddr.Restart();
+    ddr.Command( false, 0x00, cDdrTarget );
+    ddr.Word( 0x0100 );
+    ddr.CrcWord();
+
+    ddr.Exit();
+    ddr.Stop();
+    bus.Idle( 20 );
+}
+}
+
+// ---- HDR-BT section: ENTHDR3 on one lane, MLANE for dual lane, ENTHDR3 on two lanes ----
+namespace
+{
+const U8 cEnthdr3 = 0x23, cDirectMlane = 0x9D;
+const U8 cMlaneHdrBt = 0x23, cDualLane = 0x01;
+const U8 cBtTarget = 0x09, cDualLaneTarget = 0x0B; // the two devices of the CCC section
+
+// A message with the R/W bit of its first header byte set for reads, as a controller sends it.
+BtMessage BtTransfer( U8 address, bool read, bool crc32, const std::vector<U8>& payload,
+                      std::array<U8, 4> commands )
+{
+    BtMessage message = BtWaveform::Message( address, read, crc32, payload, commands );
+    message.header = BtWaveform::Header( address, read, commands, read, crc32 );
+    return message;
+}
+
+void EnterHdrBt( BtWaveform& bus )
+{
+    BeginCcc( bus, cEnthdr3 );
+    bus.EnterHdr(); // HDR-BT from the fall of the T-bit clock on
+}
+
+void ExitHdrBt( BtWaveform& bus )
+{
+    bus.ExitAndStop();
+    bus.Idle( 20 );
+}
+
+void SingleLaneSession( BtWaveform& bus )
+{
+    EnterHdrBt( bus );
+    bus.Send( BtTransfer( cBtTarget, false, false, { 0x10, 0x11, 0x12, 0x13 }, { { 0x20, 0x00, 0x00, 0x00 } } ) );
+    bus.Restart();
+    bus.Send( BtTransfer( cBtTarget, true, true, { 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5 }, { { 0x21, 0x00, 0x00, 0x00 } } ) );
+    ExitHdrBt( bus );
+}
+
+// Direct MLANE: dual-lane coding for HDR-BT transfers with the second device.
+void SetDualLane( BtWaveform& bus )
+{
+    BeginCcc( bus, cDirectMlane );
+    bus.Write( cMlaneHdrBt );
+    bus.Start();
+    bus.Address( cDualLaneTarget, false );
+    bus.Write( cDualLane );
+    EndCcc( bus );
+}
+
+void DualLaneSession( BtWaveform& bus )
+{
+    EnterHdrBt( bus );
+    const std::vector<U8> payload = { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99 };
+    bus.Send( BtTransfer( cDualLaneTarget, false, true, payload, { { 0x20, 0x00, 0x00, 0x00 } } ), 2 );
+    // SDA1 returns to idle once the message is over (after the last bit is sampled).
+    bus.AdvanceSamples( bus.HalfPeriod() / 2 );
+    bus.Set( BusWaveform::SDA1, BIT_HIGH );
+    ExitHdrBt( bus );
+}
+}
+
 int main( int argc, char** argv )
 {
     const std::string output = argc > 1 ? argv[ 1 ] : "bus-session.csv";
-    SdrWaveform bus( 100000000, 12.5e6 );
+    // One extra lane, SDA1, for the dual-lane HDR-BT message; it stays high elsewhere.
+    BtWaveform bus( 100000000, 12.5e6, 1, BtWaveform::IdleBus );
     bus.Idle( 20 );
 
     BroadcastCcc( bus, cDisec, 0x0B );              // DISEC: interrupts, controller role, Hot-Join off
@@ -161,6 +269,14 @@ int main( int argc, char** argv )
 
     AssignAddresses( bus );
     DirectCccs( bus );
+
+    HdrDdrSession( bus );
+    PrivateWrite( bus, { 0x20, 0x01 }, cDdrTarget );
+
+    SingleLaneSession( bus );
+    SetDualLane( bus );
+    DualLaneSession( bus );
+    PrivateRead( bus, { 0x5A, 0xA5 }, cDualLaneTarget );
 
     try
     {

@@ -1,5 +1,5 @@
 // The CCC section of the bundled example session: ENTDAA for two devices, then direct SETNEWDA,
-// DISEC and GETDCR.
+// DISEC and GETDCR, up to the HDR sections.
 #include "CCCExpect.h"
 
 namespace
@@ -51,7 +51,14 @@ TEST( CCCExample, BundledSessionAssignsAddressesAndSendsDirectCommands )
     EXPECT_EQ( CommandsOf( result, { "Broadcast ENTDAA [0x07]", "Direct SETNEWDA [0x88]", "Direct DISEC [0x81]",
                                      "Direct GETDCR [0x8F]" } ),
                expected );
-    EXPECT_EQ( result.table.back().type, "STOP" );
+    // The CCC section ends where the HDR-DDR section begins: ENTHDR0 follows GETDCR's STOP.
+    size_t getdcrAt = 0;
+    while( getdcrAt < result.table.size() && ShownOf( result.table[ getdcrAt ] ) != getdcr.front() )
+        ++getdcrAt;
+    const size_t next = getdcrAt + getdcr.size();
+    ASSERT_LT( next + 2, result.table.size() );
+    EXPECT_EQ( result.table[ next ].type, "START" );
+    EXPECT_EQ( ShownOf( result.table[ next + 2 ] ), Shown( "CCC CMD", "Broadcast ENTHDR0 [0x20]" ) );
     EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
 }
 }
