@@ -24,6 +24,16 @@ void EnterHdrBt( BtWaveform& bus )
     bus.EnterHdr();
 }
 
+// Back in SDR after the exit: a private write of 0x5A to 0x28.
+void SdrWrite( BtWaveform& bus )
+{
+    bus.Idle();
+    bus.Start();
+    bus.Address( 0x28, false );
+    bus.Write( 0x5A );
+    bus.Stop();
+}
+
 void DirectMlane( BtWaveform& bus, U8 definingByte, const std::vector<std::pair<U8, U8>>& targets )
 {
     BroadcastCommand( bus, 0x9D );
@@ -66,11 +76,7 @@ TEST( BtModeChange, Enthdr3ThenExitTwiceWithSdrBetween )
     EnterHdrBt( bus );
     bus.Send( To( 0x50 ) );
     bus.ExitAndStop();
-    bus.Idle();
-    bus.Start();
-    bus.Address( 0x28, false );
-    bus.Write( 0x5A );
-    bus.Stop();
+    SdrWrite( bus );
     EnterHdrBt( bus );
     bus.Send( To( 0x31, true ) );
     bus.ExitAndStop();
@@ -128,11 +134,7 @@ TEST( BtModeChange, EveryVisitStartsAtTheEndOfTheEnthdr3 )
                 bus.Send( To( 0x50 ) );
             }
             bus.ExitAndStop();
-            bus.Idle();
-            bus.Start();
-            bus.Address( 0x28, false );
-            bus.Write( 0x5A );
-            bus.Stop();
+            SdrWrite( bus );
         }
         bus.Idle();
         const DecodeResult result = RunBt( bus, 0, 0 );

@@ -160,6 +160,8 @@ TEST( BtPatterns, StopMarkerAtTheStopAfterTheExit )
     const U64 stop = capture.channels[ 1 ].transitions.back(); // SDA's rise under SCL high
     EXPECT_EQ( U64( result.frames.back().mStartingSampleInclusive ), stop );
     EXPECT_EQ( result.frames.back().mType, 0x45 );
+    // No template list: the frame before it (the exit's) left nothing behind.
+    EXPECT_EQ( result.frames.back().mData2, 0u );
     EXPECT_TRUE( result.bubbles.back().empty() );
     ASSERT_FALSE( result.markers.empty() );
     EXPECT_EQ( result.markers.back().sample, stop );

@@ -3,6 +3,7 @@
 #include "BtTestSupport.h"
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 
 using namespace bttest;
 
@@ -50,4 +51,58 @@ TEST( BtRobustness, MessagesBrokenOffAtRandomPoints )
     }
     // Every pattern ends the message it cuts: as a restart, or inside a data block as an error.
     EXPECT_EQ( restartFrames + errorFrames, restarts );
+}
+
+TEST( BtRobustness, CaptureDeliveredInPiecesDecodesAlike )
+{
+    // SDR, ENTHDR3, quad-lane messages with a restart and one cut short, the exit, SDR, and a
+    // second visit: the host may hand the capture over in any pieces.
+    BtWaveform bus( cSampleRate, cSclHz, 3, BtWaveform::IdleBus );
+    std::vector<U8> payload;
+    for( int i = 0; i < 70; ++i )
+        payload.push_back( U8( i * 7 ) );
+    for( int visit = 0; visit < 2; ++visit )
+    {
+        BroadcastCommand( bus, 0x23 );
+        bus.EnterHdr();
+        bus.Send( BtWaveform::Message( 0x50, false, true, payload ), 4 );
+        bus.Restart();
+        bus.Send( BtWaveform::Message( 0x50, true, false, payload ), 4, 20 );
+        bus.Restart();
+        bus.Send( BtWaveform::Message( 0x7E, true, false, payload ), 1 );
+        bus.ExitAndStop();
+        bus.Idle();
+        bus.Start();
+        bus.Address( 0x28, false );
+        bus.Write( 0x5A );
+        bus.Stop();
+    }
+    bus.Idle();
+    const auto frames = []( const DecodeResult& r ) {
+        std::vector<std::tuple<S64, S64, U64, U8, U8>> all;
+        for( const Frame& f : r.frames )
+            all.emplace_back( f.mStartingSampleInclusive, f.mEndingSampleInclusive, f.mData1, f.mType, f.mFlags );
+        return all;
+    };
+    const auto markers = []( const DecodeResult& r ) {
+        std::vector<std::pair<U64, int>> all;
+        for( const standin::StoredMarker& m : r.markers )
+            all.emplace_back( m.sample, m.kind );
+        return all;
+    };
+    DecodeOptions options = TestDecodeOptions();
+    options.mlCoding = 2;
+    const DecodeResult whole = RunDecoder( bus.ToCapture(), options );
+    // Per visit: ENTHDR3 (3), two messages of 7 + 3 * 33 + 6, 20 bytes, two restarts, exit, STOP, SDR (4).
+    ASSERT_EQ( whole.frames.size(), 2u * ( 3 + 2 * ( 7 + 3 * 33 + 6 ) + 20 + 2 + 2 + 4 ) );
+    for( U64 piece : { 1, 7, 640 } )
+    {
+        SCOPED_TRACE( "pieces of " + std::to_string( piece ) + " samples" );
+        options.chunkSamples = piece;
+        const DecodeResult parts = RunDecoder( bus.ToCapture(), options );
+        EXPECT_EQ( Rendered( parts ), Rendered( whole ) );
+        EXPECT_EQ( frames( parts ), frames( whole ) );
+        EXPECT_EQ( markers( parts ), markers( whole ) );
+        EXPECT_EQ( parts.exportText, whole.exportText );
+    }
 }
