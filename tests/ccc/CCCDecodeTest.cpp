@@ -1,86 +1,37 @@
 // CCCs through the whole plug-in: SDR waveforms at I3C rates, decoded by the stand-in host.
 // Reserved and vendor codes run the generic decoder; the HDR entry codes without a decoder
 // give no command frame; every command frame names its code as the chosen version does.
-#include "../sdr/SdrDecode.h"
-#include "CCCNamedCodes.h"
-#include <gtest/gtest.h>
+#include "CCCExpect.h"
 
 namespace
 {
-const U64 cSampleRate = 200000000; // 200 MS/s
-const double cScl = 12500000;      // 12.5 MHz push-pull SDR
+using namespace ccctest;
 
-// START, the broadcast header and a command code.
-SdrWaveform BroadcastCommand( U8 code )
+// A byte of the generic decoder: its ninth bit has no known meaning, so it shows no T-bit.
+Expected Generic( U8 value )
 {
-    SdrWaveform wave( cSampleRate, cScl );
-    wave.Idle();
-    wave.Start();
-    wave.Address( 0x7E, false );
-    wave.Write( code );
-    return wave;
+    return Byte( "DATA", value, Role::None, false,
+                 { Hex( value ), V( value ), "DATA " + V( value ), "Generic Data " + V( value ) } );
 }
 
-// A STOP as a controller makes it: from a clock-low phase, whatever the ninth bit left on SDA.
-void EndWithStop( SdrWaveform& wave )
+// The "CCC CMD" frame of a code sent with good parity.
+Expected CommandFrame( U8 code, const std::string& name, const std::string& shortText, const std::string& longText )
 {
-    if( wave.Level( BusWaveform::SCL ) == BIT_HIGH )
-    {
-        wave.Set( BusWaveform::SCL, BIT_LOW );
-        wave.AdvancePeriods( 0.5 );
-    }
-    wave.Stop();
-    wave.Idle();
-}
-
-DecodeResult Decode( const SdrWaveform& wave, ccctest::Version version = ccctest::V1_1_1 )
-{
-    SdrSettings settings;
-    settings.version = version;
-    return DecodeSdr( wave, settings );
-}
-
-std::vector<std::string> Bubbles( const std::string& value, const std::string& name, const std::string& shortText,
-                                  const std::string& longText )
-{
-    return { value, name, shortText, longText };
-}
-
-std::string ExportLine( const DecodeResult& result, size_t index, const std::string& columns )
-{
-    const U64 start = U64( result.frames.at( index ).mStartingSampleInclusive );
-    return std::to_string( index ) + "," + result.table.at( index ).type + "," + TimeText( start, cSampleRate ) +
-           "," + columns;
-}
-
-// A data byte of the generic decoder: its ninth bit has no known meaning, so no T-bit column.
-void ExpectGenericData( const DecodeResult& result, size_t index, U8 value )
-{
-    SCOPED_TRACE( "frame " + std::to_string( index ) );
-    const std::string text = Hex( value );
-    const std::string info = "Generic Data [" + text + "]";
-    EXPECT_EQ( result.table.at( index ).type, "DATA" );
-    EXPECT_EQ( result.bubbles.at( index ), Bubbles( text, "[" + text + "]", "DATA [" + text + "]", info ) );
-    const std::vector<std::pair<std::string, std::string>> fields{
-        { "Data", text }, { "Clock Freq. (MHz)", "12.500000" }, { "Info", info } };
-    EXPECT_EQ( Fields( result.table.at( index ) ), fields );
-    EXPECT_EQ( FrameLines( result ).at( index ), ExportLine( result, index, SdrColumns( "", "", "", text, info ) ) );
+    return Byte( "CCC CMD", code, Role::Parity, SdrWaveform::OddParityBit( code ) == 1,
+                 { Hex( code ), name, shortText, longText } );
 }
 
 TEST( CCCDecode, ReservedCodeShowsEveryByteAsGenericData )
 {
-    SdrWaveform wave = BroadcastCommand( 0x2D ); // MLANE from 1.1 on, reserved in 1.0
+    SdrWaveform wave = Command( 0x2D ); // MLANE from 1.1 on, reserved in 1.0
     wave.Write( 0x12 );
     wave.Write( 0xFD ); // the broadcast address is data here too
-    EndWithStop( wave );
-    const DecodeResult result = Decode( wave, ccctest::V1_0 );
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave, V1_0 );
 
-    const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "DATA", "DATA", "STOP" };
-    ASSERT_EQ( TypeNames( result ), types );
-    EXPECT_EQ( result.bubbles[ 2 ], Bubbles( Hex( 0x2D ), "MIPI RES", "MIPI SENS WG RES[0x2D]",
-                                             "MIPI Sensor WG Reserved CCC [0x2D]" ) );
-    ExpectGenericData( result, 3, 0x12 );
-    ExpectGenericData( result, 4, 0xFD );
+    ExpectFrames( result, { Condition( "START" ), Broadcast( false ),
+                            CommandFrame( 0x2D, "MIPI RES", "MIPI SENS WG RES[0x2D]", "MIPI Sensor WG Reserved CCC [0x2D]" ),
+                            Generic( 0x12 ), Generic( 0xFD ), Condition( "STOP" ) } );
     EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
 }
 
@@ -90,29 +41,30 @@ TEST( CCCDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
     for( int genericBytes : { 0, 1 } )
     {
         SCOPED_TRACE( genericBytes );
-        SdrWaveform wave = BroadcastCommand( 0xE5 ); // direct vendor code
+        SdrWaveform wave = Command( 0xE5 ); // direct vendor code
         if( genericBytes )
             wave.Write( 0x44 );
         wave.Start();
         const U64 restart = wave.LastCondition();
         wave.Address( 0x30, true );
         wave.Read( 0x5A, false );
-        EndWithStop( wave );
-        const DecodeResult result = Decode( wave );
+        StopBus( wave );
+        const DecodeResult result = DecodeAs( wave );
 
-        std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD" };
+        std::vector<Expected> frames{ Condition( "START" ), Broadcast( false ),
+                                      CommandFrame( 0xE5, "VSPEC", "D VENDOR CCC [0xE5]",
+                                                    "Direct VEN/STD Extension [0xE5]" ) };
         if( genericBytes )
-            types.push_back( "DATA" );
-        const size_t rStart = types.size();
-        types.insert( types.end(), { "R-START", "ADDRESS", "DATA", "STOP" } );
-        ASSERT_EQ( TypeNames( result ), types );
-        EXPECT_EQ( result.bubbles[ 2 ][ 3 ], "Direct VEN/STD Extension [0xE5]" );
-        if( genericBytes )
-            ExpectGenericData( result, 3, 0x44 );
+            frames.push_back( Generic( 0x44 ) );
+        const size_t rStart = frames.size();
+        frames.insert( frames.end(),
+                       { Condition( "R-START" ), Target( 0x30, true ),
+                         Byte( "DATA", 0x5A, Role::EndOfData, false,
+                               { Hex( 0x5A ), V( 0x5A ), "D" + V( 0x5A ) + "-EOD", "DATA " + V( 0x5A ) + " - T-bit: EOD" } ),
+                         Condition( "STOP" ) } );
+        ExpectFrames( result, frames );
         EXPECT_EQ( U64( result.frames[ rStart ].mStartingSampleInclusive ), restart );
         EXPECT_EQ( MarkerSamples( result, AnalyzerResults::Start ).back(), restart );
-        EXPECT_EQ( result.bubbles[ rStart + 1 ][ 3 ], "Target Address [" + Hex( 0x30, 7 ) + "] R + ACK" );
-        EXPECT_EQ( result.bubbles[ rStart + 2 ][ 3 ], "DATA [" + Hex( 0x5A ) + "] - T-bit: EOD" );
         EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
     }
 }
@@ -120,7 +72,7 @@ TEST( CCCDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
 // The pattern ends the command as an error; the SDR machine picks up the next transfer.
 TEST( CCCDecode, PatternInsideTheCommandIsMarkedAsAnError )
 {
-    SdrWaveform wave = BroadcastCommand( 0x1F );
+    SdrWaveform wave = Command( 0x1F );
     const U64 afterCode = wave.LastSclRise();
     wave.HdrRestartPattern();
     const U64 patternEnd = wave.LastSclRise();
@@ -128,8 +80,8 @@ TEST( CCCDecode, PatternInsideTheCommandIsMarkedAsAnError )
     wave.Start();
     wave.Address( 0x50, false );
     wave.Write( 0x11 );
-    EndWithStop( wave );
-    const DecodeResult result = Decode( wave );
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave );
 
     const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "R-START", "ADDRESS", "DATA", "STOP" };
     EXPECT_EQ( TypeNames( result ), types );
@@ -144,36 +96,28 @@ TEST( CCCDecode, HdrEntryCodesWithoutDecoderGiveNoCommandFrame )
     for( U8 code : { 0x21, 0x22, 0x24, 0x25, 0x26, 0x27 } )
     {
         SCOPED_TRACE( int( code ) );
-        SdrWaveform wave = BroadcastCommand( code );
-        EndWithStop( wave );
+        SdrWaveform wave = Command( code );
+        StopBus( wave );
         const std::vector<std::string> types{ "START", "I3C BC ADDR", "STOP" };
-        EXPECT_EQ( TypeNames( Decode( wave ) ), types );
+        EXPECT_EQ( TypeNames( DecodeAs( wave ) ), types );
     }
 }
 
 TEST( CCCDecode, CommandFrameNamesTheCodeAsTheVersionDoes )
 {
-    for( const ccctest::NamedCode& expected : ccctest::cNamedCodes )
+    for( const NamedCode& expected : cNamedCodes )
     {
         SCOPED_TRACE( "version " + std::to_string( expected.version ) + " code " + Hex( expected.code ) );
         // The STOP right after the code is the SDR machine's: the decoder never runs.
-        SdrWaveform wave = BroadcastCommand( expected.code );
-        EndWithStop( wave );
-        const DecodeResult result = Decode( wave, expected.version );
-
-        ASSERT_GE( result.table.size(), 3u );
-        ASSERT_EQ( result.table[ 2 ].type, "CCC CMD" );
-        const std::string code = Hex( expected.code );
-        EXPECT_EQ( result.bubbles[ 2 ], Bubbles( code, expected.name, expected.shortText, expected.longText ) );
-        const std::string tBit = SdrWaveform::OddParityBit( expected.code ) ? "EVEN" : "ODD";
-        const std::vector<std::pair<std::string, std::string>> fields{ { "Parity", "OK" },
-                                                                       { "T-Bit", tBit },
-                                                                       { "Data", code },
-                                                                       { "Clock Freq. (MHz)", "12.500000" },
-                                                                       { "Info", expected.longText } };
-        EXPECT_EQ( Fields( result.table[ 2 ] ), fields );
-        EXPECT_EQ( FrameLines( result ).at( 2 ),
-                   ExportLine( result, 2, SdrColumns( tBit, "", "OK", code, expected.longText ) ) );
+        SdrWaveform wave = Command( expected.code );
+        StopBus( wave );
+        std::vector<Expected> frames{ Condition( "START" ), Broadcast( false ),
+                                      CommandFrame( expected.code, expected.name, expected.shortText,
+                                                    expected.longText ) };
+        // ENTHDR0 hands the bus to HDR-DDR, whose decoder takes what follows.
+        if( expected.code != 0x20 )
+            frames.push_back( Condition( "STOP" ) );
+        ExpectFrames( DecodeAs( wave, expected.version ), frames );
     }
 }
 }
