@@ -10,15 +10,15 @@
 #include "CCCB_RSTDAA.h"
 #include "CCCB_ENTDAA.h"
 using CCCB_DEFTGTS = CCC_Generic;
-using CCCB_SETMWL = CCC_Generic;
-using CCCB_SETMRL = CCC_Generic;
+#include "CCCB_SETMWL.h"
+#include "CCCB_SETMRL.h"
 #include "CCCB_ENTTM.h"
-using CCCB_SETXTIME = CCC_Generic;
-using CCCB_SETBUSCON = CCC_Generic;
-using CCCB_ENDXFER = CCC_Generic;
+#include "CCCB_SETXTIME.h"
+#include "CCCB_SETBUSCON.h"
+#include "CCCB_ENDXFER.h"
 #include "CCCB_SETAASA.h"
-using CCCB_RSTACT = CCC_Generic;
-using CCCB_DEFGRPA = CCC_Generic;
+#include "CCCB_RSTACT.h"
+#include "CCCB_DEFGRPA.h"
 #include "CCCB_RSTGRPA.h"
 #include "CCCB_MLANE.h"
 
@@ -29,10 +29,10 @@ using CCCB_DEFGRPA = CCC_Generic;
 #include "CCCD_RSTDAA.h"
 #include "CCCD_SETDASA.h"
 #include "CCCD_SETNEWDA.h"
-using CCCD_SETMWL = CCC_Generic;
-using CCCD_SETMRL = CCC_Generic;
-using CCCD_GETMWL = CCC_Generic;
-using CCCD_GETMRL = CCC_Generic;
+#include "CCCD_SETMWL.h"
+#include "CCCD_SETMRL.h"
+#include "CCCD_GETMWL.h"
+#include "CCCD_GETMRL.h"
 using CCCD_GETPID = CCC_Generic;
 #include "CCCD_GETBCR.h"
 #include "CCCD_GETDCR.h"
@@ -41,12 +41,12 @@ using CCCD_GETSTATUS = CCC_Generic;
 using CCCD_SETBRGTGT = CCC_Generic;
 using CCCD_GETMXDS = CCC_Generic;
 #include "CCCD_GETHDRCAP.h"
-using CCCD_SETXTIME = CCC_Generic;
-using CCCD_GETXTIME = CCC_Generic;
-using CCCD_ENDXFER = CCC_Generic;
+#include "CCCD_SETXTIME.h"
+#include "CCCD_GETXTIME.h"
+#include "CCCD_ENDXFER.h"
 using CCCD_GETCAPS = CCC_Generic;
 using CCCD_SETROUTE = CCC_Generic;
-using CCCD_RSTACT = CCC_Generic;
+#include "CCCD_RSTACT.h"
 #include "CCCD_SETGRPA.h"
 #include "CCCD_RSTGRPA.h"
 #include "CCCD_MLANE.h"

@@ -48,8 +48,7 @@ void CommitField( const Field& field, const Event& event, I3cAnalyzerResults* re
     CCCAnalyzer::mFrame->AddFramesAndCommit( results );
 }
 
-bool FieldStep( const Event& event, I3cAnalyzerResults* results, const Field& field, const FieldLines& lines,
-                bool refuseBroadcast )
+bool AcceptField( const Event& event, const FieldLines& lines, bool refuseBroadcast )
 {
     if( !IsByte( event ) )
     {
@@ -62,6 +61,14 @@ bool FieldStep( const Event& event, I3cAnalyzerResults* results, const Field& fi
         return false;
     }
     Log( lines.received );
+    return true;
+}
+
+bool FieldStep( const Event& event, I3cAnalyzerResults* results, const Field& field, const FieldLines& lines,
+                bool refuseBroadcast )
+{
+    if( !AcceptField( event, lines, refuseBroadcast ) )
+        return false;
     CommitField( field, event, results );
     return true;
 }

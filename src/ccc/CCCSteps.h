@@ -85,6 +85,10 @@ struct FieldLines
     const char* received;
 };
 
+// The checks of FieldStep without the commit: true (after the "received" line) for a byte the
+// field takes; anything else gets its error line and false.
+bool AcceptField( const Event& event, const FieldLines& lines, bool refuseBroadcast = true );
+
 // Takes a byte as `field` (after its "received" line) and answers true. Anything else gets its
 // error line and false, and the decoder answers ProtocolError; so does 0xFC or 0xFD unless
 // `refuseBroadcast` is false.

@@ -1,6 +1,7 @@
 // HDR-BT entered from SDR through ENTHDR3 and left through the exit pattern, with the lane
 // coding that the MLANE CCCs and the default setting select for each target.
 #include "BtTestSupport.h"
+#include "hdr_bt/I3cBTHighLevelStateMachine.h"
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -161,6 +162,16 @@ TEST( BtModeChange, EveryVisitStartsAtTheEndOfTheEnthdr3 )
             EXPECT_NE( marker.kind, AnalyzerResults::ErrorX ) << marker.sample;
         }
     }
+}
+
+TEST( BtModeChange, LeavingForHdrDdrIsOnlyLogged )
+{
+    I3cBTStateMachine machine( nullptr, nullptr, nullptr, {}, nullptr, nullptr );
+    machine.ExitToNextMode( I3C::HdrDdr );
+    const std::vector<std::string> lines = DebugLogLines();
+    EXPECT_TRUE( std::any_of( lines.begin(), lines.end(), []( const std::string& line ) {
+        return line.size() >= 23 && line.compare( line.size() - 23, 23, "Unsupported mode change" ) == 0;
+    } ) );
 }
 
 TEST( BtModeChange, DirectMlaneSetsTheLanesOfItsTargetOnly )
