@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <standin/Session.h>
 #include <string>
@@ -91,6 +92,77 @@ TEST( Settings, StartValuesInterfacesAndExportOption )
     EXPECT_EQ( option.text, "Export as text/csv file" );
     EXPECT_EQ( option.extensions, ( std::vector<std::pair<std::string, std::string>>{ { "text", "txt" }, { "csv", "csv" } } ) );
     EXPECT_EQ( AnnouncedLabels( s, false ), ( std::vector<std::string>{ "SDA", "SCL" } ) );
+}
+
+TEST( Settings, InterfaceTitlesTooltipsAndEntriesAreVerbatim )
+{
+    struct Entry
+    {
+        double value;
+        const char* text;
+        const char* tooltip;
+    };
+    struct Expected
+    {
+        const char* title;
+        const char* tooltip;
+        std::vector<Entry> entries; // empty for a channel
+    };
+    const char* lane = "Optional extra SDA data lane for Multi-Lane HDR-BT";
+    const Expected expected[] = {
+        { "SCL", "Serial Clock Line", {} },
+        { "SDA", "Serial Data Line", {} },
+        { "SDA1", lane, {} },
+        { "SDA2", lane, {} },
+        { "SDA3", lane, {} },
+        { "I3C Version",
+          "I3C Version. Used especially to decode CCCs correctly.",
+          { { 0, "I3C Version 1.0", "I3C Version 1.0" },
+            { 1, "I3C Version 1.1", "I3C Version 1.1" },
+            { 2, "I3C Version 1.1.1", "I3C Version 1.1.1" },
+            { 3, "I3C Version 1.2", "I3C Version 1.2" } } },
+        { "Starting I3C Mode",
+          "I3C mode the capture starts in (use when the capture begins mid-stream without the ENTHDRn CCC)",
+          { { 0, "SDR (auto-detect HDR modes)", "Start in SDR and switch to HDR on the ENTHDRn CCC (default)" },
+            { 1, "HDR-DDR", "Assume the capture starts in HDR-DDR mode" },
+            { 2, "HDR-BT", "Assume the capture starts in HDR-BT mode" } } },
+        { "Address Display (SDR/I2C Legacy)",
+          "Target address display format in I3C SDR and I2C Legacy modes",
+          { { 0, "7-bit (without R/W bit)", "Show only the 7 address bits (default)" },
+            { 1, "8-bit (with R/W bit)", "Show the full 8-bit byte, R/W bit in bit 0" } } },
+        { "Default S+Addr/R Decoding",
+          "Default decoding when, in SDR/I2C modes, the address header contains a target address and the R/W bit set "
+          "to R",
+          { { 0, "Presume In-Band Interrupts", "Presume In-Band Interrupts" },
+            { 1, "Presume I2C Private Reads", "Presume I2C Private Reads" },
+            { 2, "Presume I3C Private Reads", "Presume I3C Private Reads" } } },
+        { "Default ML Coding (HDR-BT)",
+          "Multi-Lane coding to assume when no MLANE CCC is observed; an observed MLANE CCC overrides this",
+          { { 0, "Single Lane", "Single lane (SDA0 only) - default" },
+            { 1, "Dual Lane (Compatible)", "Dual lane (SDA0..SDA1), Compatible Mode" },
+            { 2, "Quad Lane (Compatible)", "Quad lane (SDA0..SDA3), Compatible Mode" } } },
+    };
+    I3cAnalyzerSettings s;
+    const auto& interfaces = s.GetInterfaces();
+    ASSERT_EQ( interfaces.size(), std::size( expected ) );
+    for( size_t i = 0; i < interfaces.size(); ++i )
+    {
+        const Expected& e = expected[ i ];
+        EXPECT_EQ( interfaces[ i ]->GetTitle(), e.title ) << i;
+        EXPECT_EQ( interfaces[ i ]->GetTooltip(), e.tooltip ) << e.title;
+        const auto* list = dynamic_cast<const AnalyzerSettingInterfaceNumberList*>( interfaces[ i ] );
+        ASSERT_EQ( list != nullptr, !e.entries.empty() ) << e.title;
+        if( list == nullptr )
+            continue;
+        const auto& entries = list->GetEntries();
+        ASSERT_EQ( entries.size(), e.entries.size() ) << e.title;
+        for( size_t n = 0; n < entries.size(); ++n )
+        {
+            EXPECT_EQ( entries[ n ].value, e.entries[ n ].value ) << e.title;
+            EXPECT_EQ( entries[ n ].text, e.entries[ n ].text ) << e.title;
+            EXPECT_EQ( entries[ n ].tooltip, e.entries[ n ].tooltip ) << e.title;
+        }
+    }
 }
 
 TEST( Settings, ChannelChoicesAreCheckedAndAnnounced )
@@ -195,6 +267,8 @@ TEST( Settings, SaveThenLoadRestoresChannelsStartingModeAndMlCoding )
     EXPECT_EQ( ListInterface( loaded, "Default ML Coding (HDR-BT)" )->GetNumber(), 1.0 );
     EXPECT_EQ( AnnouncedLabels( loaded, true ), ( std::vector<std::string>{ "SDA", "SCL", "SDA1", "SDA3" } ) );
     EXPECT_EQ( std::string( loaded.SaveSettings() ), text );
+    // The layout: tag, SDA, SCL, the three lanes, starting mode, ML coding.
+    EXPECT_EQ( text, SettingsString( Ch( 3 ), Ch( 2 ), Ch( 4 ), cNone, Ch( 6 ), 2, 1 ) );
 }
 
 TEST( Settings, OptionalFieldsDefaultAndNumbersLoadUnchecked )
