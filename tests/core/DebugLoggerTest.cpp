@@ -1,12 +1,15 @@
 #include "CoreTestSupport.h"
+#include "core/I3cAnalyzer.h"
 #include "core/I3cDebugLogger.h"
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <regex>
 #include <set>
+#include <standin/Session.h>
 #include <thread>
 #include <vector>
 
@@ -39,6 +42,24 @@ int RunLogScenario( const std::string& scenario )
         std::thread exporter( writer, "export" );
         worker.join();
         exporter.join();
+    }
+    else if( scenario == "worker" )
+    {
+        // A run over a capture without edges, then one export.
+        I3cAnalyzer analyzer;
+        standin::Session& host = analyzer.Host();
+        host.SetSampleRate( 10000000 );
+        host.AddChannel( Ch( 0 ), BIT_HIGH );
+        host.AddChannel( Ch( 1 ), BIT_HIGH );
+        host.Settings()->LoadSettings( SettingsString( 0, 0 ).c_str() );
+        analyzer.SetupResults();
+        host.Complete();
+        host.StartWorker();
+        if( !host.WaitUntilParked( std::chrono::seconds( 20 ) ) )
+            return 3;
+        const std::string exported = log->GetLogPath() + ".csv";
+        host.Results()->GenerateExportFile( exported.c_str(), Hexadecimal, 0 );
+        fs::remove( exported );
     }
     else if( scenario == "nofolder" )
     {
@@ -211,6 +232,27 @@ TEST( DebugLogFile, TwoWritingThreadsGiveWholeLinesWithDistinctCounters )
     EXPECT_EQ( counters.size(), 4000u );
     EXPECT_EQ( *counters.begin(), 1 );
     EXPECT_EQ( *counters.rbegin(), 4000 );
+}
+
+TEST( DebugLogFile, WorkerAndExportLinesVerbatim )
+{
+    LogHome home;
+    ASSERT_EQ( coretest::RunLogChild( "worker", home.home.c_str() ), 0 );
+    std::vector<std::string> messages;
+    for( const std::string& line : home.Lines() )
+    {
+        std::smatch match;
+        ASSERT_TRUE( std::regex_match( line, match, cLineForm ) ) << line;
+        messages.push_back( match[ 2 ].str() );
+    }
+    const std::vector<std::string> worker = { "[WorkerThread] V3I Vivurure for the logic-analyzer host.",
+                                              "[WorkerThread] Plugin version: I3C [4.2.1]",
+                                              "[WorkerThread] Running worker thread - Sample rate is 10000000 Hz",
+                                              "[WorkerThread] Ambiguous byte handler selected: 0",
+                                              "[WorkerThread] I3C version selected: 2" };
+    ASSERT_GT( messages.size(), worker.size() );
+    EXPECT_EQ( std::vector<std::string>( messages.begin(), messages.begin() + 5 ), worker );
+    EXPECT_EQ( messages.back(), "[GenerateExportFile] Export file: " );
 }
 
 TEST( DebugLogFile, WithoutAPlaceForTheLogLinesAreDroppedQuietly )
