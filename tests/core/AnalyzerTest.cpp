@@ -129,12 +129,7 @@ TEST( Analyzer, LaneChannelDataFollowsTheAssignedLanes )
 TEST( Analyzer, WorkerRunsUntilTheHostEndsIt )
 {
     I3cAnalyzer analyzer;
-    standin::Session& host = analyzer.Host();
-    host.SetSampleRate( 10000000 );
-    host.AddChannel( Ch( 0 ), BIT_HIGH );
-    host.AddChannel( Ch( 1 ), BIT_HIGH );
-    host.Settings()->LoadSettings( SettingsString( 0, 0 ).c_str() );
-    analyzer.SetupResults();
+    standin::Session& host = PrepareRun( analyzer );
     host.AddTransition( Ch( 1 ), 100 ); // a START and a STOP with nothing in between
     host.AddTransition( Ch( 1 ), 200 );
     host.Complete();

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the core tests.
+#include "core/I3cAnalyzer.h"
 #include "core/I3cAnalyzerSettings.h"
 #include <AnalyzerSettingInterface.h>
 #include <SimpleArchive.h>
+#include <standin/Session.h>
 #include <string>
 
 namespace coretest
@@ -35,6 +37,19 @@ inline std::string SettingsString( U32 start, U32 mlCoding )
 {
     return SettingsString( Ch( 1 ), Ch( 0 ), UndefinedChannel(), UndefinedChannel(), UndefinedChannel(), start,
                            mlCoding );
+}
+
+// An analyzer ready for its worker, as the host prepares it: SCL on channel 0 and SDA on
+// channel 1, both high at sample 0, and its results set up.
+inline standin::Session& PrepareRun( I3cAnalyzer& analyzer, U64 sampleRate = 10000000 )
+{
+    standin::Session& host = analyzer.Host();
+    host.SetSampleRate( sampleRate );
+    host.AddChannel( Ch( 0 ), BIT_HIGH );
+    host.AddChannel( Ch( 1 ), BIT_HIGH );
+    host.Settings()->LoadSettings( SettingsString( 0, 0 ).c_str() );
+    analyzer.SetupResults();
+    return host;
 }
 
 template <class Interface>

@@ -1,5 +1,4 @@
 #include "CoreTestSupport.h"
-#include "core/I3cAnalyzer.h"
 #include "core/I3cDebugLogger.h"
 #include <boost/filesystem.hpp>
 #include <chrono>
@@ -9,7 +8,6 @@
 #include <limits>
 #include <regex>
 #include <set>
-#include <standin/Session.h>
 #include <thread>
 #include <vector>
 
@@ -47,12 +45,7 @@ int RunLogScenario( const std::string& scenario )
     {
         // A run over a capture without edges, then one export.
         I3cAnalyzer analyzer;
-        standin::Session& host = analyzer.Host();
-        host.SetSampleRate( 10000000 );
-        host.AddChannel( Ch( 0 ), BIT_HIGH );
-        host.AddChannel( Ch( 1 ), BIT_HIGH );
-        host.Settings()->LoadSettings( SettingsString( 0, 0 ).c_str() );
-        analyzer.SetupResults();
+        standin::Session& host = PrepareRun( analyzer );
         host.Complete();
         host.StartWorker();
         if( !host.WaitUntilParked( std::chrono::seconds( 20 ) ) )
