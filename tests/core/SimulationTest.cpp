@@ -148,6 +148,39 @@ TEST( Simulation, CyclesOfFourTransactionsWithAcknowledgedBytesAndACountingWrite
     }
 }
 
+TEST( Simulation, EveryByteFollowsTheCounterAndTheRandomCallsInOrder )
+{
+    const U32 rate = 2000000;
+    std::srand( 2024 );
+    Simulation sim( rate );
+    sim.Generate( U64( 40 * 3300 * ( rate / 800000.0 ) ), rate );
+    const auto transactions = ReadBus( sim.channels[ 0 ], sim.channels[ 1 ] );
+
+    // Replays the generator: per cycle one draw for the lone byte, then one for each read.
+    typedef std::vector<std::pair<U8, bool>> Bytes;
+    std::vector<Bytes> expected;
+    std::srand( 2024 );
+    size_t lone = 0;
+    for( int c = 0; expected.size() < transactions.size(); c += 4 )
+    {
+        if( std::rand() % 20 == 0 )
+        {
+            expected.push_back( { { 0x24, true } } );
+            ++lone;
+        }
+        const int data[ 4 ] = { c + 12, c + 1 + std::rand() % 100 - 43, c + 2 + std::rand() % 100,
+                                c + 3 + std::rand() % 100 + 16 };
+        const U8 address[ 4 ] = { 0x40, 0x41, 0x49, 0x49 };
+        for( int t = 0; t < 4; ++t )
+            expected.push_back( { { address[ t ], false }, { U8( data[ t ] ), false }, { U8( data[ t ] ), true } } );
+    }
+    expected.resize( transactions.size() );
+    ASSERT_GE( transactions.size(), 150u );
+    ASSERT_GT( lone, 0u ) << "pick a seed that draws a lone byte";
+    for( size_t i = 0; i < transactions.size(); ++i )
+        EXPECT_EQ( transactions[ i ].bytes, expected[ i ] ) << "transaction " << i;
+}
+
 TEST( Simulation, RequestsInPiecesContinueWhereThePreviousStopped )
 {
     const U32 rate = 4000000;
