@@ -33,6 +33,7 @@ TEST( SdrAbort, RepeatedStartAndStopGiveAbortFrameAndErrorSquare )
                          SdrColumns( "nEOD", "", "", "", "DATA [" + Hex( 0x12 ) + "] - T-bit: nEOD" ) );
     // A START follows an ABORT as "R-START" only inside a transfer; the STOP ends it.
     EXPECT_EQ( MarkerSamples( result, AnalyzerResults::Start ).size(), 2u );
+    ExpectMarkersOnTheirLines( result );
 }
 
 TEST( SdrAbort, RepeatedStartWithAddressIsAnOrdinaryRestart )

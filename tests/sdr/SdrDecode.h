@@ -3,6 +3,7 @@
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <AnalyzerHelpers.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,19 @@ inline std::vector<U64> MarkerSamples( const DecodeResult& result, int kind )
         if( marker.kind == kind )
             samples.push_back( marker.sample );
     return samples;
+}
+
+// Every marker sits on its line: the bit arrows and the undersampling X on SCL, START, STOP,
+// the CCC error X and the abort square on SDA.
+inline void ExpectMarkersOnTheirLines( const DecodeResult& result )
+{
+    for( const auto& marker : result.markers )
+    {
+        const U32 index = marker.channel.mChannelIndex;
+        ASSERT_LT( index, result.channelNames.size() );
+        const bool onScl = marker.kind == AnalyzerResults::UpArrow || marker.kind == AnalyzerResults::ErrorX;
+        EXPECT_EQ( result.channelNames[ index ], onScl ? "SCL" : "SDA" ) << "kind " << marker.kind << " at " << marker.sample;
+    }
 }
 
 // Export lines without the header.

@@ -92,6 +92,7 @@ TEST( SdrLineDecoder, BothLinesRisingTogetherBeforeAByteIsAnUndersampledStop )
     EXPECT_EQ( result.frames[ 2 ].mFlags & 0x80, 0 ); // the classic frame never carries it
     EXPECT_EQ( MarkerSamples( result, AnalyzerResults::ErrorX ), std::vector<U64>{ stop } );
     EXPECT_EQ( MarkerSamples( result, AnalyzerResults::Stop ), std::vector<U64>{ stop } );
+    ExpectMarkersOnTheirLines( result );
 }
 
 TEST( SdrLineDecoder, SclRisingWithSdaFallingBeforeAByteIsARepeatedStart )
@@ -185,4 +186,66 @@ TEST( SdrLineDecoder, FourSamplesPerClockStillDecodes )
     ASSERT_EQ( TypeNames( result ), ( std::vector<std::string>{ "START", "ADDRESS", "DATA", "STOP" } ) );
     EXPECT_EQ( result.frames[ 2 ].mData1, 0xC3u );
     EXPECT_EQ( FieldText( result.table[ 1 ], "Clock Freq. (MHz)" ), "1.000000" );
+}
+
+// Inside a byte an SCL rise that SDA changes with samples the new level; only the mark of the
+// missed edge tells.
+TEST( SdrLineDecoder, SdaChangingOnSclRisesInsideAByteSamplesTheNewLevel )
+{
+    SdrWaveform wave( cRate, cScl );
+    wave.Idle();
+    wave.Start();
+    wave.SetSdaDelay( 1 );
+    wave.Address( 0x28, false ); // 0x50: SDA changes at the rises of bits 2, 3, 4 and 5
+    wave.SetSdaDelay( 0.5 );
+    wave.Write( 0x11 );
+    wave.Stop();
+    wave.Idle();
+    const DecodeResult result = DecodeSdr( wave );
+    ASSERT_EQ( TypeNames( result ), ( std::vector<std::string>{ "START", "ADDRESS", "DATA", "STOP" } ) );
+    EXPECT_EQ( result.frames[ 1 ].mData1, 0x50u );
+    EXPECT_EQ( FieldText( result.table[ 1 ], "Undersampling" ), "UNDERSAMPLED" );
+    EXPECT_EQ( result.frames[ 2 ].mData1, 0x11u );
+    const std::vector<U64> missed = MarkerSamples( result, AnalyzerResults::ErrorX );
+    ASSERT_EQ( missed.size(), 4u );
+    EXPECT_GT( missed.front(), result.table[ 1 ].start );
+    EXPECT_LT( missed.back(), result.table[ 1 ].end );
+    ExpectMarkersOnTheirLines( result );
+}
+
+// The clock of a byte: one rate per period between its nine SCL rises, the slowest and the
+// fastest left out, the rest averaged in whole hertz.
+TEST( SdrLineDecoder, ClockFrequencyIsTheTrimmedMeanOfTheBytesPeriods )
+{
+    struct FrequencyCase
+    {
+        std::vector<int> stretched; // SCL-low phases made three times as long; phase k ends at bit k + 1
+        const char* text;
+    };
+    for( const FrequencyCase& c : { FrequencyCase{ {}, "12.500000" },
+                                    FrequencyCase{ { 4 }, "12.500000" },
+                                    // Two periods of 16 samples: one stays in the mean,
+                                    // 68750000 / 6 Hz.
+                                    FrequencyCase{ { 2, 5 }, "11.458000" },
+                                    // The ninth bit's period counts like the others.
+                                    FrequencyCase{ { 3, 8 }, "11.458000" } } )
+    {
+        SdrWaveform wave( cRate, cScl );
+        wave.Idle();
+        wave.Start();
+        const U16 bits = 0x50 << 1; // address 0x28, write, ACK
+        for( int phase = 0; phase < 9; ++phase )
+        {
+            for( const int stretched : c.stretched )
+                if( stretched == phase )
+                    wave.StretchNextLow( 3 );
+            wave.Bit( ( bits >> ( 8 - phase ) ) & 1 );
+        }
+        wave.Stop();
+        wave.Idle();
+        const DecodeResult result = DecodeSdr( wave );
+        ASSERT_EQ( TypeNames( result ), ( std::vector<std::string>{ "START", "ADDRESS", "STOP" } ) );
+        EXPECT_EQ( result.frames[ 1 ].mData1, 0x50u );
+        EXPECT_EQ( FieldText( result.table[ 1 ], "Clock Freq. (MHz)" ), c.text ) << c.stretched.size();
+    }
 }

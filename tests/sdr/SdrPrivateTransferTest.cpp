@@ -101,6 +101,7 @@ TEST_P( SdrPrivateWrite, FramesTextsExportAndMarkers )
     // Nine bits per byte, and the SCL rise of the STOP, which samples a bit until SDA rises.
     EXPECT_EQ( MarkerSamples( result, AnalyzerResults::UpArrow ).size(), 28u );
     EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::ErrorX ).empty() );
+    ExpectMarkersOnTheirLines( result );
 }
 
 INSTANTIATE_TEST_SUITE_P( Rates, SdrPrivateWrite,

@@ -29,6 +29,8 @@ class SdrWaveform : public BusWaveform
     // byte (what a controller does to break off a read).
     void SdaFallWhileSclHigh();
 
+    // One bit: an SCL-low phase that sets SDA, then SCL high for half a period.
+    void Bit( int level );
     // Eight bits, most significant first, and the ninth bit if `ninth` is 0 or 1.
     void Bits( U8 value, int ninth );
     void Byte8( U8 value ) { Bits( value, -1 ); }
@@ -55,7 +57,6 @@ class SdrWaveform : public BusWaveform
     U64 LastCondition() const { return mLastCondition; }
 
   private:
-    void Bit( int level );
     void SclLowPhase( int sdaLevel );
     double LowPhase();
 
