@@ -95,6 +95,20 @@ TEST( SdrCcc, PatternAfterCccDataGoesToTheDecoderAndIsMarked )
     ASSERT_EQ( MarkerSamples( result, AnalyzerResults::X ).size(), 1u );
     EXPECT_LT( MarkerSamples( result, AnalyzerResults::X )[ 0 ], result.table[ 4 ].start );
     EXPECT_GT( MarkerSamples( result, AnalyzerResults::X )[ 0 ], result.table[ 3 ].end );
+    ExpectMarkersOnTheirLines( result );
+}
+
+// A refused event that nothing follows: the X marker has no frame to travel with, so it must
+// reach the host on its own.
+TEST( SdrCcc, ErrorAtTheEndOfTheCaptureStillShowsItsMarker )
+{
+    SdrWaveform wave = Broadcast( 0x1F );
+    wave.Write( 0x11 );
+    wave.HdrRestartPattern();
+    const DecodeResult result = DecodeSdr( wave );
+    EXPECT_EQ( TypeNames( result ), ( std::vector<std::string>{ "START", "I3C BC ADDR", "CCC CMD", "DATA" } ) );
+    ASSERT_EQ( MarkerSamples( result, AnalyzerResults::X ).size(), 1u );
+    EXPECT_GT( MarkerSamples( result, AnalyzerResults::X )[ 0 ], result.table[ 3 ].end );
 }
 
 TEST( SdrCcc, UnhandledHdrEntryCodeGivesNoCommandFrame )
