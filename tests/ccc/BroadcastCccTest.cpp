@@ -119,18 +119,8 @@ TEST( BroadcastCcc, PatternAfterTheByteIsRefusedByTheDecoder )
 {
     SdrWaveform wave = Command( 0x00 );
     wave.Write( 0x0B );
-    const U64 afterByte = wave.LastSclRise();
-    wave.HdrExitPattern();
-    const U64 patternEnd = wave.LastSclRise();
-    StopBus( wave );
-    const DecodeResult result = DecodeAs( wave );
-
-    const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "DATA", "STOP" };
-    EXPECT_EQ( TypeNames( result ), types );
-    const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
-    ASSERT_EQ( errors.size(), 1u );
-    EXPECT_GT( errors[ 0 ], afterByte );
-    EXPECT_LT( errors[ 0 ], patternEnd );
+    ExpectMarkedPattern( wave, &SdrWaveform::HdrExitPattern, []( SdrWaveform& ) {},
+                         { "START", "I3C BC ADDR", "CCC CMD", "DATA", "STOP" } );
 }
 
 // ENTAS0..3, RSTDAA, SETAASA and RSTGRPA end at the repeated START, which the decoder takes;

@@ -72,23 +72,14 @@ TEST( CCCDecode, RepeatedStartHandsTheBusBackToTheSdrMachine )
 // The pattern ends the command as an error; the SDR machine picks up the next transfer.
 TEST( CCCDecode, PatternInsideTheCommandIsMarkedAsAnError )
 {
-    SdrWaveform wave = Command( 0x1F );
-    const U64 afterCode = wave.LastSclRise();
-    wave.HdrRestartPattern();
-    const U64 patternEnd = wave.LastSclRise();
-    wave.Idle();
-    wave.Start();
-    wave.Address( 0x50, false );
-    wave.Write( 0x11 );
-    StopBus( wave );
-    const DecodeResult result = DecodeAs( wave );
-
-    const std::vector<std::string> types{ "START", "I3C BC ADDR", "CCC CMD", "R-START", "ADDRESS", "DATA", "STOP" };
-    EXPECT_EQ( TypeNames( result ), types );
-    const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
-    ASSERT_EQ( errors.size(), 1u );
-    EXPECT_GT( errors[ 0 ], afterCode );
-    EXPECT_LT( errors[ 0 ], patternEnd );
+    ExpectMarkedPattern( Command( 0x1F ), &SdrWaveform::HdrRestartPattern,
+                         []( SdrWaveform& wave ) {
+                             wave.Idle();
+                             wave.Start();
+                             wave.Address( 0x50, false );
+                             wave.Write( 0x11 );
+                         },
+                         { "START", "I3C BC ADDR", "CCC CMD", "R-START", "ADDRESS", "DATA", "STOP" } );
 }
 
 TEST( CCCDecode, HdrEntryCodesWithoutDecoderGiveNoCommandFrame )

@@ -214,6 +214,26 @@ inline void ExpectBroken( const BrokenCase& c, Version version = V1_1_1 )
     }
 }
 
+// A command refused at an SDA pattern that follows `wave`: the frame types of the whole bus
+// after `rest`, and one X marker, within the pattern.
+inline void ExpectMarkedPattern( SdrWaveform wave, void ( SdrWaveform::*pattern )(),
+                                 const std::function<void( SdrWaveform& )>& rest,
+                                 const std::vector<std::string>& types )
+{
+    const U64 before = wave.LastSclRise();
+    ( wave.*pattern )();
+    const U64 patternEnd = wave.LastSclRise();
+    rest( wave );
+    StopBus( wave );
+    const DecodeResult result = DecodeAs( wave );
+
+    EXPECT_EQ( TypeNames( result ), types );
+    const std::vector<U64> errors = MarkerSamples( result, AnalyzerResults::X );
+    ASSERT_EQ( errors.size(), 1u );
+    EXPECT_GT( errors[ 0 ], before );
+    EXPECT_LT( errors[ 0 ], patternEnd );
+}
+
 // A frame by its type and its Info field ("" for frames without one).
 typedef std::pair<std::string, std::string> Shown;
 typedef std::vector<Shown> CommandFrames;
