@@ -33,18 +33,18 @@ using CCCB_DEFTGTS = CCC_Generic;
 #include "CCCD_SETMRL.h"
 #include "CCCD_GETMWL.h"
 #include "CCCD_GETMRL.h"
-using CCCD_GETPID = CCC_Generic;
+#include "CCCD_GETPID.h"
 #include "CCCD_GETBCR.h"
 #include "CCCD_GETDCR.h"
-using CCCD_GETSTATUS = CCC_Generic;
+#include "CCCD_GETSTATUS.h"
 #include "CCCD_GETACCCR.h"
 using CCCD_SETBRGTGT = CCC_Generic;
-using CCCD_GETMXDS = CCC_Generic;
+#include "CCCD_GETMXDS.h"
 #include "CCCD_GETHDRCAP.h"
 #include "CCCD_SETXTIME.h"
 #include "CCCD_GETXTIME.h"
 #include "CCCD_ENDXFER.h"
-using CCCD_GETCAPS = CCC_Generic;
+#include "CCCD_GETCAPS.h"
 using CCCD_SETROUTE = CCC_Generic;
 #include "CCCD_RSTACT.h"
 #include "CCCD_SETGRPA.h"
