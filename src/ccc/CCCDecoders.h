@@ -38,14 +38,14 @@ using CCCB_DEFTGTS = CCC_Generic;
 #include "CCCD_GETDCR.h"
 #include "CCCD_GETSTATUS.h"
 #include "CCCD_GETACCCR.h"
-using CCCD_SETBRGTGT = CCC_Generic;
+#include "CCCD_SETBRGTGT.h"
 #include "CCCD_GETMXDS.h"
 #include "CCCD_GETHDRCAP.h"
 #include "CCCD_SETXTIME.h"
 #include "CCCD_GETXTIME.h"
 #include "CCCD_ENDXFER.h"
 #include "CCCD_GETCAPS.h"
-using CCCD_SETROUTE = CCC_Generic;
+#include "CCCD_SETROUTE.h"
 #include "CCCD_RSTACT.h"
 #include "CCCD_SETGRPA.h"
 #include "CCCD_RSTGRPA.h"
