@@ -112,7 +112,6 @@ uint16_t DebugLogger::GetLineCounter() const
 
 void DebugLogger::WriteLine( const std::string& message )
 {
-    std::lock_guard<std::mutex> lock( mMutex );
     ++mCounter; // counts lost lines too
     if( mPath.empty() )
         return;

@@ -27,6 +27,9 @@ class DebugLogger
     {
         try
         {
+            // Formatting too happens under the lock: the stream formatting beneath it shares
+            // caches of the global locale that two unsynchronised threads would race on.
+            std::lock_guard<std::mutex> lock( mMutex );
             WriteLine( Format( format, args... ) );
         }
         catch( const std::exception& )
@@ -85,6 +88,7 @@ class DebugLogger
     std::string GetLogFolder();
     static bool Exists( const std::string& path );
     static bool CreateLogDirectory( const std::string& path );
+    // Appends one line; the caller holds mMutex.
     void WriteLine( const std::string& message );
 
     mutable std::mutex mMutex; // the worker and an export thread both write
