@@ -9,7 +9,7 @@
 #include "CCCB_ENTAS.h"
 #include "CCCB_RSTDAA.h"
 #include "CCCB_ENTDAA.h"
-using CCCB_DEFTGTS = CCC_Generic;
+#include "CCCB_DEFTGTS.h"
 #include "CCCB_SETMWL.h"
 #include "CCCB_SETMRL.h"
 #include "CCCB_ENTTM.h"
