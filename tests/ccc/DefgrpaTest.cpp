@@ -100,8 +100,7 @@ TEST( Defgrpa, UnexpectedEventIsMarked )
         { "group address 0xFD", cCode, []( SdrWaveform& w ) { w.Write( 0xFD ); }, { "STOP" }, 0 },
         { "descriptor 0xFC",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xC3 );
               w.Write( 0xFC );
           },
@@ -109,8 +108,7 @@ TEST( Defgrpa, UnexpectedEventIsMarked )
           0 },
         { "target address 0xFC",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xC3 );
               w.Write( 0x05 );
               w.Write( 2 );
@@ -122,8 +120,7 @@ TEST( Defgrpa, UnexpectedEventIsMarked )
         // The address after the repeated START is a stray byte to the idle SDR machine.
         { "a repeated START before the count",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xC3 );
               w.Write( 0x05 );
               w.Start();

@@ -67,8 +67,7 @@ TEST( EndxferDirect, UnexpectedEventIsMarked )
         // eight bits and refused.
         { "a byte right after the defining byte",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xAA );
               w.Write( 0x33 );
           },
@@ -77,8 +76,7 @@ TEST( EndxferDirect, UnexpectedEventIsMarked )
         { "defining byte 0xFC", cCode, []( SdrWaveform& w ) { w.Write( 0xFC ); }, { "STOP" }, 0 },
         { "STOP after the repeated START",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xAA );
               w.Start();
           },
@@ -86,8 +84,7 @@ TEST( EndxferDirect, UnexpectedEventIsMarked )
           4 },
         { "data byte 0xFD",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xAA );
               w.Start();
               w.Address( 0x30, false );
@@ -98,8 +95,7 @@ TEST( EndxferDirect, UnexpectedEventIsMarked )
         // The byte after the data byte is read with eight bits and left to the idle SDR machine.
         { "a second data byte",
           cCode,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0xAA );
               w.Start();
               w.Address( 0x30, false );

@@ -37,8 +37,7 @@ const Traffic cTraffic[] = {
     { "first byte only", []( SdrWaveform& w ) { w.Write( 0x01 ); },
       []( const OptionalByteCommand& c ) { return std::vector<Expected>{ Written( 0x01, c.first( 0x01 ) ) }; } },
     { "both bytes",
-      []( SdrWaveform& w )
-      {
+      []( SdrWaveform& w ) {
           w.Write( 0x01 );
           w.Write( 0x5A );
       },
@@ -47,27 +46,23 @@ const Traffic cTraffic[] = {
       } },
     // A third byte is a new address header: 0x22 is address 0x11, written, its parity bit a NACK.
     { "a third byte",
-      []( SdrWaveform& w )
-      {
+      []( SdrWaveform& w ) {
           w.Write( 0x01 );
           w.Write( 0x5A );
           w.Write( 0x22 );
       },
-      []( const OptionalByteCommand& c )
-      {
+      []( const OptionalByteCommand& c ) {
           return std::vector<Expected>{ Written( 0x01, c.first( 0x01 ) ), Written( 0x5A, c.second( 0x5A ) ),
                                         Target( 0x11, false, false ) };
       } },
     { "a private write after a repeated START",
-      []( SdrWaveform& w )
-      {
+      []( SdrWaveform& w ) {
           w.Write( 0x01 );
           w.Start();
           w.Address( 0x50, false );
           w.Write( 0x33 );
       },
-      []( const OptionalByteCommand& c )
-      {
+      []( const OptionalByteCommand& c ) {
           return std::vector<Expected>{ Written( 0x01, c.first( 0x01 ) ), Condition( "R-START" ), Target( 0x50, false ),
                                         PrivateWrite( 0x33 ) };
       } },
@@ -104,8 +99,7 @@ TEST( OptionalByteBroadcast, BroadcastAddressAsAByte )
                 { "0xFC as first byte", command.code, []( SdrWaveform& w ) { w.Write( 0xFC ); }, { "STOP" }, 0 } );
             ExpectBroken( { "0xFD as second byte",
                             command.code,
-                            []( SdrWaveform& w )
-                            {
+                            []( SdrWaveform& w ) {
                                 w.Write( 0x01 );
                                 w.Write( 0xFD );
                             },
@@ -186,8 +180,7 @@ TEST( OptionalByteBroadcast, RepeatedStartInsteadOfTheFirstByte )
     for( const OptionalByteCommand& command : cCommands )
         ExpectBroken( { command.name,
                         command.code,
-                        []( SdrWaveform& w )
-                        {
+                        []( SdrWaveform& w ) {
                             w.Start();
                             w.Address( 0x50, false );
                         },

@@ -130,8 +130,7 @@ TEST( Rstact, UnexpectedEventIsMarked )
     const BrokenCase cases[] = {
         { "broadcast: a repeated START instead of the defining byte",
           cBroadcast,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Start();
               w.Address( 0x30, false );
           },
@@ -140,8 +139,7 @@ TEST( Rstact, UnexpectedEventIsMarked )
         // After the defining byte only a repeated START may come; a byte is read with eight bits.
         { "direct: a byte right after the defining byte",
           cDirect,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0x81 );
               w.Write( 0x33 );
           },
@@ -149,8 +147,7 @@ TEST( Rstact, UnexpectedEventIsMarked )
           0 },
         { "direct: a byte after a write address",
           cDirect,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0x81 );
               w.Start();
               w.Address( 0x30, false );
@@ -161,8 +158,7 @@ TEST( Rstact, UnexpectedEventIsMarked )
         // The repeated START gets no frame; the address after it is a stray byte.
         { "direct: a repeated START where the returned byte belongs",
           cDirect,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0x81 );
               w.Start();
               w.Address( 0x30, true );
@@ -173,8 +169,7 @@ TEST( Rstact, UnexpectedEventIsMarked )
           0 },
         { "direct: returned byte 0xFC",
           cDirect,
-          []( SdrWaveform& w )
-          {
+          []( SdrWaveform& w ) {
               w.Write( 0x81 );
               w.Start();
               w.Address( 0x30, true );
