@@ -40,6 +40,12 @@ bool Feed::IsParked()
     return mParked || mEnded;
 }
 
+bool Feed::IsEnded()
+{
+    std::lock_guard<std::mutex> lock( mMutex );
+    return mEnded;
+}
+
 void Feed::MarkEnded()
 {
     std::lock_guard<std::mutex> lock( mMutex );

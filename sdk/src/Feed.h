@@ -30,6 +30,7 @@ class Feed
     // True once the worker waits at the end of the complete capture, or has ended.
     bool WaitParked( std::chrono::milliseconds timeout );
     bool IsParked();
+    bool IsEnded();
     void MarkEnded();
 
     // ---- worker side (only the worker thread calls these) ----

@@ -112,11 +112,22 @@ void Session::StartWorker()
         }
         catch( const std::exception& e )
         {
-            std::lock_guard<std::mutex> lock( mImpl->failureMutex );
-            mImpl->failure = e.what();
+            RecordFailure( e.what() );
+        }
+        catch( ... )
+        {
+            // Left to escape, it would end the whole host process.
+            RecordFailure( "an exception of unknown type" );
         }
         mImpl->feed.MarkEnded();
     } );
+}
+
+void Session::RecordFailure( const char* what )
+{
+    // An empty text would read as "no failure".
+    std::lock_guard<std::mutex> lock( mImpl->failureMutex );
+    mImpl->failure = what != nullptr && *what != '\0' ? what : "an exception without a message";
 }
 
 bool Session::WaitUntilParked( std::chrono::milliseconds timeout )
@@ -129,6 +140,11 @@ bool Session::WaitUntilParked( std::chrono::milliseconds timeout )
 bool Session::WorkerParked()
 {
     return mImpl->started && mImpl->feed.IsParked();
+}
+
+bool Session::WorkerEnded()
+{
+    return mImpl->started && mImpl->feed.IsEnded();
 }
 
 std::string Session::WorkerFailure()

@@ -138,6 +138,7 @@ TEST( WorkerTest, LastEdgesOnSclAloneWakeAWorkerWaitingOnSda )
     walker.host.Complete();
     ASSERT_TRUE( walker.host.WaitUntilParked( 10s ) );
     EXPECT_TRUE( walker.host.WorkerParked() );
+    EXPECT_FALSE( walker.host.WorkerEnded() ) << "parked, still waiting for more capture";
     const std::vector<WalkStep> expected{ { 0, BIT_HIGH, BIT_HIGH },
                                           { 10, BIT_LOW, BIT_HIGH },
                                           { 15, BIT_LOW, BIT_LOW },
@@ -215,6 +216,20 @@ TEST( WorkerTest, AnExceptionFromTheAnalyzerIsRecordedAndEndsTheWorker )
     analyzer.Host().StartWorker();
     ASSERT_TRUE( analyzer.Host().WaitUntilParked( 10s ) );
     EXPECT_EQ( analyzer.Host().WorkerFailure(), "decoder gave up" );
+    EXPECT_TRUE( analyzer.Host().WorkerEnded() );
     EXPECT_THROW( analyzer.Host().StartWorker(), std::logic_error );
+
+    // An empty message is still a failure, and not every exception is a std::exception: none
+    // may pass for success or take the host process down.
+    const std::pair<TestAnalyzer::Body, const char*> odd[] = {
+        { []( TestAnalyzer& ) { throw std::runtime_error( "" ); }, "an exception without a message" },
+        { []( TestAnalyzer& ) { throw 42; }, "an exception of unknown type" } };
+    for( const auto& [ body, failure ] : odd )
+    {
+        TestAnalyzer thrower( body );
+        thrower.Host().StartWorker();
+        ASSERT_TRUE( thrower.Host().WaitUntilParked( 10s ) );
+        EXPECT_EQ( thrower.Host().WorkerFailure(), failure );
+    }
 }
 }

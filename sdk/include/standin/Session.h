@@ -44,6 +44,8 @@ class Session
     // frame that can be produced is committed) or has ended. False on timeout.
     bool WaitUntilParked( std::chrono::milliseconds timeout );
     bool WorkerParked();
+    // True once WorkerThread has returned or thrown (not while it waits).
+    bool WorkerEnded();
     // What ended the worker other than KillThread (an exception's text), empty if none.
     std::string WorkerFailure();
     // Stops the worker: wakes every waiting cursor call and joins.
@@ -64,6 +66,8 @@ class Session
     AnalyzerChannelData* ChannelData( const Channel& channel );
 
   private:
+    void RecordFailure( const char* what );
+
     struct Impl;
     Analyzer& mAnalyzer;
     std::unique_ptr<Impl> mImpl;
