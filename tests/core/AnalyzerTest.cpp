@@ -135,7 +135,7 @@ TEST( Analyzer, WorkerRunsUntilTheHostEndsIt )
     host.Complete();
     host.StartWorker();
     ASSERT_TRUE( host.WaitUntilParked( std::chrono::seconds( 20 ) ) );
-    EXPECT_TRUE( host.WorkerParked() ); // waiting for more capture, not returned
+    EXPECT_FALSE( host.WorkerEnded() ); // waiting for more capture, not returned
     EXPECT_EQ( host.WorkerFailure(), "" );
     host.KillThread();
 }
@@ -150,5 +150,6 @@ TEST( Analyzer, WorkerWithoutItsChannelsEndsQuietly )
     host.Complete();
     host.StartWorker();
     ASSERT_TRUE( host.WaitUntilParked( std::chrono::seconds( 20 ) ) );
+    EXPECT_TRUE( host.WorkerEnded() );
     EXPECT_EQ( host.WorkerFailure(), "" );
 }
