@@ -39,7 +39,8 @@ S32 TakeDefiningByte( const DefiningByte& step, const Event& event, I3cAnalyzerR
 // The target address the Idle step peeked at, with the ninth bit on for the reply.
 bool TakeTargetAddress( const Event& event, I3cAnalyzerResults* results, const char* receivedLine );
 
-// Counts one reply byte. The count stops at 255 rather than wrap back to rows it does not name.
+// Counts one reply byte. The count stops at 255: wrapping to 0 would label the bytes after it
+// as the first ones, or as the defining byte.
 void CountReply( U8& counter );
 
 // A reply byte past the rows a format names shows as plain read data.

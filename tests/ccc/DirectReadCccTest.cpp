@@ -188,6 +188,9 @@ TEST( DirectReadCcc, BroadcastAddressAfterTheReplyEndsTheCommand )
 // goes on until the bus ends it.
 TEST( DirectReadCcc, RepliesPastTheFormatShowAsReadData )
 {
+    std::vector<U8> longReply( 257 );
+    for( size_t i = 0; i < longReply.size(); ++i )
+        longReply[ i ] = U8( i );
     const struct
     {
         ReadCase read;
@@ -201,6 +204,11 @@ TEST( DirectReadCcc, RepliesPastTheFormatShowAsReadData )
             Numbered( "CRCAPS" ) },
           2 },
         { { "GETMXDS", 0x94, V1_1, -1, {}, { 1, 2, 3, 4, 5, 6 }, cSpeeds }, 5 },
+        // The count does not wrap: byte 256 is no defining byte, byte 257 no first reply byte.
+        { { "GETCAPS TGTCAPS, 257 bytes", 0x95, V1_2, 0x00,
+            { "DEF BYT" + V( 0x00 ), "Defining byte: TGTCAPS " + V( 0x00 ) + " + Parity EVEN" }, longReply,
+            Numbered( "TGTCAPS" ) },
+          4 },
     };
     for( const auto& c : cases )
     {
