@@ -230,6 +230,48 @@ TEST( DirectReadCcc, RepliesPastTheFormatShowAsReadData )
     }
 }
 
+// A target that offers more data after its last reply byte, and a repeated START: unless reads
+// are presumed to be I2C, the SDR machine takes that START as the end of an aborted read and
+// decodes the next target itself, as a private read.
+TEST( DirectReadCcc, RepeatedStartAfterMoreDataLeavesTheCommandUnlessReadsAreI2c )
+{
+    for( const ReadCase* read : { &cReads[ 0 ], &cReads[ 5 ] } ) // GETPID, GETCAPS
+        for( double readHeader : { 0.0, 1.0 } )
+        {
+            SCOPED_TRACE( std::string( read->name ) + ( readHeader == 1 ? " presuming I2C reads" : "" ) );
+            SdrWaveform wave = Command( read->code );
+            for( U8 target : { 0x30, 0x31 } )
+            {
+                wave.Start();
+                wave.Address( target, true );
+                for( U8 byte : read->replies )
+                    wave.Read( byte, target == 0x30 );
+            }
+            StopBus( wave );
+            SdrSettings settings;
+            settings.version = read->version;
+            settings.readHeader = readHeader;
+            const DecodeResult result = DecodeSdr( wave, settings );
+
+            std::vector<Expected> frames = CommandHeader();
+            for( U8 target : { 0x30, 0x31 } )
+            {
+                frames.push_back( Condition( "R-START" ) );
+                frames.push_back( Target( target, true ) );
+                const bool ownReply = target == 0x30 || readHeader == 1;
+                for( size_t i = 0; i < read->replies.size(); ++i )
+                {
+                    const bool more = target == 0x30;
+                    frames.push_back( ownReply ? Reply( read->replies[ i ], more, read->labels, i )
+                                               : Reply( read->replies[ i ], more, cUnnamed, i ) );
+                }
+            }
+            frames.push_back( Condition( "STOP" ) );
+            ExpectFrames( result, frames );
+            EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );
+        }
+}
+
 // Steps of the traffic after the code.
 void Restart( SdrWaveform& w )
 {
