@@ -41,7 +41,7 @@ Capture ReadChangeListCsv( const std::string& path, U64 sampleRate )
     std::ifstream in = OpenCaptureFile( path );
     std::string line;
     size_t lineNumber = 1;
-    if( !std::getline( in, line ) )
+    if( !ReadCaptureLine( in, line, path, lineNumber ) )
         throw CaptureError( path + ": the file is empty" );
     if( line.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 )
         line.erase( 0, 3 );
@@ -52,9 +52,8 @@ Capture ReadChangeListCsv( const std::string& path, U64 sampleRate )
 
     std::vector<DecimalTime> times;
     std::vector<BitState> levels; // row by row, channelCount each
-    while( std::getline( in, line ) )
+    while( ReadCaptureLine( in, line, path, ++lineNumber ) )
     {
-        ++lineNumber;
         if( Trim( line ).empty() )
             continue;
         const std::vector<std::string> cells = SplitRow( line );

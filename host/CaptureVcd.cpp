@@ -18,14 +18,14 @@ const char* const cUnits[] = { "s", "ms", "us", "ns", "ps", "fs" };
 class Tokens
 {
   public:
-    explicit Tokens( std::istream& in ) : mIn( in ) {}
+    Tokens( const std::string& path, std::istream& in ) : mPath( path ), mIn( in ) {}
 
     bool Next( std::string& token )
     {
         while( !( mLine >> token ) )
         {
             std::string line;
-            if( !std::getline( mIn, line ) )
+            if( !ReadCaptureLine( mIn, line, mPath, mNumber + 1 ) )
                 return false;
             ++mNumber;
             mLine.clear();
@@ -36,6 +36,7 @@ class Tokens
     size_t Line() const { return mNumber; }
 
   private:
+    const std::string& mPath;
     std::istream& mIn;
     std::istringstream mLine;
     size_t mNumber = 0;
@@ -51,7 +52,7 @@ struct Change
 class VcdReader
 {
   public:
-    VcdReader( const std::string& path, std::istream& in ) : mPath( path ), mTokens( in ) {}
+    VcdReader( const std::string& path, std::istream& in ) : mPath( path ), mTokens( mPath, in ) {}
 
     Capture Read( U64 sampleRate )
     {

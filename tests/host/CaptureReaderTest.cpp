@@ -2,6 +2,7 @@
 #include "HostTestSupport.h"
 #include "RunDecoder.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -63,6 +64,11 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
         { "garbage.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\nhello\n", ":3: unexpected 'hello'" },
         { "no-wires.vcd", "$timescale 1 ns $end\n$var wire 8 ! bus $end\n#0\nb0 !\n", "no 1-bit wires" },
         { "not-a-zip.sr", "plain text", "not a sigrok session" },
+        // No capture has such lines; a binary file would otherwise be held whole, line by line.
+        { "long-line.csv", "Time [s],SCL,SDA\n" + std::string( 2000000, '7' ) + ",0,1\n",
+          ":2: the line is longer than 1048576 characters" },
+        { "long-line.vcd", "$timescale 1 ns $end\n$comment " + std::string( 2000000, 'c' ) + " $end\n",
+          ":2: the line is longer than 1048576 characters" },
     };
     for( const Case& c : cases )
     {
@@ -105,6 +111,10 @@ TEST( CaptureReaderTest, MissingFilesAndFoldersAreClearErrors )
     ScratchFolder folder;
     ExpectReadError( folder.Path( "missing.csv" ), "No such file or directory" );
     ExpectReadError( folder.Path( "" ), "it is a directory" );
+    // Opening a pipe would wait for a writer, and a device may never end.
+    ASSERT_EQ( mkfifo( folder.Path( "pipe.csv" ).c_str(), 0600 ), 0 );
+    ExpectReadError( folder.Path( "pipe.csv" ), "not a regular file" );
+    ExpectReadError( "/dev/zero", "not a regular file" );
 }
 
 TEST( CaptureReaderTest, WrittenCapturesReadBackUnchanged )
