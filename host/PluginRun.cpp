@@ -152,7 +152,13 @@ void PluginRun::Configure( const DecodeOptions& options, const ChannelPlan& plan
     AnalyzerSettings& settings = Settings();
     standin::TakeAssertions(); // only this run's are reported
     if( !options.settingsString.empty() )
+    {
         settings.LoadSettings( options.settingsString.c_str() );
+        // The plug-in reports a string it cannot use through Assert, and then goes on.
+        const std::vector<std::string> refused = standin::TakeAssertions();
+        if( !refused.empty() )
+            throw HostError( "bad value for --settings: " + refused.front(), 2 );
+    }
     SetChannel( settings, "SCL", plan.scl );
     SetChannel( settings, "SDA", plan.sda );
     for( int k = 0; k < 3; ++k )

@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "ResultText.h"
+#include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +72,9 @@ int Run( int argc, char** argv )
                                 options )
             : DecodeCapture( capture, options );
 
+    // Reported here, after the decoding, so that they never interleave with progress.
+    for( const std::string& assertion : result.assertions )
+        std::fprintf( stderr, "i3c-decode: the plug-in asserted: %s\n", assertion.c_str() );
     if( options.exportPath.empty() )
         WriteStandardOutput( result.exportText );
     if( bubbles )
@@ -85,6 +89,8 @@ int Run( int argc, char** argv )
 
 int main( int argc, char** argv )
 {
+    // Assertions become messages of this program (see Run), or errors.
+    standin::EchoAssertions( false );
     try
     {
         return Run( argc, argv );

@@ -2,6 +2,7 @@
 #include "Texts.h"
 #include "standin/Session.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -38,6 +39,8 @@ std::vector<std::string>& Assertions()
     static std::vector<std::string> assertions;
     return assertions;
 }
+
+std::atomic<bool> gEchoAssertions{ true };
 }
 
 void AnalyzerHelpers::GetNumberString( U64 number, DisplayBase display_base, U32 num_data_bits, char* result_string,
@@ -95,7 +98,8 @@ void AnalyzerHelpers::GetTimeString( U64 sample, U64 trigger_sample, U32 sample_
 void AnalyzerHelpers::Assert( const char* message )
 {
     const std::string text = message == nullptr ? std::string() : std::string( message );
-    std::fprintf( stderr, "%s\n", text.c_str() );
+    if( gEchoAssertions.load() )
+        std::fprintf( stderr, "%s\n", text.c_str() );
     std::lock_guard<std::mutex> lock( AssertionMutex() );
     Assertions().push_back( text );
 }
@@ -116,5 +120,10 @@ std::vector<std::string> TakeAssertions()
     std::vector<std::string> taken;
     taken.swap( Assertions() );
     return taken;
+}
+
+void EchoAssertions( bool echo )
+{
+    gEchoAssertions.store( echo );
 }
 }

@@ -188,12 +188,13 @@ TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
     reload.mlCodingGiven = true;
     EXPECT_NE( RunDecoder( capture, reload ).savedSettings, saved );
 
-    // A string of another plug-in is reported, and the run goes on.
+    // A string of another plug-in is a bad option value: the plug-in's report is the message.
     DecodeOptions foreign = TestDecodeOptions();
     foreign.settingsString = "not ours";
-    const DecodeResult result = RunDecoder( capture, foreign );
-    ASSERT_EQ( result.assertions.size(), 1u );
-    EXPECT_NE( result.assertions[ 0 ].find( "doesn't belong to us" ), std::string::npos );
+    const auto [ message, exitCode ] = DecodeError( capture, foreign );
+    EXPECT_EQ( message, "bad value for --settings: ZorvaI3CAnalyzer: Provided with a settings string that doesn't "
+                        "belong to us;" );
+    EXPECT_EQ( exitCode, 2 );
 }
 
 TEST( HostRunTest, SimulationIsDecodedOnItsOwnChannels )

@@ -81,4 +81,7 @@ class Session
 
 // Every text given to AnalyzerHelpers::Assert so far (and clears the record).
 std::vector<std::string> TakeAssertions();
+// Whether Assert also writes its text to standard error (the default); a host that reports
+// the record itself turns this off.
+void EchoAssertions( bool echo );
 }
