@@ -152,10 +152,14 @@ TEST( TransferLength, BroadcastAddressAsALengthByteIsMarked )
 
 TEST( TransferLength, UnexpectedEventAfterTheLsbIsMarked )
 {
-    const auto direct = []( std::function<void( SdrWaveform& )> after ) {
-        return [after]( SdrWaveform& w ) {
-            w.Start();
-            w.Address( 0x30, false );
+    // MSB and LSB, after a target for the direct forms, then `after`.
+    const auto length = []( bool direct, std::function<void( SdrWaveform& )> after ) {
+        return [direct, after]( SdrWaveform& w ) {
+            if( direct )
+            {
+                w.Start();
+                w.Address( 0x30, false );
+            }
             w.Write( 0x01 );
             w.Write( 0x00 );
             after( w );
@@ -168,39 +172,23 @@ TEST( TransferLength, UnexpectedEventAfterTheLsbIsMarked )
         // the byte is a stray one to the idle SDR machine.
         { "D SETMWL: a third byte",
           0x89,
-          direct( []( SdrWaveform& w ) { w.Write( 0x40 ); } ),
+          length( true, []( SdrWaveform& w ) { w.Write( 0x40 ); } ),
           { "R-START", "ADDRESS", "DATA", "DATA", "DATA", "STOP" },
           6 },
         { "D SETMRL: IBI size 0xFC",
           0x8A,
-          direct( []( SdrWaveform& w ) { w.Write( 0xFC ); } ),
+          length( true, []( SdrWaveform& w ) { w.Write( 0xFC ); } ),
           { "R-START", "ADDRESS", "DATA", "DATA", "STOP" },
           0 },
         // The direct forms mark the LSB and leave the pattern to the SDR machine.
         { "D SETMRL: HDR exit",
           0x8A,
-          direct( hdrExit ),
+          length( true, hdrExit ),
           { "R-START", "ADDRESS", "DATA", "DATA", "HDR EXIT", "STOP" },
           6 },
         // The broadcast forms refuse the pattern itself: no frame for it.
-        { "B SETMRL: HDR exit",
-          0x0A,
-          [hdrExit]( SdrWaveform& w ) {
-              w.Write( 0x01 );
-              w.Write( 0x00 );
-              hdrExit( w );
-          },
-          { "DATA", "DATA", "STOP" },
-          0 },
-        { "B SETMWL: HDR exit",
-          0x09,
-          [hdrExit]( SdrWaveform& w ) {
-              w.Write( 0x01 );
-              w.Write( 0x00 );
-              hdrExit( w );
-          },
-          { "DATA", "DATA", "STOP" },
-          0 },
+        { "B SETMRL: HDR exit", 0x0A, length( false, hdrExit ), { "DATA", "DATA", "STOP" }, 0 },
+        { "B SETMWL: HDR exit", 0x09, length( false, hdrExit ), { "DATA", "DATA", "STOP" }, 0 },
     };
     for( const BrokenCase& c : cases )
         ExpectBroken( c );
