@@ -25,7 +25,7 @@ TEST( DdrErrors, ParityErrorIsFlaggedAndTheMessageGoesOn )
                                    r.frames[ 3 ].mFlags } ) );
     const std::string info = "HDR-DDR Data Word: Preamble [0x3] Data Byte 0 [0x12] Data Byte 1 [0x34] Parity [0x3] ERROR";
     EXPECT_EQ( info, r.bubbles[ 1 ].back() );
-    EXPECT_EQ( "DDR Error=\"Parity Error\"", Fields( r.table[ 1 ] ).back() );
+    EXPECT_EQ( "DDR Error=\"Parity Error\"", FieldTexts( r.table[ 1 ] ).back() );
     EXPECT_EQ( DdrLine( 1, "DDR DATA", r.table[ 1 ].start, cRate, "0x3", "0x1234", "0x3", "", info, "Parity Error" ),
                ExportLines( r )[ 2 ] );
 }
@@ -41,7 +41,7 @@ TEST( DdrErrors, ParityErrorOfCccCommandStaysOutOfTheExport )
 
     ASSERT_EQ( ( Strings{ "DDR CCC IND", "DDR CCC CMD", "DDR CRC", "DDR HDR R-START" } ), FrameTypes( r ) );
     EXPECT_EQ( 1, r.frames[ 1 ].mFlags );
-    EXPECT_EQ( "DDR Error=\"Parity Error\"", Fields( r.table[ 1 ] ).back() );
+    EXPECT_EQ( "DDR Error=\"Parity Error\"", FieldTexts( r.table[ 1 ] ).back() );
     const std::string info = "HDR-DDR CCC Command Word: Preamble [0x3] CCC [0x01] Defining Byte [0x00] Parity [0x3] ERROR";
     EXPECT_EQ( DdrLine( 1, "DDR CCC CMD", r.table[ 1 ].start, cRate, "0x3", "0x0100", "0x3", "", info, "" ),
                ExportLines( r )[ 2 ] );
@@ -81,7 +81,7 @@ TEST( DdrErrors, CrcWordChecks )
         const std::string info = std::string( "HDR-DDR CRC Word: Preamble [0x1] Token [" ) + tok + "] CRC5 [" + val +
                                  "] " + ( c.flags ? "ERROR" : "OK" );
         EXPECT_EQ( info, r.bubbles[ 2 ].back() );
-        EXPECT_EQ( std::string( "DDR Error=\"" ) + c.error + "\"", Fields( r.table[ 2 ] ).back() );
+        EXPECT_EQ( std::string( "DDR Error=\"" ) + c.error + "\"", FieldTexts( r.table[ 2 ] ).back() );
         EXPECT_EQ( DdrLine( 2, "DDR CRC", r.table[ 2 ].start, cRate, "0x1", val, "", "", info, c.error ),
                    ExportLines( r )[ 3 ] );
     }
@@ -108,7 +108,7 @@ TEST( DdrErrors, AbortThenRestartStartsAFreshMessage )
     EXPECT_EQ( S64( abort.end ), r.frames[ 2 ].mEndingSampleInclusive );
     EXPECT_EQ( 0x2u, r.frames[ 2 ].mData1 );
     EXPECT_EQ( ( Strings{ "Abort", "Aborted Transaction", "Aborted Transaction" } ), r.bubbles[ 2 ] );
-    EXPECT_EQ( ( Strings{ "DDR Preamble=2", "DDR Info=\"Aborted Transaction\"" } ), Fields( r.table[ 2 ] ) );
+    EXPECT_EQ( ( Strings{ "DDR Preamble=2", "DDR Info=\"Aborted Transaction\"" } ), FieldTexts( r.table[ 2 ] ) );
     EXPECT_EQ( DdrLine( 2, "DDR ABORT", abort.start, cRate, "0x2", "", "", "", "Aborted Transaction", "" ),
                ExportLines( r )[ 3 ] );
     // The aborted word's second bit gets its down arrow.
@@ -133,7 +133,7 @@ TEST( DdrErrors, IncompleteWordBeforeExit )
     EXPECT_EQ( S64( partial.start ), r.frames[ 2 ].mStartingSampleInclusive );
     EXPECT_EQ( S64( partial.end ), r.frames[ 2 ].mEndingSampleInclusive );
     EXPECT_EQ( ( Strings{ "U", "Unknown", "Unknown Transaction detected" } ), r.bubbles[ 2 ] );
-    EXPECT_EQ( ( Strings{ "DDR Info=\"Unknown Transaction detected\"" } ), Fields( r.table[ 2 ] ) );
+    EXPECT_EQ( ( Strings{ "DDR Info=\"Unknown Transaction detected\"" } ), FieldTexts( r.table[ 2 ] ) );
     EXPECT_EQ( DdrLine( 2, "DDR ERROR", partial.start, cRate, "", "", "", "", "Unknown Transaction detected", "" ),
                ExportLines( r )[ 3 ] );
     // No down arrow for the incomplete word's last falling edge.
@@ -178,5 +178,5 @@ TEST( DdrErrors, PreambleIsShownNeverChecked )
         EXPECT_EQ( 0, f.mFlags );
     EXPECT_EQ( "DDR [0x2][0x20][0x50][0x3]", r.bubbles[ 0 ][ 0 ] );
     EXPECT_EQ( "DDR [0x1][0x12][0x34][0x0]", r.bubbles[ 1 ][ 0 ] );
-    EXPECT_EQ( "DDR Preamble=3", Fields( r.table[ 2 ] ).front() );
+    EXPECT_EQ( "DDR Preamble=3", FieldTexts( r.table[ 2 ] ).front() );
 }

@@ -71,14 +71,14 @@ TEST( DdrMessage, PrivateWriteDecodesWithItsTextsFieldsAndExportLines )
 
     EXPECT_EQ( ( Strings{ "DDR Preamble=1", "DDR Command=32", "DDR Address=80", "DDR Parity=3", "DDR W/R=\"W\"",
                           "DDR Info=\"" + cmdInfo + "\"", "DDR Error=\"\"" } ),
-               Fields( r.table[ 0 ] ) );
+               FieldTexts( r.table[ 0 ] ) );
     EXPECT_EQ( ( Strings{ "DDR Preamble=3", "DDR Data=\"0x1234\"", "DDR Parity=0", "DDR Info=\"" + data0Info + "\"",
                           "DDR Error=\"\"" } ),
-               Fields( r.table[ 1 ] ) );
+               FieldTexts( r.table[ 1 ] ) );
     EXPECT_EQ( ( Strings{ "DDR Preamble=1", "DDR Data=\"0x08\"", "DDR Info=\"" + crcInfo + "\"", "DDR Error=\"\"" } ),
-               Fields( r.table[ 3 ] ) );
-    EXPECT_EQ( ( Strings{ "DDR Info=\"HDR Exit Pattern\"" } ), Fields( r.table[ 4 ] ) );
-    EXPECT_EQ( Strings{}, Fields( r.table[ 5 ] ) );
+               FieldTexts( r.table[ 3 ] ) );
+    EXPECT_EQ( ( Strings{ "DDR Info=\"HDR Exit Pattern\"" } ), FieldTexts( r.table[ 4 ] ) );
+    EXPECT_EQ( Strings{}, FieldTexts( r.table[ 5 ] ) );
 
     const Strings lines = ExportLines( r );
     ASSERT_EQ( 7u, lines.size() );
@@ -126,7 +126,7 @@ TEST( DdrMessage, ReadThenRestartThenNextMessage )
                           readInfo } ),
                r.bubbles[ 0 ] );
     EXPECT_EQ( ( Strings{ "HDRRES", "HDR Restart", "HDR Restart Pattern" } ), r.bubbles[ 3 ] );
-    EXPECT_EQ( "DDR W/R=\"R\"", Fields( r.table[ 0 ] )[ 4 ] );
+    EXPECT_EQ( "DDR W/R=\"R\"", FieldTexts( r.table[ 0 ] )[ 4 ] );
     const Strings lines = ExportLines( r );
     ASSERT_EQ( 10u, lines.size() );
     EXPECT_EQ( DdrLine( 3, "DDR HDR R-START", r.table[ 3 ].start, cRate, "", "", "", "", "HDR Restart Pattern", "" ),
@@ -169,13 +169,13 @@ TEST( DdrMessage, BroadcastCcc )
 
     EXPECT_EQ( ( Strings{ "DDR Preamble=1", "DDR Command=0", "DDR Address=126", "DDR Parity=2", "DDR W/R=\"W\"",
                           "DDR Info=\"" + indInfo + "\"", "DDR Error=\"\"" } ),
-               Fields( r.table[ 0 ] ) );
+               FieldTexts( r.table[ 0 ] ) );
     EXPECT_EQ( ( Strings{ "DDR Preamble=3", "DDR Data=\"0x0100\"", "DDR Parity=0", "DDR Info=\"" + cmdInfo + "\"",
                           "DDR Error=\"\"" } ),
-               Fields( r.table[ 1 ] ) );
+               FieldTexts( r.table[ 1 ] ) );
     EXPECT_EQ( ( Strings{ "DDR Preamble=3", "DDR Data=\"0x0F00\"", "DDR Parity=1", "DDR Info=\"" + dataInfo + "\"",
                           "DDR Error=\"\"" } ),
-               Fields( r.table[ 2 ] ) );
+               FieldTexts( r.table[ 2 ] ) );
 
     // The export shows command words' 16 data bits and leaves CCC data lines to their Info.
     const Strings lines = ExportLines( r );
@@ -212,7 +212,7 @@ TEST( DdrMessage, DirectCccWithSelector )
                r.bubbles[ 4 ] );
     EXPECT_EQ( ( Strings{ "DDR Preamble=1", "DDR Command=128", "DDR Address=80", "DDR Parity=3", "DDR W/R=\"R\"",
                           "DDR Info=\"" + selInfo + "\"", "DDR Error=\"\"" } ),
-               Fields( r.table[ 4 ] ) );
+               FieldTexts( r.table[ 4 ] ) );
     // A selector's export line carries its Info only.
     EXPECT_EQ( DdrLine( 4, "DDR CCC SEL", r.table[ 4 ].start, cRate, "", "", "", "", selInfo, "" ),
                ExportLines( r )[ 5 ] );

@@ -42,7 +42,7 @@ inline std::vector<std::string> FrameTypes( const DecodeResult& result )
 }
 
 // A FrameV2 record as "key=value" items; bytes in decimal, texts quoted.
-inline std::vector<std::string> Fields( const standin::StoredFrameV2& frame )
+inline std::vector<std::string> FieldTexts( const standin::StoredFrameV2& frame )
 {
     std::vector<std::string> fields;
     for( const auto& field : frame.frame.Fields() )
@@ -63,7 +63,7 @@ inline void ExpectSameDecode( const DecodeResult& a, const DecodeResult& b )
         EXPECT_EQ( a.table[ i ].type, b.table[ i ].type ) << i;
         EXPECT_EQ( a.table[ i ].start, b.table[ i ].start ) << i;
         EXPECT_EQ( a.table[ i ].end, b.table[ i ].end ) << i;
-        EXPECT_EQ( Fields( a.table[ i ] ), Fields( b.table[ i ] ) ) << i;
+        EXPECT_EQ( FieldTexts( a.table[ i ] ), FieldTexts( b.table[ i ] ) ) << i;
     }
     ASSERT_EQ( a.markers.size(), b.markers.size() );
     for( size_t i = 0; i < a.markers.size(); ++i )
@@ -75,7 +75,7 @@ inline void ExpectSameDecode( const DecodeResult& a, const DecodeResult& b )
 }
 
 // The export's time column for a sample (trigger at sample 0).
-inline std::string TimeText( U64 sample, U64 sampleRate )
+inline std::string ExportTime( U64 sample, U64 sampleRate )
 {
     char text[ 64 ];
     const unsigned long long ns = ( sample % sampleRate ) * 1000000000ull / sampleRate;
@@ -89,6 +89,6 @@ inline std::string DdrLine( size_t index, const std::string& name, U64 sample, U
                             const std::string& preamble, const std::string& data, const std::string& parity,
                             const std::string& rw, const std::string& info, const std::string& error )
 {
-    return std::to_string( index ) + "," + name + "," + TimeText( sample, sampleRate ) + ",,,,,," + preamble + "," +
+    return std::to_string( index ) + "," + name + "," + ExportTime( sample, sampleRate ) + ",,,,,," + preamble + "," +
            data + "," + parity + "," + rw + "," + info + "," + error + ",,,,";
 }
