@@ -19,4 +19,13 @@ inline std::vector<std::string> DecoderLines( const std::vector<std::string>& lo
             lines.push_back( line );
     return lines;
 }
+
+// A decode of `wave` must leave `line` as the decoders' last line (a refusal's own line, or the
+// line before a refusal that writes none).
+inline void ExpectLastDecoderLine( const SdrWaveform& wave, const char* version, const std::string& line )
+{
+    const std::vector<std::string> lines = DecoderLines( DecodeLog( wave, version ) );
+    ASSERT_FALSE( lines.empty() );
+    EXPECT_EQ( lines.back(), line );
+}
 }

@@ -204,4 +204,67 @@ TEST( Deftgts, LogLinesAreWrittenAsTheyStand )
         EXPECT_EQ( DecoderLines( DecodeLog( wave, "1.2" ) ), lines );
     }
 }
+
+// The error lines, lines A to C of either description and the header's, each as it stands: the
+// decoder's last line.
+TEST( Deftgts, ErrorLinesAreWrittenAsTheyStand )
+{
+    const std::vector<U8> controller{ 0x01, 0x08 << 1, 0xC6, 0x63, 0xFC };
+    const struct
+    {
+        const char* name;
+        bool target; // the controller's description comes first
+        std::vector<U8> bytes;
+        bool restart; // then a repeated START
+        std::string line;
+    } cases[] = {
+        { "repeated START at the count", false, {}, true, "[CheckEvent] B DEFTGTS - Header - Error" },
+        { "controller address 0xFC", false, { 0x01, 0xFC }, false,
+          "[CheckEvent] B DEFTGTS - ActiveCotrollerDescription - DecDynAddress - Error. Current controller address "
+          "expected but received 0x7E." },
+        { "repeated START at the controller address", false, { 0x01 }, true,
+          "[CheckEvent] B DEFTGTS - ActiveCotrollerDescription - DecDynAddress - Error" },
+        { "repeated START at the controller DCR", false, { 0x01, 0x10 }, true,
+          "[CheckEvent] B DEFTGTS - ActiveCotrollerDescription - DecDCR - Error." },
+        { "controller BCR 0xFD", false, { 0x01, 0x10, 0xC6, 0xFD }, false,
+          "[CheckEvent] B DEFTGTS - ActiveCotrollerDescription - DecBCR - Error. Current controller BCR expected "
+          "but received 0x7E." },
+        { "repeated START at the controller static address", false, { 0x01, 0x10, 0xC6, 0x63 }, true,
+          "[CheckEvent] B DEFTGTS - ActiveCotrollerDescription - DecStatAddress - Error" },
+        { "repeated START at the target address", true, {}, true,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecDynAddress - Error" },
+        { "target address 0xFD", true, { 0xFD }, false,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecDynAddress - Error. Current controller address expected "
+          "but received 0x7E." },
+        { "target DCR 0xFC", true, { 0x12, 0xFC }, false,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecDCR - Error. Current controller DCR expected but received "
+          "0x7E." },
+        { "repeated START at the target BCR", true, { 0x12, 0x44 }, true,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecBCR - Error." },
+        { "target BCR 0xFC", true, { 0x12, 0x44, 0xFC }, false,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecBCR - Error. Current controller BCR expected but received "
+          "0x7E." },
+        { "repeated START at the target static address", true, { 0x12, 0x44, 0x27 }, true,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecStatAddress - Error" },
+        { "target static address 0x00", true, { 0x12, 0x44, 0x27, 0x00 }, false,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecStatAddress - Error. 0x7E expected but not received." },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        SdrWaveform wave = Command( 0x08 );
+        if( c.target )
+            for( U8 byte : controller )
+                wave.Write( byte );
+        for( U8 byte : c.bytes )
+            wave.Write( byte );
+        if( c.restart )
+        {
+            wave.Start();
+            wave.Address( 0x31, false );
+        }
+        StopBus( wave );
+        ExpectLastDecoderLine( wave, "1.1.1", c.line );
+    }
+}
 }

@@ -204,7 +204,9 @@ TEST( DirectReadCcc, RepliesPastTheFormatShowAsReadData )
             Numbered( "CRCAPS" ) },
           2 },
         { { "GETMXDS", 0x94, V1_1, -1, {}, { 1, 2, 3, 4, 5, 6 }, cSpeeds }, 5 },
-        // The count does not wrap: byte 256 is no defining byte, byte 257 no first reply byte.
+        // The counts do not wrap: byte 256 is no defining byte, byte 257 no first reply byte.
+        { { "GETPID, 257 bytes", 0x8D, V1_0, -1, {}, longReply, cPid }, 6 },
+        { { "GETSTATUS, 257 bytes", 0x90, V1_1_1, -1, {}, longReply, cStatus }, 8 },
         { { "GETCAPS TGTCAPS, 257 bytes", 0x95, V1_2, 0x00,
             { "DEF BYT" + V( 0x00 ), "Defining byte: TGTCAPS " + V( 0x00 ) + " + Parity EVEN" }, longReply,
             Numbered( "TGTCAPS" ) },
@@ -549,6 +551,87 @@ TEST( DirectReadCcc, LogLinesAreWrittenAsTheyStand )
         wave.Stop();
         wave.Idle();
         EXPECT_EQ( DecoderLines( DecodeLog( wave, c.version ) ), c.lines );
+    }
+}
+
+// The error lines of the steps the routine-line cases above do not reach, each as it stands:
+// the decoder's last line. Some refusals write no line of their own.
+TEST( DirectReadCcc, ErrorLinesAreWrittenAsTheyStand )
+{
+    const struct
+    {
+        const char* name;
+        U8 code;
+        std::function<void( SdrWaveform& )> traffic;
+        std::string line;
+        const char* version = "1.1";
+    } cases[] = {
+        { "GETSTATUS byte under 1.0", 0x90, []( SdrWaveform& w ) { w.Write( 0x00 ); },
+          "[InitializeAnalyzer] GETSTATUS - Resetting Direct GETSTATUS state.", "1.0" },
+        { "GETMXDS byte under 1.0", 0x94, []( SdrWaveform& w ) { w.Write( 0x00 ); },
+          "[InitializeAnalyzer] GETMXDS - Resetting Direct GETMXDS state.", "1.0" },
+        { "GETCAPS repeated START and STOP", 0x95, Restart, "[CheckEvent] GETCAPS - Idle - Received START." },
+        { "GETPID without repeated START", 0x8D, []( SdrWaveform& w ) { w.Address( 0x30, true ); },
+          "[CheckEvent] GETPID - Idle - Error. Start condition expected but it was not received." },
+        { "GETPID pattern after the sixth byte", 0x8D,
+          []( SdrWaveform& w ) {
+              ReadHeader( w );
+              Replies( w, 6 );
+              w.HdrExitPattern();
+          },
+          "[CheckEvent] GETPID - DecodingPidData - Error. Full byte expected but it was not received." },
+        { "GETSTATUS broadcast address after the defining byte's repeated START", 0x90,
+          []( SdrWaveform& w ) {
+              w.Write( 0x00 );
+              w.Start();
+              w.Address( 0x7E, true );
+          },
+          "[CheckEvent] GETSTATUS - ReadAddress - Error. Current target address expected but received 0x7E." },
+        { "GETSTATUS pattern after the defining byte's repeated START", 0x90,
+          []( SdrWaveform& w ) {
+              w.Write( 0x91 );
+              w.Start();
+              w.HdrRestartPattern();
+          },
+          "[CheckEvent] GETSTATUS - ReadAddress - Error." },
+        { "GETSTATUS byte after the defining byte", 0x90,
+          []( SdrWaveform& w ) {
+              w.Write( 0x00 );
+              w.Write( 0x30 );
+          },
+          "[CheckEvent] GETSTATUS - Start - START condiction expected but not received." },
+        { "GETSTATUS pattern after the first status byte", 0x90,
+          []( SdrWaveform& w ) {
+              ReadHeader( w );
+              Replies( w, 1 );
+              w.HdrExitPattern();
+          },
+          "[CheckEvent] GETSTATUS - Read status bytes - Error. Full byte expected but it was not received." },
+        { "GETCAPS unknown defining byte", 0x95, []( SdrWaveform& w ) { w.Write( 0x42 ); },
+          "[CheckEvent] GETCAPS - Idle - Defining byte not implemented." },
+        { "GETCAPS pattern after the address", 0x95,
+          []( SdrWaveform& w ) {
+              ReadHeader( w );
+              w.HdrExitPattern();
+          },
+          "[CheckEvent] GETCAPS - Read DATA BYTE - Error. Full byte expected but it was not received." },
+        { "GETMXDS unknown defining byte", 0x94, []( SdrWaveform& w ) { w.Write( 0x5A ); },
+          "[CheckEvent] GETMXDS - Idle - Defining byte not implemented." },
+        { "GETMXDS CRHDLY, then no repeated START", 0x94,
+          []( SdrWaveform& w ) {
+              w.Write( 0x91 );
+              w.HdrExitPattern();
+          },
+          "[CheckEvent] GETMXDS - Start - START condiction expected but not received." },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        SdrWaveform wave = Command( c.code );
+        c.traffic( wave );
+        wave.Stop();
+        wave.Idle();
+        ExpectLastDecoderLine( wave, c.version, c.line );
     }
 }
 }

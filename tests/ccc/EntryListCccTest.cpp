@@ -250,4 +250,64 @@ TEST( EntryListCcc, LogLinesAreWrittenAsTheyStand )
         EXPECT_EQ( DecoderLines( DecodeLog( wave, "1.1" ) ), c.lines );
     }
 }
+
+// The error line of each step that can be reached, written as it stands: the decoder's last line.
+TEST( EntryListCcc, ErrorLinesAreWrittenAsTheyStand )
+{
+    enum Before
+    {
+        Nothing,
+        TargetAddress, // a repeated START and the target address
+        CountOfOne     // and then a count of 1
+    };
+    const struct
+    {
+        const char* name;
+        U8 code;
+        Before before;
+        std::vector<U8> bytes;
+        void ( SdrWaveform::*end )();
+        std::string line;
+    } cases[] = {
+        { "SETBRGTGT without repeated START", 0x93, Nothing, { 0x60 }, nullptr,
+          "[CheckEvent] D SETBRGTGT - Idle - Error. Start condition expected but it was not received." },
+        { "SETBRGTGT repeated START at the count", 0x93, TargetAddress, {}, &SdrWaveform::Start,
+          "[CheckEvent] D SETBRGTGT - Count - Error." },
+        { "SETBRGTGT dynamic address 0xFC", 0x93, CountOfOne, { 0xFC }, nullptr,
+          "[CheckEvent] D SETBRGTGT - DecDynamicAddress - Error. Target address expected but received 0x7E." },
+        { "SETBRGTGT repeated START at the ID MSB", 0x93, CountOfOne, { 0x12 }, &SdrWaveform::Start,
+          "[CheckEvent] D SETBRGTGT - DecIdMsb - Error." },
+        { "SETBRGTGT ID LSB 0xFD", 0x93, CountOfOne, { 0x12, 0x34, 0xFD }, nullptr,
+          "[CheckEvent] D SETBRGTGT - DecIdLsb - Error. ID LSB expected but received 0x7E." },
+        { "SETBRGTGT pattern after the list", 0x93, CountOfOne, { 0x12, 0x34, 0x56 }, &SdrWaveform::HdrExitPattern,
+          "[CheckEvent] D SETBRGTGT - DecIdLsb - Error." },
+        { "SETROUTE without repeated START", 0x96, Nothing, { 0x01 }, nullptr,
+          "[CheckEvent] D SETROUTE - Idle - Error. Start condition expected but it was not received." },
+        { "SETROUTE ID 0xFC", 0x96, CountOfOne, { 0x12, 0xFC }, nullptr,
+          "[CheckEvent] D SETROUTE - DecId - Error. ID expected but received 0x7E." },
+        { "SETROUTE restart pattern at the start-transaction count", 0x96, CountOfOne, { 0x12, 0x34 },
+          &SdrWaveform::HdrRestartPattern, "[CheckEvent] D SETROUTE - DecStartTransCount - Error." },
+        { "SETROUTE pattern after the list", 0x96, CountOfOne, { 0x12, 0x34, 0x56 }, &SdrWaveform::HdrExitPattern,
+          "[CheckEvent] D SETROUTE - DecStartTransCount - Error." },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        SdrWaveform wave = Command( c.code );
+        if( c.before != Nothing )
+        {
+            wave.Start();
+            wave.Address( 0x30, false );
+        }
+        if( c.before == CountOfOne )
+            wave.Write( 0x01 );
+        for( U8 byte : c.bytes )
+            wave.Write( byte );
+        if( c.end )
+            ( wave.*c.end )();
+        wave.Stop();
+        wave.Idle();
+        ExpectLastDecoderLine( wave, "1.2", c.line );
+    }
+}
 }
