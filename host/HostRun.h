@@ -22,9 +22,21 @@ class HostError : public std::runtime_error
     int mExitCode;
 };
 
+class Analyzer;
+
+// The three entry points of a plug-in linked into the running program (a fuzzer's), used in
+// place of loading a library.
+struct LinkedPlugin
+{
+    const char* ( *getName )();
+    Analyzer* ( *create )();
+    void ( *destroy )( Analyzer* );
+};
+
 struct DecodeOptions
 {
     std::string pluginPath; // empty: the plug-in beside the program
+    const LinkedPlugin* linkedPlugin = nullptr; // set: used instead of pluginPath
     std::string scl = "SCL", sda = "SDA";
     std::string lanes[ 3 ]; // empty: SDA1..SDA3 when the capture has them
     double i3cVersion = 2;  // list values as the host passes them

@@ -32,6 +32,11 @@ PluginLoader::PluginLoader( const std::string& path )
     mDestroy = Entry<void ( * )( Analyzer* )>( mHandle, "DestroyAnalyzer", path );
 }
 
+PluginLoader::PluginLoader( const LinkedPlugin& linked )
+    : mGetName( linked.getName ), mCreate( linked.create ), mDestroy( linked.destroy )
+{
+}
+
 PluginLoader::~PluginLoader()
 {
     if( mHandle != nullptr )

@@ -1,6 +1,7 @@
 #pragma once
 // Loads an analyzer plug-in and reaches it through its three exported entry points, as the
 // host application does. The library stays loaded until the loader goes (or is abandoned).
+#include "HostRun.h"
 #include <Analyzer.h>
 #include <string>
 
@@ -9,6 +10,8 @@ class PluginLoader
   public:
     // Throws HostError when the library cannot be loaded or lacks an entry point.
     explicit PluginLoader( const std::string& path );
+    // The entry points of a plug-in linked into the program: no library is loaded.
+    explicit PluginLoader( const LinkedPlugin& linked );
     ~PluginLoader();
     PluginLoader( const PluginLoader& ) = delete;
     PluginLoader& operator=( const PluginLoader& ) = delete;

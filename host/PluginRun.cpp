@@ -131,7 +131,9 @@ void Feed( standin::Session& session, const Capture& capture, const DecodeOption
 }
 
 PluginRun::PluginRun( const DecodeOptions& options )
-    : mPlugin( options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath ), mAnalyzer( mPlugin.Create() )
+    : mPlugin( options.linkedPlugin != nullptr ? PluginLoader( *options.linkedPlugin )
+               : PluginLoader( options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath ) ),
+      mAnalyzer( mPlugin.Create() )
 {
 }
 

@@ -2,6 +2,7 @@
 #include "HostTestSupport.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
+#include "core/I3cAnalyzer.h"
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,19 @@ TEST( HostRunTest, ChunkedFeedingGivesTheSameResultsAsOneDelivery )
         EXPECT_EQ( progress.back(), 1.0 );
         EXPECT_EQ( progress.size(), ( capture.endSample + chunk - 1 ) / chunk );
     }
+}
+
+TEST( HostRunTest, APluginLinkedIntoTheProgramDecodesAsTheLoadedOne )
+{
+    const Capture capture = Transfers().ToCapture();
+    const DecodeResult loaded = RunDecoder( capture );
+    const LinkedPlugin linked = { GetAnalyzerName, CreateAnalyzer, DestroyAnalyzer };
+    DecodeOptions options = TestDecodeOptions();
+    options.pluginPath = "/nonexistent/libI3cAnalyzer.so"; // never loaded
+    options.linkedPlugin = &linked;
+    const DecodeResult result = DecodeCapture( capture, options );
+    EXPECT_EQ( result.exportText, loaded.exportText );
+    EXPECT_EQ( result.bubbles, loaded.bubbles );
 }
 
 TEST( HostRunTest, ACaptureEndingMidByteKeepsItsFramesAndStopsPromptly )
