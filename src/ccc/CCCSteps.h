@@ -15,11 +15,7 @@ namespace CCCSteps
 {
 typedef I3cSDRLowLevelStateMachine::LowLevelCommunicationEvent Event;
 
-// 0x7E with either R/W bit; 0x7E itself is not a header byte.
-inline bool IsBroadcastAddress( U8 byte )
-{
-    return ( byte & 0xFE ) == 0xFC;
-}
+using I3cSDR::IsBroadcastAddress;
 inline bool IsStart( const Event& event )
 {
     return event.mType == I3cSDRLowLevelStateMachine::Start;

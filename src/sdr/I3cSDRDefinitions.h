@@ -81,4 +81,9 @@ extern const std::string cTextColFreq;
 extern const std::string cTextColWR;
 extern const std::string cTextColUndersampling;
 extern const std::string cTextColInfo;
+// The broadcast address 0x7E with either R/W bit, as a header byte (0xFC or 0xFD).
+inline bool IsBroadcastAddress( U8 byte )
+{
+    return ( byte & 0xFE ) == 0xFC;
+}
 }

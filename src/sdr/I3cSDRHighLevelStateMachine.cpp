@@ -9,12 +9,6 @@ constexpr const char* cStepName = "ProcessLowLevelCommunicationEvent";
 constexpr U8 cEntHdr0 = 0x20;
 constexpr U8 cEntHdr3 = 0x23;
 
-// 0x7E with either R/W bit.
-bool IsBroadcastAddress( U8 byte )
-{
-    return ( byte & 0xFE ) == 0xFC;
-}
-
 // 0x02, the Hot-Join address, with either R/W bit.
 bool IsHotJoinAddress( U8 byte )
 {
@@ -144,7 +138,7 @@ I3C::I3CDataMode I3cSDRHighLevelStateMachine::OnIdle( const LowLevelCommunicatio
         CommitCondition( afterStop ? I3cSDR::Start : I3cSDR::RepeatedStart, event );
         mState = AfterStart;
     }
-    else if( IsBroadcastAddress( event.mData ) )
+    else if( I3cSDR::IsBroadcastAddress( event.mData ) )
     {
         CommitAddressFrame( I3cSDR::BroadcastAddress, event, I3cSDR::cTextBCAddress );
         mState = AfterBroadcast;
@@ -171,7 +165,7 @@ I3C::I3CDataMode I3cSDRHighLevelStateMachine::OnAfterStart( const LowLevelCommun
 void I3cSDRHighLevelStateMachine::DecodeAddressHeader( const LowLevelCommunicationEvent& event )
 {
     const U8 byte = event.mData;
-    if( IsBroadcastAddress( byte ) )
+    if( I3cSDR::IsBroadcastAddress( byte ) )
     {
         CommitAddressFrame( I3cSDR::BroadcastAddress, event, I3cSDR::cTextBCAddress );
         mState = AfterBroadcast;
@@ -240,7 +234,7 @@ I3C::I3CDataMode I3cSDRHighLevelStateMachine::OnAfterBroadcastRestart( const Low
         Mark( event.mStartSample, AnalyzerResults::Start );
         CommitCondition( I3cSDR::Start, event );
     }
-    else if( IsBroadcastAddress( event.mData ) )
+    else if( I3cSDR::IsBroadcastAddress( event.mData ) )
     {
         CommitAddressFrame( I3cSDR::BroadcastAddress, event, I3cSDR::cTextBCAddress );
         mState = AfterBroadcast;

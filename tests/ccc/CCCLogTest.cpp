@@ -4,41 +4,11 @@
 // as numbers.
 #include "CCCExpect.h"
 #include "Capture.h"
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include "DecodeLog.h"
 
 namespace
 {
 using namespace ccctest;
-namespace fs = std::filesystem;
-
-// The log's lines without their number and time stamp, after decoding `capture`.
-std::vector<std::string> LogOfRun( const std::string& capture, const std::string& options = "" )
-{
-    const fs::path home = fs::temp_directory_path() / ( "ccc-log-" + std::to_string( ::getpid() ) );
-    const fs::path folder = home / ".config/Logic/logs/I3cAnalyzer";
-    fs::remove_all( home );
-    fs::create_directories( folder );
-    const std::string command =
-        "HOME='" + home.string() + "' '" + I3C_DECODE_PATH + "' '" + capture + "' " + options + " -o /dev/null";
-    EXPECT_EQ( std::system( command.c_str() ), 0 ) << command;
-
-    std::vector<std::string> lines;
-    for( const auto& entry : fs::directory_iterator( folder ) )
-    {
-        std::ifstream in( entry.path() );
-        std::string line;
-        while( std::getline( in, line ) )
-        {
-            const size_t text = line.find( "]: " );
-            lines.push_back( text == std::string::npos ? line : line.substr( text + 3 ) );
-        }
-    }
-    fs::remove_all( home );
-    return lines;
-}
 
 // Each expected line in order, other lines between them allowed.
 void ExpectInOrder( const std::vector<std::string>& log, const std::vector<std::string>& expected )
@@ -73,7 +43,7 @@ TEST( CCCLog, LinesAreWrittenAsTheyStand )
                                          "[CheckEvent] D DISEC - DecodingByte - Next event is a START condition.",
                                          "[InitializeAnalyzer] GETDCR - Resetting Direct GETDCR state.",
                                      } );
-    ExpectInOrder( LogOfRun( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv" ), expected );
+    ExpectInOrder( DecodeLog( ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv" ) ), expected );
 }
 
 // One command after another on one bus, each ended by a STOP, and the lines it must write.
@@ -100,13 +70,8 @@ void ExpectLogged( Version version, const std::vector<LoggedCommand>& commands )
         for( const std::string& line : command.lines )
             expected.push_back( ( line[ 0 ] == 'I' ? "[InitializeAnalyzer] " : "[CheckEvent] " ) + line.substr( 2 ) );
     }
-    const fs::path capture = fs::temp_directory_path() / ( "ccc-log-" + std::to_string( ::getpid() ) + ".vcd" );
-    WriteVcd( wave.ToCapture(), capture.string() );
     const std::string versions[] = { "1.0", "1.1", "1.1.1", "1.2" };
-    ExpectInOrder( LogOfRun( capture.string(), "--sample-rate " + std::to_string( cSampleRate ) +
-                                                   " --i3c-version " + versions[ version ] ),
-                   expected );
-    fs::remove( capture );
+    ExpectInOrder( DecodeLog( wave.ToCapture(), "--i3c-version " + versions[ version ] ), expected );
 }
 
 void TargetAndByte( SdrWaveform& w, bool read, U8 byte )
