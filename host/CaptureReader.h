@@ -1,0 +1,81 @@
+#pragma once
+// A capture file read in two passes, so that no capture is ever held whole: Open scans the
+// file once, storing nothing per sample, to learn its channels, its sample grid and its edge
+// counts; Stream then reads it again and hands the chosen channels' level changes to a sink
+// in sample order, while the decoder consumes them.
+#include "Capture.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+// How a capture's sample rate was chosen, for the user.
+enum class RateOrigin
+{
+    File,       // the file carries its own rate (a sigrok session)
+    FinestGrid, // the coarsest grid on which every time of the file falls exactly
+    Option      // --sample-rate
+};
+
+struct ChannelSummary
+{
+    std::string name;          // CSV: the column's header; VCD: the full hierarchical path ("top.i3c.scl")
+    BitState initial = BIT_HIGH; // the level at sample 0
+    U64 edges = 0;             // level changes after sample 0, on the chosen grid
+    U64 merged = 0;            // changes lost because two fell on one sample of the chosen grid
+    // The shortest time between two changes of this channel in the file, in 1e-24 s (0: fewer
+    // than two changes). The rate 1e24 / minGap (rounded up) keeps every change apart.
+    __extension__ __int128 minGap = 0;
+};
+
+struct CaptureSummary
+{
+    std::string source;     // the file, for messages
+    std::string timeColumn; // a change-list's time column header; "" in other formats
+    std::vector<ChannelSummary> channels;
+    U64 sampleRate = 0;
+    RateOrigin rateOrigin = RateOrigin::FinestGrid;
+    U64 endSample = 0;     // one past the last sample
+    U64 triggerSample = 0; // the sample of time 0 in the file
+    bool edgesCounted = true; // false for a sigrok session until CountEdges
+    U64 unknownLevels = 0; // VCD: 'x' values, read as the line's previous level
+    U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
+};
+
+// Receives the chosen channels' changes. `slot` is the channel's position in the list given
+// to Stream. Samples never decrease across calls, and each channel's samples rise strictly;
+// no change lies at sample 0 (that level is the summary's `initial`).
+class TransitionSink
+{
+  public:
+    virtual ~TransitionSink() = default;
+    virtual void Transition( size_t slot, U64 sample ) = 0;
+    // Every change below `sample` has been handed over (called from time to time, with
+    // samples that rise).
+    virtual void Reached( U64 sample ) = 0;
+};
+
+class CaptureReader
+{
+  public:
+    virtual ~CaptureReader() = default;
+    const CaptureSummary& Summary() const { return mSummary; }
+    // A sigrok session's changes are only counted on request (a whole extra pass).
+    virtual void CountEdges() {}
+    // Reads the file again and hands the chosen channels (indices into Summary().channels) to
+    // the sink. Throws CaptureError when the file turns out bad on the way.
+    virtual void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) = 0;
+
+  protected:
+    CaptureSummary mSummary;
+};
+
+// Opens a change-list CSV, a VCD or a sigrok session (.sr) by content and extension and runs
+// the first pass. sampleRate 0: the file's own rate or the finest grid of its times.
+// Throws CaptureError.
+std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate = 0 );
+std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate = 0 );
+std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate = 0 );
+std::unique_ptr<CaptureReader> OpenSigrokSession( const std::string& path, U64 sampleRate = 0 );
+// A capture built in memory (tests, the simulation), streamed in pieces of `chunkSamples`
+// samples (0: all at once). The capture must outlive the reader.
+std::unique_ptr<CaptureReader> MemoryCapture( const Capture& capture, U64 chunkSamples = 0 );
