@@ -1,6 +1,7 @@
 #include "I3cDDRLowLevelStateMachine.h"
 #include "../core/I3cEdgeSearch.h"
 #include "../core/I3cAnalyzerResults.h"
+#include "../core/I3cSaturatingCounter.h"
 
 namespace
 {
@@ -12,13 +13,6 @@ const U8 cPreambleBits = 2;
 bool IsPatternCount( U8 count )
 {
     return count == 4 || count == 5;
-}
-
-// Stops at 255: a long run of SDA changes must not wrap round into a pattern's count.
-void CountUp( U8& count )
-{
-    if( count != 0xFF )
-        ++count;
 }
 }
 
@@ -132,9 +126,9 @@ bool I3cDDRLowLevelStateMachine::OnSclLowHalf( BitState sda, BitState scl )
         // SDA changed while SCL is low; counted only once the word has seen an SCL edge.
         if( mLastEdge != 0 )
         {
-            CountUp( mSdaToggles );
+            I3cCountUp( mSdaToggles );
             if( sda == BIT_LOW )
-                CountUp( mSdaFalls );
+                I3cCountUp( mSdaFalls );
         }
         return false;
     }
