@@ -3,6 +3,7 @@
 #include "../core/I3cAnalyzerResults.h"
 #include "../core/I3cAnalyzerSettings.h"
 #include "../core/I3cDebugLogger.h"
+#include "../core/I3cSaturatingCounter.h"
 
 namespace
 {
@@ -170,7 +171,7 @@ bool I3cSDRLowLevelStateMachine::OnSclLow( BitState sda, BitState scl, bool unde
         // An SDA fall while SCL is low: counted, as a run of them is a pattern.
         if( mSdaFallCount == 0 )
             mFirstFallSample = mNow;
-        ++mSdaFallCount;
+        I3cCountUp( mSdaFallCount );
     }
     return false;
 }

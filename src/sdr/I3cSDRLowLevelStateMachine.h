@@ -100,7 +100,7 @@ class I3cSDRLowLevelStateMachine
     U8 mShiftRegister = 0;
     U8 mBitCounter = 0;
     bool mDecodeExtraBit = true;
-    U8 mSdaFallCount = 0;
+    U8 mSdaFallCount = 0; // stops at 255, never wraps into a pattern
     U64 mFirstFallSample = 0;
     U64 mNow = 0;
     bool mReadLevelsOnReturn = false;

@@ -1,6 +1,7 @@
 // The SCL-low SDA patterns: HDR restart, HDR exit and target reset, and the counts that are
 // none of them.
 #include "SdrDecode.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -84,4 +85,31 @@ TEST( SdrPatternOutput, TextsFieldsExportAndSamples )
                                SdrColumns( "", "", "", "", "HDR Exit Pattern" ) );
     EXPECT_EQ( lines[ 4 ].substr( lines[ 4 ].find( ',', lines[ 4 ].find( "RESET," ) + 6 ) ),
                "," + SdrColumns( "", "", "", "", "Target Reset Pattern" ) );
+}
+
+// Noise while SCL is low: SDA changes far more often than any pattern needs. The fall count
+// must not come round to 2, 4 or 7; the byte after the noise decodes as sent.
+TEST( SdrPatternNoise, LongRunOfSdaFallsBeforeADataByteIsNoPattern )
+{
+    // SDA is low after the ACK, so n changes make n / 2 falls: 258, 260 and 263 falls.
+    for( int changes : { 516, 520, 526 } )
+    {
+        SCOPED_TRACE( std::to_string( changes ) + " changes" );
+        SdrWaveform wave( 100000000, 12.5e6 );
+        wave.Idle();
+        wave.Start();
+        wave.Address( 0x28, false );
+        wave.Set( BusWaveform::SCL, BIT_LOW );
+        wave.ToggleSda( changes );
+        wave.Write( 0x5A );
+        wave.Stop();
+        wave.Idle();
+
+        const DecodeResult result = DecodeSdr( wave );
+        ASSERT_EQ( TypeNames( result ), ( std::vector<std::string>{ "START", "ADDRESS", "DATA", "STOP" } ) );
+        const auto data = Fields( result.table[ 2 ] );
+        EXPECT_NE( std::find( data.begin(), data.end(), std::make_pair( std::string( "Data" ), Hex( 0x5A ) ) ), data.end() );
+        EXPECT_NE( std::find( data.begin(), data.end(), std::make_pair( std::string( "Parity" ), std::string( "OK" ) ) ),
+                   data.end() );
+    }
 }

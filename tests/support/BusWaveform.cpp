@@ -34,6 +34,15 @@ void BusWaveform::Set( Line line, BitState level )
         list.push_back( now );
 }
 
+void BusWaveform::ToggleSda( int changes, double spacing )
+{
+    for( int i = 0; i < changes; ++i )
+    {
+        AdvanceSamples( spacing );
+        Set( SDA, mLevel[ SDA ] == BIT_HIGH ? BIT_LOW : BIT_HIGH );
+    }
+}
+
 Capture BusWaveform::ToCapture() const
 {
     static const char* const cNames[ cLineCount ] = { "SCL", "SDA", "SDA1", "SDA2", "SDA3" };

@@ -38,6 +38,8 @@ class BusWaveform
     // Sets a line at the current sample (no change if it is already at that level).
     void Set( Line line, BitState level );
     void Set( Line line, int level ) { Set( line, level ? BIT_HIGH : BIT_LOW ); }
+    // SDA changes `changes` times, `spacing` samples apart (noise on the line); SCL stays.
+    void ToggleSda( int changes, double spacing = 1 );
 
     // The capture: channels "SCL", "SDA" and the extra lanes "SDA1".., ending a little after now.
     Capture ToCapture() const;
