@@ -3,6 +3,7 @@
 #include "../core/I3cAnalyzerResults.h"
 #include "../core/I3cAnalyzerSettings.h"
 #include "../core/I3cDebugLogger.h"
+#include "../core/I3cSaturatingCounter.h"
 #include <algorithm>
 
 namespace
@@ -92,9 +93,9 @@ void I3cBTLowLevelStateMachine::MarkScl( U64 sample, AnalyzerResults::MarkerType
 
 void I3cBTLowLevelStateMachine::CountSdaChange( BitState sda )
 {
-    ++mSdaChangeCount;
+    I3cCountUp( mSdaChangeCount );
     if( sda == BIT_LOW )
-        ++mSdaFallCount;
+        I3cCountUp( mSdaFallCount );
 }
 
 bool I3cBTLowLevelStateMachine::Queue( BTEventType type, const char* logLine, BTState next )

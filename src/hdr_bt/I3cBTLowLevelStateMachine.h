@@ -96,7 +96,7 @@ class I3cBTLowLevelStateMachine
     bool mBaselinePending = true;
     U32 mAccumulator = 0;
     U8 mBitCount = 0;
-    U8 mSdaChangeCount = 0;
+    U8 mSdaChangeCount = 0; // both stop at 255, never wrap into a pattern
     U8 mSdaFallCount = 0;
     U64 mLastFallingEdge = 0;
     BitState mPreviousSda = BIT_LOW;

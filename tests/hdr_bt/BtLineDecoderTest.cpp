@@ -54,6 +54,25 @@ TEST( BtLineDecoder, GlitchWithoutPatternCostsAClockAndKeepsTheByteStart )
     }
 }
 
+TEST( BtLineDecoder, NoiseLongerThanAnyPatternIsAGlitch )
+{
+    // SDA changes while SCL is low before the header, ending low: 261 changes would wrap round
+    // to a restart's five, 521 (261 falls) to an exit's five falls. Counted past the top, the
+    // noise only costs a clock as a short glitch does, and the message after it decodes whole.
+    const BtMessage message = BtWaveform::Message( 0x50, false, false, { 0x11, 0x22 } );
+    ASSERT_EQ( message.header[ 0 ] & 1, 0 ); // its first bit leaves SDA low
+    for( int changes : { 261, 521 } )
+    {
+        SCOPED_TRACE( std::to_string( changes ) + " changes" );
+        BtWaveform bus( cSampleRate, cSclHz );
+        bus.ToggleSda( changes );
+        Edge( bus ); // SCL rises: no bit after the noise
+        Edge( bus ); // SCL falls: counted as the one change of the next low phase
+        bus.Send( message );
+        EXPECT_EQ( Rendered( RunBt( bus ) ), Reference( message ) );
+    }
+}
+
 TEST( BtLineDecoder, LogsEveryByteAndPattern )
 {
     BtWaveform bus( cSampleRate, cSclHz );
