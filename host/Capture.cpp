@@ -1,5 +1,6 @@
 #include "Capture.h"
 #include "CaptureFile.h"
+#include "ChannelChoice.h"
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -21,17 +22,10 @@ bool EndsWith( const std::string& text, const std::string& suffix )
 
 int Capture::FindChannel( const std::string& nameOrIndex ) const
 {
-    const std::string wanted = Lower( nameOrIndex );
-    for( size_t i = 0; i < channels.size(); ++i )
-        if( Lower( channels[ i ].name ) == wanted )
-            return int( i );
-
-    if( nameOrIndex.empty() || nameOrIndex.size() > 9 ||
-        !std::all_of( nameOrIndex.begin(), nameOrIndex.end(), []( unsigned char c ) { return std::isdigit( c ); } ) )
-        return -1;
-    // A change-list's column 0 is its time, so its channels start at column 1.
-    const long column = std::stol( nameOrIndex ) - ( timeColumn.empty() ? 0 : 1 );
-    return column >= 0 && column < long( channels.size() ) ? int( column ) : -1;
+    std::vector<std::string> names;
+    for( const CaptureChannel& channel : channels )
+        names.push_back( channel.name );
+    return MatchChannel( names, nameOrIndex ).index;
 }
 
 std::string Capture::ColumnList() const

@@ -22,7 +22,8 @@ struct Capture
     std::string source;     // the file it was read from, for messages ("" if built in memory)
     std::string timeColumn; // a change-list's time column (column 0 there); "" in other formats
 
-    // Index of the channel named `name` (any case) or given as a 0-based column number; -1 if none.
+    // Index of the channel named `name` (any case, or the last part of a hierarchical name
+    // when unique) or given as a 0-based channel number; -1 if none or ambiguous.
     int FindChannel( const std::string& nameOrIndex ) const;
     // The columns for a message: "Time [s], SCL, SDA".
     std::string ColumnList() const;

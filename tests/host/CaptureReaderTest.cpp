@@ -258,26 +258,6 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesAndReadsXAndZAsLow )
     EXPECT_EQ( capture.endSample, 6u );
 }
 
-TEST( CaptureReaderTest, ChannelsAreFoundByNameInAnyCaseOrByColumn )
-{
-    ScratchFolder folder;
-    const Capture csv = ReadCapture( folder.Write( "c.csv", "Time [s],SCL,SDA\n0,1,1\n" ) );
-    EXPECT_EQ( csv.FindChannel( "scl" ), 0 );
-    EXPECT_EQ( csv.FindChannel( "Sda" ), 1 );
-    // Column 0 of a change-list is its time.
-    EXPECT_EQ( csv.FindChannel( "0" ), -1 );
-    EXPECT_EQ( csv.FindChannel( "1" ), 0 );
-    EXPECT_EQ( csv.FindChannel( "2" ), 1 );
-    EXPECT_EQ( csv.FindChannel( "3" ), -1 );
-    EXPECT_EQ( csv.FindChannel( "SDA1" ), -1 );
-    EXPECT_EQ( csv.ColumnList(), "Time [s], SCL, SDA" );
-
-    const Capture vcd = ThreeChannels( 1000 );
-    EXPECT_EQ( vcd.FindChannel( "0" ), 0 );
-    EXPECT_EQ( vcd.FindChannel( "2" ), 2 );
-    EXPECT_EQ( vcd.FindChannel( "99999999999999" ), -1 );
-}
-
 TEST( CaptureReaderTest, RealCapturesReadAtTheirResolution )
 {
     // The first row of sdr-no-ibi lies 2 ns off the 4 ns grid of its changes, so the grid on

@@ -1,0 +1,78 @@
+#include "ChannelChoice.h"
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+bool SameText( const std::string& a, size_t from, const std::string& b )
+{
+    if( a.size() - from != b.size() )
+        return false;
+    for( size_t i = 0; i < b.size(); ++i )
+        if( std::tolower( static_cast<unsigned char>( a[ from + i ] ) ) !=
+            std::tolower( static_cast<unsigned char>( b[ i ] ) ) )
+            return false;
+    return true;
+}
+
+// The matches of one rule; the first rule with any match decides.
+ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<size_t>& found )
+{
+    ChannelMatch match;
+    if( found.size() == 1 )
+        match.index = int( found[ 0 ] );
+    else
+        for( size_t i : found )
+            match.ambiguous.push_back( names[ i ] );
+    return match;
+}
+}
+
+ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted )
+{
+    std::vector<size_t> found;
+    for( size_t i = 0; i < names.size(); ++i )
+        if( SameText( names[ i ], 0, wanted ) )
+            found.push_back( i );
+    if( !found.empty() )
+        return Decide( names, found );
+
+    for( size_t i = 0; i < names.size(); ++i )
+    {
+        const size_t dot = names[ i ].rfind( '.' );
+        if( dot != std::string::npos && SameText( names[ i ], dot + 1, wanted ) )
+            found.push_back( i );
+    }
+    if( !found.empty() )
+        return Decide( names, found );
+
+    ChannelMatch match;
+    if( !wanted.empty() && wanted.size() <= 9 &&
+        std::all_of( wanted.begin(), wanted.end(), []( unsigned char c ) { return std::isdigit( c ); } ) )
+    {
+        const size_t number = std::stoul( wanted );
+        if( number < names.size() )
+            match.index = int( number );
+    }
+    return match;
+}
+
+std::string NameList( const std::vector<std::string>& names )
+{
+    constexpr size_t cShown = 10;
+    std::string list;
+    for( size_t i = 0; i < names.size() && i < cShown; ++i )
+        list += ( i == 0 ? "" : ", " ) + names[ i ];
+    if( names.size() > cShown )
+        list += " and " + std::to_string( names.size() - cShown ) + " more";
+    return list;
+}
+
+std::vector<size_t> UsedChannels( const ChannelPlan& plan )
+{
+    std::vector<size_t> used;
+    for( int index : { plan.scl, plan.sda, plan.lanes[ 0 ], plan.lanes[ 1 ], plan.lanes[ 2 ] } )
+        if( index >= 0 && std::find( used.begin(), used.end(), size_t( index ) ) == used.end() )
+            used.push_back( size_t( index ) );
+    return used;
+}

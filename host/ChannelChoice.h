@@ -1,0 +1,28 @@
+#pragma once
+// Which channels of a capture the plug-in's settings get, chosen by name or number.
+#include <string>
+#include <vector>
+
+// The channels chosen for the settings' channels: indices into the capture's channels, -1 for
+// an unassigned lane.
+struct ChannelPlan
+{
+    int scl = -1, sda = -1;
+    int lanes[ 3 ] = { -1, -1, -1 };
+};
+
+// The planned channels, each once: SCL, SDA, then the lanes.
+std::vector<size_t> UsedChannels( const ChannelPlan& plan );
+
+struct ChannelMatch
+{
+    int index = -1;                    // the channel found, -1 if none or ambiguous
+    std::vector<std::string> ambiguous; // the candidates when the name fits several
+};
+
+// Finds `wanted` among the names, any case: a whole name; else the last part of a
+// hierarchical name ("scl" for "top.i3c.scl") when only one channel has it; else a 0-based
+// channel number. A name that fits several channels matches none and lists them.
+ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted );
+// The names for a message: at most ten, then "and N more".
+std::string NameList( const std::vector<std::string>& names );
