@@ -114,6 +114,11 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
             line.help = true;
             continue;
         }
+        if( ( name == "-v" || name == "--verbose" ) && !inlineValue )
+        {
+            line.verbose = true;
+            continue;
+        }
         const auto handler = valued.find( name );
         if( handler == valued.end() )
             throw UsageError( "unknown option '" + name + "'" );
@@ -144,22 +149,28 @@ const char* UsageText()
     return "usage: i3c-decode [OPTIONS] CAPTURE          decode a capture file\n"
            "       i3c-decode [OPTIONS] --simulate N     decode the first N samples of the plug-in's simulated traffic\n"
            "  --plugin PATH            plug-in to load (default: libI3cAnalyzer.so beside the program)\n"
-           "  --scl CH --sda CH        channel names (or 0-based column numbers) in the capture; default \"SCL\" and "
-           "\"SDA\", any case\n"
+           "  --scl CH --sda CH        channels by name, any case, or by number (0 is the first channel; in a CSV\n"
+           "                           the first column after the time); default \"SCL\" and \"SDA\". A VCD wire is\n"
+           "                           named by its full path (top.i3c.scl) or by its last name when that is unique\n"
            "  --sda1 CH --sda2 CH --sda3 CH   optional extra lanes; default SDA1..SDA3 when the capture has them\n"
            "  --i3c-version 1.0|1.1|1.1.1|1.2     default 1.1.1\n"
            "  --start-mode sdr|hdr-ddr|hdr-bt     default sdr\n"
            "  --address-display 7|8               default 7\n"
            "  --read-header ibi|i2c|i3c           default ibi (\"Default S+Addr/R Decoding\")\n"
            "  --ml-coding single|dual|quad        default single\n"
-           "  --sample-rate HZ         change-list and VCD captures: the sample grid (default: the resolution of the\n"
-           "                           capture's times, as a rate of at most 1 GHz);\n"
+           "  --sample-rate HZ         change-list and VCD captures: the sample grid, each time rounded to its nearest\n"
+           "                           sample; refused when two edges of one channel would fall on one sample\n"
+           "                           (default: the coarsest grid on which every time of the file falls exactly,\n"
+           "                           at most 1 GHz); a sigrok session keeps its own rate;\n"
            "                           --simulate: the simulation sample rate (default 10 MHz)\n"
            "  --settings STRING        load a saved settings string before the options above are applied\n"
            "  -o, --output FILE        write the export file there (default: standard output)\n"
            "  --bubbles FILE           one line per frame: its index, then each bubble text, tab-separated\n"
            "  --table FILE             the FrameV2 records, one JSON object per line: type, start, end, fields in order\n"
-           "  --markers FILE           one line per marker: sample, kind, channel\n"
+           "  --markers FILE           one line per marker: sample, kind (Dot, Start, Stop, ...), channel\n"
+           "                           Output files are replaced only when the whole run succeeds.\n"
+           "  -v, --verbose            say which channels were read, their edges, duration and sample rate\n"
            "  -h, --help               show this text\n"
-           "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'), VCD (1-bit wires), sigrok session (.sr).\n";
+           "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'; also [ms], [us], [ns]), VCD (1-bit wires;\n"
+           "'z' reads as high, 'x' keeps the line's level), sigrok session (.sr).\n";
 }

@@ -25,7 +25,8 @@ PluginLoader::PluginLoader( const std::string& path )
     if( mHandle == nullptr )
     {
         const char* why = dlerror();
-        throw HostError( "cannot load plug-in '" + path + "': " + ( why ? why : "unknown error" ) );
+        throw HostError( "cannot load plug-in '" + path + "': " + ( why ? why : "unknown error" ) +
+                         " (--plugin PATH names another)" );
     }
     mGetName = Entry<const char* ( * )()>( mHandle, "GetAnalyzerName", path );
     mCreate = Entry<Analyzer* ( * )()>( mHandle, "CreateAnalyzer", path );

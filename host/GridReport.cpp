@@ -1,0 +1,132 @@
+#include "GridReport.h"
+#include "HostRun.h"
+#include <cstdio>
+
+namespace
+{
+__extension__ typedef __int128 Wide;
+
+std::string Join( const std::vector<std::string>& parts )
+{
+    std::string text;
+    for( size_t i = 0; i < parts.size(); ++i )
+        text += ( i == 0 ? "" : i + 1 == parts.size() ? " and " : ", " ) + parts[ i ];
+    return text;
+}
+
+std::string Plural( U64 count, const char* one, const char* many )
+{
+    return std::to_string( count ) + " " + ( count == 1 ? one : many );
+}
+
+std::string DurationText( U64 samples, U64 rate )
+{
+    const double seconds = rate != 0 ? double( samples ) / double( rate ) : 0.0;
+    const struct
+    {
+        double scale;
+        const char* unit;
+    } units[] = { { 1, "s" }, { 1e-3, "ms" }, { 1e-6, "us" }, { 1e-9, "ns" } };
+    for( const auto& u : units )
+        if( seconds >= u.scale || u.scale == 1e-9 )
+        {
+            char text[ 48 ];
+            std::snprintf( text, sizeof text, "%.4g %s", seconds / u.scale, u.unit );
+            return text;
+        }
+    return "";
+}
+
+const char* Origin( RateOrigin origin )
+{
+    switch( origin )
+    {
+    case RateOrigin::File:
+        return "the file's own rate";
+    case RateOrigin::Option:
+        return "--sample-rate";
+    default:
+        return "the finest grid of its times";
+    }
+}
+}
+
+std::string RateText( U64 hz )
+{
+    const struct
+    {
+        U64 scale;
+        const char* unit;
+    } units[] = { { 1000000000, "GHz" }, { 1000000, "MHz" }, { 1000, "kHz" } };
+    for( const auto& u : units )
+        if( hz >= u.scale )
+        {
+            std::string text = std::to_string( hz / u.scale );
+            std::string fraction = std::to_string( hz % u.scale + u.scale ).substr( 1 );
+            while( !fraction.empty() && fraction.back() == '0' )
+                fraction.pop_back();
+            return text + ( fraction.empty() ? "" : "." + fraction ) + " " + u.unit;
+        }
+    return std::to_string( hz ) + " Hz";
+}
+
+void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate )
+{
+    if( summary.rateOrigin == RateOrigin::File && optionRate != 0 && optionRate != summary.sampleRate )
+        throw HostError( "--sample-rate " + std::to_string( optionRate ) + " differs from the rate " +
+                             std::to_string( summary.sampleRate ) + " Hz that " + summary.source + " was recorded at",
+                         2 );
+    U64 merged = 0;
+    Wide gap = 0;
+    std::vector<std::string> where;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        const ChannelSummary& channel = summary.channels[ index ];
+        if( channel.minGap > 0 && ( gap == 0 || channel.minGap < gap ) )
+            gap = channel.minGap;
+        if( channel.merged == 0 )
+            continue;
+        merged += channel.merged;
+        where.push_back( std::to_string( channel.merged ) + " of " + channel.name );
+    }
+    if( merged == 0 )
+        return;
+    // Edges at least one sample apart stay apart when each rounds to its nearest sample.
+    const Wide perSecond = Wide( 1000000000000LL ) * Wide( 1000000000000LL );
+    const Wide keep = gap > 0 ? ( perSecond + gap - 1 ) / gap : 0;
+    const std::string grid = summary.rateOrigin == RateOrigin::Option
+                                 ? "--sample-rate " + std::to_string( summary.sampleRate )
+                                 : "the grid of " + RateText( summary.sampleRate );
+    const std::string remedy = keep > 0 && keep <= Wide( 4294967295u )
+                                   ? "; --sample-rate " + std::to_string( U64( keep ) ) + " or more keeps them all"
+                                   : "; no sample rate up to 4294967295 Hz keeps them all";
+    throw HostError( grid + " would merge " + Plural( merged, "edge", "edges" ) + " (" + Join( where ) +
+                         ") with the edge before on the same sample" + remedy,
+                     2 );
+}
+
+std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan )
+{
+    std::vector<std::string> names;
+    U64 edges = 0;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        names.push_back( summary.channels[ index ].name );
+        edges += summary.channels[ index ].edges;
+    }
+    return "read " + Join( names ) + " from " + summary.source + ": " + Plural( edges, "edge", "edges" ) + " in " +
+           DurationText( summary.endSample, summary.sampleRate ) + ", sampled at " + RateText( summary.sampleRate ) +
+           " (" + Origin( summary.rateOrigin ) + ")";
+}
+
+std::string LevelWarning( const CaptureSummary& summary )
+{
+    if( summary.unknownLevels == 0 && summary.floatingLevels == 0 )
+        return "";
+    std::vector<std::string> parts;
+    if( summary.unknownLevels != 0 )
+        parts.push_back( Plural( summary.unknownLevels, "'x' value", "'x' values" ) + " kept the line's level" );
+    if( summary.floatingLevels != 0 )
+        parts.push_back( Plural( summary.floatingLevels, "'z' value", "'z' values" ) + " read as high" );
+    return "warning: in " + summary.source + ", " + Join( parts );
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the program says about the sample grid a capture is read on, and the grids it refuses.
+#include "CaptureReader.h"
+#include "ChannelChoice.h"
+#include <string>
+
+// "250 MHz", "12.5 MHz", "1 GHz", "32768 Hz": exact, in the largest unit that keeps it short.
+std::string RateText( U64 hz );
+// Throws HostError (exit code 2) when --sample-rate (`optionRate`, 0 if not given) differs
+// from a sigrok session's own rate, or when two edges of one planned channel fall on one
+// sample of the chosen grid, naming how many and the coarsest rate that keeps them all.
+void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate );
+// One line: the channels used, their edges, the duration, and the rate chosen and why.
+std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan );
+// One warning line for a VCD's 'x' and 'z' values, "" when there were none.
+std::string LevelWarning( const CaptureSummary& summary );
