@@ -2,38 +2,47 @@
 #include "CaptureBuilder.h"
 #include "OutputFile.h"
 #include "PluginRun.h"
+#include "ResultText.h"
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace
 {
-int RequireChannel( const Capture& capture, const std::string& wanted )
+std::vector<std::string> Names( const CaptureSummary& summary )
 {
-    const int index = capture.FindChannel( wanted );
-    if( index < 0 )
-        throw HostError( "no channel '" + wanted + "' in " + ( capture.source.empty() ? "the capture" : capture.source ) +
-                             " (channels: " + capture.ColumnList() + ")",
-                         2 );
-    return index;
+    std::vector<std::string> names;
+    names.reserve( summary.channels.size() );
+    for( const ChannelSummary& channel : summary.channels )
+        names.push_back( channel.name );
+    return names;
 }
 
-ChannelPlan PlanChannels( const Capture& capture, const DecodeOptions& options )
+std::string SourceName( const CaptureSummary& summary )
 {
-    ChannelPlan plan;
-    plan.scl = RequireChannel( capture, options.scl );
-    plan.sda = RequireChannel( capture, options.sda );
-    for( int k = 0; k < 3; ++k )
+    return summary.source.empty() ? "the capture" : summary.source;
+}
+
+// The channel `wanted` names; -1 when it is optional and missing.
+int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& names, const std::string& wanted,
+                 bool required )
+{
+    const ChannelMatch match = MatchChannel( names, wanted );
+    if( !match.ambiguous.empty() )
+        throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": it could be " +
+                             NameList( match.ambiguous ) + " (name one in full)",
+                         2 );
+    if( match.index < 0 && required )
     {
-        if( !options.lanes[ k ].empty() )
-            plan.lanes[ k ] = RequireChannel( capture, options.lanes[ k ] );
-        else
-        {
-            const int index = capture.FindChannel( "SDA" + std::to_string( k + 1 ) );
-            if( index != plan.scl && index != plan.sda )
-                plan.lanes[ k ] = index;
-        }
+        std::vector<std::string> all;
+        if( !summary.timeColumn.empty() )
+            all.push_back( summary.timeColumn );
+        all.insert( all.end(), names.begin(), names.end() );
+        throw HostError( "no channel '" + wanted + "' in " + SourceName( summary ) + " (channels: " + NameList( all ) + ")",
+                         2 );
     }
-    return plan;
+    return match.index;
 }
 
 Capture SimulatedCapture( SimulationChannelDescriptor* descriptors, U32 count, U64 samples, U32 sampleRate )
@@ -65,30 +74,169 @@ Capture SimulatedCapture( SimulationChannelDescriptor* descriptors, U32 count, U
     return capture;
 }
 
-std::unique_ptr<OutputFile> OpenExport( const DecodeOptions& options )
+std::string ReadWhole( const std::string& path )
 {
-    return options.exportPath.empty() ? nullptr : std::make_unique<OutputFile>( options.exportPath );
+    std::ifstream in( path, std::ios::binary );
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
+
+// Buffered lines for one output file.
+class LineWriter
+{
+  public:
+    explicit LineWriter( OutputFile& file ) : mFile( file ) { mBuffer.reserve( cFlushAt + 4096 ); }
+    std::string& Buffer() { return mBuffer; }
+    void LineDone()
+    {
+        if( mBuffer.size() >= cFlushAt )
+            Flush();
+    }
+    void Flush()
+    {
+        mFile.Write( mBuffer );
+        mBuffer.clear();
+    }
+
+  private:
+    static constexpr size_t cFlushAt = 1 << 20;
+    OutputFile& mFile;
+    std::string mBuffer;
+};
+
+void WriteBubbles( AnalyzerResults& results, const Channel& channel, OutputFile& file )
+{
+    LineWriter writer( file );
+    const U64 count = results.GetNumFrames();
+    Channel bubbleChannel = channel;
+    for( U64 i = 0; i < count; ++i )
+    {
+        results.GenerateBubbleText( i, bubbleChannel, Hexadecimal );
+        AppendBubbleLine( writer.Buffer(), i, results.HostResultStrings() );
+        writer.LineDone();
+    }
+    writer.Flush();
+}
+
+void WriteTable( AnalyzerResults& results, OutputFile& file )
+{
+    LineWriter writer( file );
+    results.HostVisitFramesV2( 0, results.HostFrameV2Count(), [ &writer ]( const standin::FrameV2View& record ) {
+        std::string& out = writer.Buffer();
+        AppendTableHead( out, record.type, record.start, record.end );
+        for( size_t i = 0; i < record.FieldCount(); ++i )
+        {
+            const standin::FieldView field = record.FieldAt( i );
+            AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer, field.real );
+        }
+        AppendTableTail( out );
+        writer.LineDone();
+    } );
+    writer.Flush();
+}
+
+void WriteMarkers( AnalyzerResults& results, const std::vector<std::string>& names, OutputFile& file )
+{
+    LineWriter writer( file );
+    results.HostVisitMarkers( 0, results.HostMarkerCount(), [ & ]( const standin::StoredMarker& marker ) {
+        AppendMarkerLine( writer.Buffer(), marker, names );
+        writer.LineDone();
+    } );
+    writer.Flush();
+}
+}
+
+ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& options )
+{
+    const std::vector<std::string> names = Names( summary );
+    ChannelPlan plan;
+    plan.scl = FindChannel( summary, names, options.scl, true );
+    plan.sda = FindChannel( summary, names, options.sda, true );
+    for( int k = 0; k < 3; ++k )
+    {
+        if( !options.lanes[ k ].empty() )
+            plan.lanes[ k ] = FindChannel( summary, names, options.lanes[ k ], true );
+        else
+        {
+            const int index = FindChannel( summary, names, "SDA" + std::to_string( k + 1 ), false );
+            if( index != plan.scl && index != plan.sda )
+                plan.lanes[ k ] = index;
+        }
+    }
+    return plan;
 }
 
 DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options )
 {
-    CheckCapture( capture );
-    const ChannelPlan plan = PlanChannels( capture, options );
-    const std::unique_ptr<OutputFile> exportFile = OpenExport( options );
+    const std::unique_ptr<CaptureReader> reader = MemoryCapture( capture, options.chunkSamples );
+    const ChannelPlan plan = PlanChannels( reader->Summary(), options );
+    OutputFile exportFile( options.exportPath );
     PluginRun run( options );
     run.Configure( options, plan );
-    DecodeResult result = run.Decode( capture, options, plan );
-    if( exportFile )
-        exportFile->WriteAndClose( result.exportText );
+    run.Decode( *reader, options, plan );
+
+    DecodeResult result;
+    AnalyzerResults& results = run.Results();
+    exportFile.Close();
+    run.Export( exportFile.TemporaryPath() );
+    result.exportText = ReadWhole( exportFile.TemporaryPath() );
+    const U64 count = results.GetNumFrames();
+    Channel bubbleChannel = HostChannel( plan.sda );
+    for( U64 i = 0; i < count; ++i )
+    {
+        result.frames.push_back( results.GetFrame( i ) );
+        results.GenerateBubbleText( i, bubbleChannel, Hexadecimal );
+        result.bubbles.push_back( results.HostResultStrings() );
+    }
+    result.table = results.HostFramesV2();
+    result.markers = results.HostMarkers();
+    result.channelNames = Names( reader->Summary() );
+    result.assertions = run.Finish( &result );
+    if( !options.exportPath.empty() )
+        exportFile.Commit();
     return result;
 }
 
-DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options )
+std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
+                                        const OutputPaths& outputs )
+{
+    // Every temporary file is made before the decoding, so that a folder that cannot be
+    // written fails at once.
+    OutputFile exportFile( outputs.exportPath );
+    std::unique_ptr<OutputFile> bubbles, table, markers;
+    if( !outputs.bubbles.empty() )
+        bubbles = std::make_unique<OutputFile>( outputs.bubbles );
+    if( !outputs.table.empty() )
+        table = std::make_unique<OutputFile>( outputs.table );
+    if( !outputs.markers.empty() )
+        markers = std::make_unique<OutputFile>( outputs.markers );
+
+    PluginRun run( options );
+    run.Configure( options, plan );
+    run.Decode( reader, options, plan );
+    AnalyzerResults& results = run.Results();
+    exportFile.Close();
+    run.Export( exportFile.TemporaryPath() );
+    if( bubbles )
+        WriteBubbles( results, HostChannel( plan.sda ), *bubbles );
+    if( table )
+        WriteTable( results, *table );
+    if( markers )
+        WriteMarkers( results, Names( reader.Summary() ), *markers );
+    const std::vector<std::string> assertions = run.Finish();
+
+    for( OutputFile* file : { bubbles.get(), table.get(), markers.get() } )
+        if( file != nullptr )
+            file->Commit();
+    exportFile.Commit();
+    return assertions;
+}
+
+Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options )
 {
     if( samples == 0 )
         throw HostError( "the simulation needs at least one sample", 2 );
-    const std::unique_ptr<OutputFile> exportFile = OpenExport( options );
     PluginRun run( options );
     const U32 minimum = run.Get().GetMinimumSampleRateHz();
     if( sampleRate < minimum )
@@ -102,11 +250,17 @@ DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions&
     run.Host().SetSimulationSampleRate( sampleRate );
     SimulationChannelDescriptor* descriptors = nullptr;
     const U32 count = run.Get().GenerateSimulationData( samples, sampleRate, &descriptors );
-    const Capture capture = SimulatedCapture( descriptors, count, samples, sampleRate );
-    DecodeResult result = run.Decode( capture, options, plan );
-    if( exportFile )
-        exportFile->WriteAndClose( result.exportText );
-    return result;
+    Capture capture = SimulatedCapture( descriptors, count, samples, sampleRate );
+    run.Finish();
+    return capture;
+}
+
+DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options )
+{
+    DecodeOptions simulation = options;
+    simulation.scl = "SCL";
+    simulation.sda = "SDA";
+    return DecodeCapture( SimulateCapture( samples, sampleRate, options ), simulation );
 }
 
 std::string DefaultPluginPath()

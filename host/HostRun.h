@@ -3,6 +3,8 @@
 // host application would: settings through the interfaces, SetupResults, the worker fed while
 // it runs, then the export and the bubble texts.
 #include "Capture.h"
+#include "CaptureReader.h"
+#include "ChannelChoice.h"
 #include <AnalyzerResults.h>
 #include <functional>
 #include <memory>
@@ -49,9 +51,18 @@ struct DecodeOptions
     bool startingModeGiven = true;
     bool mlCodingGiven = true;
     std::string exportPath;     // also write the export there (DecodeResult::exportText always holds it)
-    U64 chunkSamples = 0;       // feed the capture in pieces of this many samples (0: all at once)
+    U64 chunkSamples = 0;       // feed a capture in memory in pieces of this many samples (0: all at once)
+    // A worker that makes no progress for this long is given up (one that does is never).
     unsigned watchdogSeconds = 120;
     std::function<void( double )> progress; // fraction of the capture fed, if set
+};
+
+// The files a run writes; each goes to a temporary file beside it and is renamed into place
+// only when the whole run succeeded. An empty export path means standard output; the other
+// files are written only when named.
+struct OutputPaths
+{
+    std::string exportPath, bubbles, table, markers;
 };
 
 struct DecodeResult
@@ -68,6 +79,16 @@ struct DecodeResult
 
 // Decodes a capture. Throws HostError or CaptureError.
 DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options );
+// The capture's channels that the options name. Throws HostError (exit code 2) for a channel
+// that is missing or ambiguous.
+ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& options );
+// Decodes an opened capture straight into the output files, holding none of it whole.
+// Throws HostError or CaptureError; the outputs are then left as they were.
+// Answers the plug-in's assertions.
+std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
+                                        const OutputPaths& outputs );
+// The plug-in's simulated traffic: its first `samples` samples at `sampleRate`.
+Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options );
 // Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`.
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options );
 // The plug-in built beside the running program.

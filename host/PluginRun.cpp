@@ -1,14 +1,13 @@
 #include "PluginRun.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -65,69 +64,39 @@ void SetNumber( AnalyzerSettings& settings, const std::string& title, double val
         .SetNumber( value );
 }
 
-// A temporary file for the export, removed when done.
-class TemporaryFile
+// Hands the reader's changes to the session, delivering what is complete from time to time
+// and waiting while the worker is far behind.
+class SessionFeeder : public TransitionSink
 {
   public:
-    TemporaryFile()
+    SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, U64 endSample,
+                   const std::function<void( double )>& progress, std::function<void()> waitForRoom )
+        : mSession( session ), mChannels( channels ), mEnd( endSample ), mProgress( progress ),
+          mWaitForRoom( std::move( waitForRoom ) )
     {
-        const char* folder = std::getenv( "TMPDIR" );
-        std::string pattern = std::string( folder && *folder ? folder : "/tmp" ) + "/i3c-export-XXXXXX";
-        const int fd = mkstemp( &pattern[ 0 ] );
-        if( fd < 0 )
-            throw HostError( "cannot create a temporary export file in " + pattern.substr( 0, pattern.rfind( '/' ) ) +
-                             ": " + std::strerror( errno ) );
-        close( fd );
-        mPath = pattern;
     }
-    ~TemporaryFile() { std::remove( mPath.c_str() ); }
-    const std::string& Path() const { return mPath; }
+
+    void Transition( size_t slot, U64 sample ) override { mSession.AddTransition( mChannels[ slot ], sample ); }
+
+    void Reached( U64 sample ) override
+    {
+        if( sample <= mDelivered )
+            return;
+        mDelivered = sample;
+        mSession.Deliver( sample );
+        mWaitForRoom();
+        if( mProgress )
+            mProgress( mEnd != 0 ? double( std::min( sample, mEnd ) ) / double( mEnd ) : 1.0 );
+    }
 
   private:
-    std::string mPath;
+    standin::Session& mSession;
+    const std::vector<Channel>& mChannels;
+    U64 mEnd;
+    const std::function<void( double )>& mProgress;
+    std::function<void()> mWaitForRoom;
+    U64 mDelivered = 0;
 };
-
-// The export file of the results, checked to hold its header and one line per frame: the
-// plug-in reports no write errors of its own.
-std::string Export( AnalyzerResults& results, U64 frameCount )
-{
-    TemporaryFile file;
-    results.GenerateExportFile( file.Path().c_str(), Hexadecimal, 0 );
-    std::ifstream in( file.Path(), std::ios::binary );
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string exported = text.str();
-    U64 lines = 0;
-    for( char c : exported )
-        lines += c == '\n';
-    if( !in || exported.empty() || exported.back() != '\n' || lines != frameCount + 1 )
-        throw HostError( "the export is incomplete: " + std::to_string( lines ) + " of " +
-                         std::to_string( frameCount + 1 ) + " lines written" );
-    return exported;
-}
-
-// Feeds the capture to the host session: every transition below a chunk's end, then the
-// chunk's delivery, chunk after chunk.
-void Feed( standin::Session& session, const Capture& capture, const DecodeOptions& options )
-{
-    const U64 end = capture.endSample;
-    const U64 chunk = options.chunkSamples != 0 ? options.chunkSamples : std::max<U64>( end, 1 );
-    std::vector<size_t> next( capture.channels.size(), 0 );
-    U64 delivered = 0;
-    do
-    {
-        delivered = end - delivered > chunk ? delivered + chunk : end;
-        for( size_t c = 0; c < capture.channels.size(); ++c )
-        {
-            const std::vector<U64>& transitions = capture.channels[ c ].transitions;
-            for( ; next[ c ] < transitions.size() && transitions[ next[ c ] ] < delivered; ++next[ c ] )
-                session.AddTransition( HostChannel( int( c ) ), transitions[ next[ c ] ] );
-        }
-        session.Deliver( delivered );
-        if( options.progress )
-            options.progress( end != 0 ? double( delivered ) / double( end ) : 1.0 );
-    } while( delivered < end );
-}
 }
 
 PluginRun::PluginRun( const DecodeOptions& options )
@@ -177,52 +146,105 @@ void PluginRun::Configure( const DecodeOptions& options, const ChannelPlan& plan
                          2 );
 }
 
-DecodeResult PluginRun::Decode( const Capture& capture, const DecodeOptions& options, const ChannelPlan& plan )
+template <typename Busy>
+void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
 {
     standin::Session& session = Host();
-    mAnalyzer->SetupResults();
-    session.SetSampleRate( capture.sampleRate );
-    session.SetTriggerSample( capture.triggerSample );
-    for( size_t c = 0; c < capture.channels.size(); ++c )
-        session.AddChannel( HostChannel( int( c ) ), capture.channels[ c ].initial );
-    session.StartWorker();
-    Feed( session, capture, options );
-    session.Complete();
-
-    if( !session.WaitUntilParked( std::chrono::seconds( options.watchdogSeconds ) ) )
+    U64 progress = session.WorkerProgress();
+    auto still = std::chrono::steady_clock::now();
+    while( busy() )
     {
-        if( !FinishesWithin( [ &session ] { session.KillThread(); }, cStopGrace ) )
-            Abandon();
-        throw HostError( "decoder did not finish within " + std::to_string( options.watchdogSeconds ) + " s" );
+        const U64 now = session.WorkerProgress();
+        if( now != progress )
+        {
+            progress = now;
+            still = std::chrono::steady_clock::now();
+        }
+        else if( std::chrono::steady_clock::now() - still >= std::chrono::seconds( options.watchdogSeconds ) )
+        {
+            if( !FinishesWithin( [ &session ] { session.KillThread(); }, cStopGrace ) )
+                Abandon();
+            throw HostError( "the decoder made no progress for " + std::to_string( options.watchdogSeconds ) + " s" );
+        }
     }
+}
+
+void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan )
+{
+    standin::Session& session = Host();
+    const CaptureSummary& summary = reader.Summary();
+    mAnalyzer->SetupResults();
+    session.SetSampleRate( summary.sampleRate );
+    session.SetTriggerSample( summary.triggerSample );
+
+    // Only the channels the settings name are fed; each keeps its capture index.
+    const std::vector<size_t> used = UsedChannels( plan );
+    std::vector<Channel> channels;
+    for( size_t index : used )
+    {
+        channels.push_back( HostChannel( int( index ) ) );
+        session.AddChannel( channels.back(), summary.channels[ index ].initial );
+    }
+    session.StartWorker();
+
+    const auto slice = std::chrono::milliseconds( 100 );
+    SessionFeeder feeder( session, channels, summary.endSample, options.progress, [ & ] {
+        WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } );
+    } );
+    reader.Stream( used, feeder );
+    feeder.Reached( summary.endSample );
+    session.Complete();
+    WatchWorker( options, [ & ] { return !session.WaitUntilParked( slice ); } );
+
     const std::string failure = session.WorkerFailure();
     if( !failure.empty() )
         throw HostError( "the decoder failed: " + failure );
-    AnalyzerResults* results = session.Results();
-    if( results == nullptr )
+    if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );
+}
 
-    DecodeResult result;
-    const U64 count = results->GetNumFrames();
-    result.exportText = Export( *results, count );
-    Channel bubbleChannel = HostChannel( plan.sda );
-    for( U64 i = 0; i < count; ++i )
+AnalyzerResults& PluginRun::Results()
+{
+    return *Host().Results();
+}
+
+void PluginRun::Export( const std::string& path )
+{
+    AnalyzerResults& results = Results();
+    const U64 frameCount = results.GetNumFrames();
+    results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
+
+    std::FILE* file = std::fopen( path.c_str(), "rb" );
+    U64 lines = 0;
+    char last = '\0';
+    bool read = file != nullptr;
+    if( file != nullptr )
     {
-        result.frames.push_back( results->GetFrame( i ) );
-        results->GenerateBubbleText( i, bubbleChannel, Hexadecimal );
-        result.bubbles.push_back( results->HostResultStrings() );
+        static char buffer[ 1 << 20 ];
+        for( size_t n; ( n = std::fread( buffer, 1, sizeof buffer, file ) ) > 0; )
+        {
+            lines += U64( std::count( buffer, buffer + n, '\n' ) );
+            last = buffer[ n - 1 ];
+        }
+        read = !std::ferror( file );
+        std::fclose( file );
     }
-    result.table = results->HostFramesV2();
-    result.markers = results->HostMarkers();
-    result.assertions = standin::TakeAssertions();
-    const char* saved = Settings().SaveSettings();
-    result.savedSettings = saved != nullptr ? saved : "";
-    for( const CaptureChannel& channel : capture.channels )
-        result.channelNames.push_back( channel.name );
+    if( !read || last != '\n' || lines != frameCount + 1 )
+        throw HostError( "the export is incomplete: " + std::to_string( lines ) + " of " +
+                         std::to_string( frameCount + 1 ) + " lines written" );
+}
 
+std::vector<std::string> PluginRun::Finish( DecodeResult* result )
+{
+    std::vector<std::string> assertions = standin::TakeAssertions();
+    if( result != nullptr )
+    {
+        const char* saved = Settings().SaveSettings();
+        result->savedSettings = saved != nullptr ? saved : "";
+    }
     if( !Release() )
         throw HostError( "decoder did not stop within " + std::to_string( cStopGrace.count() ) + " s" );
-    return result;
+    return assertions;
 }
 
 AnalyzerSettings& PluginRun::Settings()

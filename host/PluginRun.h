@@ -13,13 +13,6 @@ inline Channel HostChannel( int index )
     return Channel( 0, U32( index ) );
 }
 
-// The capture channels chosen for the settings' channels; -1 for an unassigned lane.
-struct ChannelPlan
-{
-    int scl = -1, sda = -1;
-    int lanes[ 3 ] = { -1, -1, -1 };
-};
-
 class PluginRun
 {
   public:
@@ -34,11 +27,23 @@ class PluginRun
 
     // Applies the options through the settings interfaces, as a user would in the host.
     void Configure( const DecodeOptions& options, const ChannelPlan& plan );
-    // Decodes the capture and collects what the plug-in handed back, then destroys the analyzer.
-    DecodeResult Decode( const Capture& capture, const DecodeOptions& options, const ChannelPlan& plan );
+    // Feeds the capture's planned channels to the worker while the file is read, and waits
+    // until every frame that can be produced is committed. Throws HostError or CaptureError.
+    void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan );
+    AnalyzerResults& Results();
+    // The export file written by the plug-in, checked to hold its header and one line per
+    // frame (the plug-in reports no write errors of its own).
+    void Export( const std::string& path );
+    // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
+    // Throws HostError if that hangs.
+    std::vector<std::string> Finish( DecodeResult* result = nullptr );
 
   private:
     AnalyzerSettings& Settings();
+    // Waits while `busy` holds; a worker whose progress stays still for the watchdog's limit
+    // is given up.
+    template <typename Busy>
+    void WatchWorker( const DecodeOptions& options, Busy busy );
     // DestroyAnalyzer, which first stops the worker. False if that hangs.
     bool Release();
     // A worker that cannot be stopped keeps its analyzer and the plug-in's code.

@@ -5,17 +5,15 @@
 namespace
 {
 // Tabs and line breaks inside a text would break the line format.
-std::string OneCell( std::string text )
+void AppendOneCell( std::string& out, std::string_view text )
 {
-    for( char& c : text )
-        if( c == '\t' || c == '\n' || c == '\r' )
-            c = ' ';
-    return text;
+    for( char c : text )
+        out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
 }
 
-std::string JsonString( const std::string& text )
+void AppendJsonString( std::string& out, std::string_view text )
 {
-    std::string out = "\"";
+    out += '"';
     for( unsigned char c : text )
     {
         if( c == '"' || c == '\\' )
@@ -29,41 +27,105 @@ std::string JsonString( const std::string& text )
         else
             out += char( c );
     }
-    return out + "\"";
+    out += '"';
 }
 
-std::string JsonValue( const FrameV2::Field& field )
+void AppendNumber( std::string& out, U64 value )
 {
-    switch( field.kind )
+    char digits[ 24 ];
+    const int length = std::snprintf( digits, sizeof digits, "%llu", static_cast<unsigned long long>( value ) );
+    out.append( digits, size_t( length ) );
+}
+
+void AppendSigned( std::string& out, S64 value )
+{
+    char digits[ 24 ];
+    const int length = std::snprintf( digits, sizeof digits, "%lld", static_cast<long long>( value ) );
+    out.append( digits, size_t( length ) );
+}
+}
+
+void AppendBubbleLine( std::string& out, U64 index, const std::vector<std::string>& bubbles )
+{
+    AppendNumber( out, index );
+    for( const std::string& bubble : bubbles )
+    {
+        out += '\t';
+        AppendOneCell( out, bubble );
+    }
+    out += '\n';
+}
+
+void AppendTableHead( std::string& out, std::string_view type, U64 start, U64 end )
+{
+    out += "{\"type\":";
+    AppendJsonString( out, type );
+    out += ",\"start\":";
+    AppendNumber( out, start );
+    out += ",\"end\":";
+    AppendNumber( out, end );
+    out += ",\"fields\":{";
+}
+
+void AppendTableField( std::string& out, bool first, FrameV2::Field::Kind kind, std::string_view key,
+                       std::string_view text, S64 integer, double real )
+{
+    if( !first )
+        out += ',';
+    AppendJsonString( out, key );
+    out += ':';
+    switch( kind )
     {
     case FrameV2::Field::String:
-        return JsonString( field.text );
+        AppendJsonString( out, text );
+        break;
     case FrameV2::Field::Boolean:
-        return field.integer != 0 ? "true" : "false";
+        out += integer != 0 ? "true" : "false";
+        break;
     case FrameV2::Field::Double:
     {
-        if( !std::isfinite( field.real ) )
-            return "null";
+        if( !std::isfinite( real ) )
+        {
+            out += "null";
+            break;
+        }
         char number[ 32 ];
-        std::snprintf( number, sizeof number, "%.17g", field.real );
-        return number;
+        std::snprintf( number, sizeof number, "%.17g", real );
+        out += number;
+        break;
     }
     default:
-        return std::to_string( field.integer );
+        AppendSigned( out, integer );
     }
 }
+
+void AppendTableTail( std::string& out )
+{
+    out += "}}\n";
+}
+
+void AppendMarkerLine( std::string& out, const standin::StoredMarker& marker, const std::vector<std::string>& names )
+{
+    AppendNumber( out, marker.sample );
+    out += '\t';
+    out += standin::MarkerTypeName( marker.kind );
+    out += '\t';
+    const U32 index = marker.channel.mChannelIndex;
+    if( marker.channel.mDeviceId == 0 && index < names.size() )
+        AppendOneCell( out, names[ index ] );
+    else
+    {
+        out += "channel ";
+        AppendNumber( out, index );
+    }
+    out += '\n';
 }
 
 std::string BubbleText( const DecodeResult& result )
 {
     std::string text;
     for( size_t i = 0; i < result.bubbles.size(); ++i )
-    {
-        text += std::to_string( i );
-        for( const std::string& bubble : result.bubbles[ i ] )
-            text += "\t" + OneCell( bubble );
-        text += "\n";
-    }
+        AppendBubbleLine( text, i, result.bubbles[ i ] );
     return text;
 }
 
@@ -72,15 +134,14 @@ std::string TableText( const DecodeResult& result )
     std::string text;
     for( const standin::StoredFrameV2& record : result.table )
     {
-        text += "{\"type\":" + JsonString( record.type ) + ",\"start\":" + std::to_string( record.start ) +
-                ",\"end\":" + std::to_string( record.end ) + ",\"fields\":{";
+        AppendTableHead( text, record.type, record.start, record.end );
         bool first = true;
         for( const FrameV2::Field& field : record.frame.Fields() )
         {
-            text += ( first ? "" : "," ) + JsonString( field.key ) + ":" + JsonValue( field );
+            AppendTableField( text, first, field.kind, field.key, field.text, field.integer, field.real );
             first = false;
         }
-        text += "}}\n";
+        AppendTableTail( text );
     }
     return text;
 }
@@ -89,12 +150,6 @@ std::string MarkerText( const DecodeResult& result )
 {
     std::string text;
     for( const standin::StoredMarker& marker : result.markers )
-    {
-        const U32 index = marker.channel.mChannelIndex;
-        const std::string channel = marker.channel.mDeviceId == 0 && index < result.channelNames.size()
-                                        ? result.channelNames[ index ]
-                                        : "channel " + std::to_string( index );
-        text += std::to_string( marker.sample ) + "\t" + std::to_string( marker.kind ) + "\t" + OneCell( channel ) + "\n";
-    }
+        AppendMarkerLine( text, marker, result.channelNames );
     return text;
 }

@@ -1,10 +1,10 @@
 // i3c-decode: decodes a capture file, or the plug-in's simulated traffic, by loading the
 // analyzer plug-in exactly as the host application does.
-#include "Capture.h"
+#include "CaptureReader.h"
+#include "GridReport.h"
 #include "HostRun.h"
 #include "Options.h"
 #include "OutputFile.h"
-#include "ResultText.h"
 #include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>
@@ -16,26 +16,54 @@ namespace
 {
 constexpr U32 cDefaultSimulationRate = 10000000;
 
-int Fail( const std::string& message, int exitCode, const char* hint = "" )
+// One line however the message came: a NUL or a line break from a file's bytes is shown, not
+// obeyed.
+std::string Printable( const std::string& message )
 {
-    std::fprintf( stderr, "i3c-decode: %s%s\n", message.c_str(), hint );
+    std::string text;
+    for( unsigned char c : message )
+    {
+        if( c >= 0x20 && c != 0x7F )
+            text += char( c );
+        else
+        {
+            char escaped[ 8 ];
+            std::snprintf( escaped, sizeof escaped, c == 0 ? "\\0" : "\\x%02x", c );
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+void Say( const std::string& message )
+{
+    const std::string line = "i3c-decode: " + Printable( message ) + "\n";
+    std::fwrite( line.data(), 1, line.size(), stderr );
+}
+
+[[noreturn]] void Fail( const std::string& message, int exitCode, const char* hint = "" )
+{
+    OutputFile::RemoveTemporaries();
+    Say( message + hint );
     std::fflush( nullptr );
     // A worker that could not be stopped may still run; leave without unwinding under it.
     std::_Exit( exitCode );
 }
 
 // Progress on a terminal only, so that redirected error output stays clean.
-std::function<void( double )> TerminalProgress()
+std::function<void( double )> TerminalProgress( U64 sampleRate )
 {
     if( !isatty( STDERR_FILENO ) )
         return nullptr;
     auto shown = std::make_shared<int>( -1 );
-    return [ shown ]( double fraction ) {
+    const std::string rate = RateText( sampleRate );
+    return [ shown, rate ]( double fraction ) {
         const int percent = int( fraction * 100 );
         if( percent == *shown )
             return;
         *shown = percent;
-        std::fprintf( stderr, "\ri3c-decode: fed %3d%% of the capture%s", percent, percent >= 100 ? "\n" : "" );
+        std::fprintf( stderr, "\ri3c-decode: fed %3d%% of the capture (sampled at %s)%s", percent, rate.c_str(),
+                      percent >= 100 ? "\n" : "" );
     };
 }
 
@@ -50,40 +78,48 @@ int Run( int argc, char** argv )
     DecodeOptions options = line.decode;
     if( options.pluginPath.empty() )
         options.pluginPath = DefaultPluginPath();
-    options.progress = TerminalProgress();
+    OutputPaths outputs{ options.exportPath, line.bubblesPath, line.tablePath, line.markersPath };
+    options.exportPath.clear(); // written through `outputs`
+    // Before anything is read or written.
+    CheckOutputsAreDistinct( line.capturePath, { { "-o", outputs.exportPath },
+                                                 { "--bubbles", outputs.bubbles },
+                                                 { "--table", outputs.table },
+                                                 { "--markers", outputs.markers } } );
 
-    Capture capture;
+    Capture simulated;
+    std::unique_ptr<CaptureReader> reader;
+    if( line.simulate )
+    {
+        simulated = SimulateCapture( line.simulateSamples,
+                                     line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate, options );
+        options.scl = "SCL";
+        options.sda = "SDA";
+        reader = MemoryCapture( simulated );
+    }
+    else
+        reader = OpenCapture( line.capturePath, line.sampleRate );
+
+    const CaptureSummary& summary = reader->Summary();
+    const std::string warning = LevelWarning( summary );
+    if( !warning.empty() )
+        Say( warning );
+    const ChannelPlan plan = PlanChannels( summary, options );
     if( !line.simulate )
-        capture = ReadCapture( line.capturePath, line.sampleRate );
+        CheckSampleGrid( summary, plan, line.sampleRate );
+    if( line.verbose )
+    {
+        reader->CountEdges();
+        Say( DescribeCapture( summary, plan ) );
+    }
+    options.progress = TerminalProgress( summary.sampleRate );
 
-    // Opened before the decoding, so that a path that cannot be written fails at once (but after
-    // the capture is read, in case one of them names it).
-    std::unique_ptr<OutputFile> bubbles, table, markers;
-    if( !line.bubblesPath.empty() )
-        bubbles = std::make_unique<OutputFile>( line.bubblesPath );
-    if( !line.tablePath.empty() )
-        table = std::make_unique<OutputFile>( line.tablePath );
-    if( !line.markersPath.empty() )
-        markers = std::make_unique<OutputFile>( line.markersPath );
-
-    const DecodeResult result =
-        line.simulate
-            ? DecodeSimulation( line.simulateSamples, line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate,
-                                options )
-            : DecodeCapture( capture, options );
-
+    const std::vector<std::string> assertions = DecodeToFiles( *reader, plan, options, outputs );
     // Reported here, after the decoding, so that they never interleave with progress.
-    for( const std::string& assertion : result.assertions )
-        std::fprintf( stderr, "i3c-decode: the plug-in asserted: %s\n", assertion.c_str() );
-    if( options.exportPath.empty() )
-        WriteStandardOutput( result.exportText );
-    if( bubbles )
-        bubbles->WriteAndClose( BubbleText( result ) );
-    if( table )
-        table->WriteAndClose( TableText( result ) );
-    if( markers )
-        markers->WriteAndClose( MarkerText( result ) );
-    return 0;
+    for( const std::string& assertion : assertions )
+        Say( "the plug-in asserted: " + assertion );
+    std::fflush( nullptr );
+    // The results are freed with the process, not one by one.
+    std::_Exit( 0 );
 }
 }
 
@@ -97,22 +133,22 @@ int main( int argc, char** argv )
     }
     catch( const UsageError& error )
     {
-        return Fail( error.what(), 2, " (see i3c-decode --help)" );
+        Fail( error.what(), 2, " (see i3c-decode --help)" );
     }
     catch( const HostError& error )
     {
-        return Fail( error.what(), error.ExitCode(), error.ExitCode() == 2 ? " (see i3c-decode --help)" : "" );
+        Fail( error.what(), error.ExitCode(), error.ExitCode() == 2 ? " (see i3c-decode --help)" : "" );
     }
     catch( const CaptureError& error )
     {
-        return Fail( error.what(), 1 );
+        Fail( error.what(), 1 );
     }
     catch( const std::bad_alloc& )
     {
-        return Fail( "out of memory", 1 );
+        Fail( "out of memory", 1 );
     }
     catch( const std::exception& error )
     {
-        return Fail( error.what(), 1 );
+        Fail( error.what(), 1 );
     }
 }

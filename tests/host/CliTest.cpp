@@ -153,8 +153,8 @@ TEST( CliTest, ResultFilesHoldOneLinePerFrameOrMarker )
     EXPECT_EQ( FirstLine( table ).rfind( "{\"type\":\"START\",\"start\":", 0 ), 0u ) << table;
     EXPECT_NE( table.find( "{\"type\":\"DATA\"" ), std::string::npos ) << table;
     const std::string markers = ReadFile( folder.Path( "markers.txt" ) );
-    EXPECT_NE( markers.find( "\t8\tSDA\n" ), std::string::npos ) << markers; // the START
-    EXPECT_NE( markers.find( "\t4\tSCL\n" ), std::string::npos ) << markers; // sampled rising edges
+    EXPECT_NE( markers.find( "\tStart\tSDA\n" ), std::string::npos ) << markers; // the START
+    EXPECT_NE( markers.find( "\tUpArrow\tSCL\n" ), std::string::npos ) << markers; // sampled rising edges
 }
 
 TEST( CliTest, RealCapturesDecode )

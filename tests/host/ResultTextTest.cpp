@@ -20,7 +20,7 @@ TEST( ResultTextTest, BubblesAndMarkersAreTabSeparatedLines )
     DecodeResult result;
     result.bubbles = { {}, { "0x52", "A[0x52]\tx" } };
     result.channelNames = { "SCL", "SDA" };
-    result.markers = { { 7, 8, Channel( 0, 1 ) }, { 9, 4, Channel( 0, 0 ) }, { 11, 6, Channel( 0, 5 ) } };
+    result.markers = { { 7, 8, Channel( 0, 1 ) }, { 9, 4, Channel( 0, 0 ) }, { 11, 6, Channel( 0, 5 ) }, { 12, 99, Channel( 0, 0 ) } };
     EXPECT_EQ( BubbleText( result ), "0\n1\t0x52\tA[0x52] x\n" );
-    EXPECT_EQ( MarkerText( result ), "7\t8\tSDA\n9\t4\tSCL\n11\t6\tchannel 5\n" );
+    EXPECT_EQ( MarkerText( result ), "7\tStart\tSDA\n9\tUpArrow\tSCL\n11\tX\tchannel 5\n12\tUnknown\tSCL\n" );
 }
