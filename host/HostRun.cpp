@@ -226,10 +226,11 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         WriteMarkers( results, Names( reader.Summary() ), *markers );
     const std::vector<std::string> assertions = run.Finish();
 
-    for( OutputFile* file : { bubbles.get(), table.get(), markers.get() } )
-        if( file != nullptr )
-            file->Commit();
-    exportFile.Commit();
+    // Copies first: one that fails half-way must not follow a file already renamed into place.
+    for( bool renames : { false, true } )
+        for( OutputFile* file : { &exportFile, bubbles.get(), table.get(), markers.get() } )
+            if( file != nullptr && file->Renames() == renames )
+                file->Commit();
     return assertions;
 }
 

@@ -29,6 +29,8 @@ class OutputFile
     // Puts the temporary file in place of the destination (or copies it into a destination
     // that is not a regular file, such as standard output or /dev/null).
     void Commit();
+    // Whether Commit renames (false: it copies, which can fail half-way).
+    bool Renames() const { return mRename; }
 
     // Removes every temporary file not yet committed (before an exit that skips destructors).
     static void RemoveTemporaries();

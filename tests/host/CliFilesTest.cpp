@@ -1,0 +1,385 @@
+// The program with the files users give it: outputs that replace files only on success,
+// captures as other tools write them, and what it says about them.
+#include "CliRun.h"
+#include "SdrWaveform.h"
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// A write and a read on a 1 MHz bus sampled at 50 MHz: a dozen frames.
+Capture Transfer( int extraLanes = 0 )
+{
+    SdrWaveform wave( 50000000, 1e6, extraLanes );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x52, false );
+    wave.Write( 0x42 );
+    wave.Start();
+    wave.Address( 0x52, true );
+    wave.Read( 0xA5, false );
+    wave.Stop();
+    wave.Idle();
+    return wave.ToCapture();
+}
+
+// The capture as a change-list whose times are in the unit given (1e-9 s per sample step of
+// 20 ns, written as exact decimals).
+std::string CsvText( const Capture& capture, const std::string& unit, int decimals )
+{
+    std::string text = "Time [" + unit + "]";
+    for( const CaptureChannel& channel : capture.channels )
+        text += "," + channel.name;
+    text += "\n";
+    std::vector<size_t> next( capture.channels.size(), 0 );
+    std::vector<int> level;
+    for( const CaptureChannel& channel : capture.channels )
+        level.push_back( channel.initial == BIT_HIGH ? 1 : 0 );
+    for( U64 sample = 0;; )
+    {
+        for( size_t c = 0; c < capture.channels.size(); ++c )
+            if( next[ c ] < capture.channels[ c ].transitions.size() && capture.channels[ c ].transitions[ next[ c ] ] == sample )
+            {
+                level[ c ] ^= 1;
+                ++next[ c ];
+            }
+        // 20 ns per sample, in steps of 10^-decimals of the unit.
+        std::string digits = std::to_string( sample * 20 );
+        digits = std::string( size_t( std::max( 0, decimals + 1 - int( digits.size() ) ) ), '0' ) + digits;
+        text += decimals == 0 ? digits
+                              : digits.substr( 0, digits.size() - size_t( decimals ) ) + "." +
+                                    digits.substr( digits.size() - size_t( decimals ) );
+        for( int l : level )
+            text += l ? ",1" : ",0";
+        text += "\n";
+        U64 following = ~U64( 0 );
+        for( size_t c = 0; c < capture.channels.size(); ++c )
+            if( next[ c ] < capture.channels[ c ].transitions.size() )
+                following = std::min( following, capture.channels[ c ].transitions[ next[ c ] ] );
+        if( following == ~U64( 0 ) )
+            break;
+        sample = following;
+    }
+    return text;
+}
+
+std::vector<std::string> FolderEntries( const ScratchFolder& folder )
+{
+    std::vector<std::string> names;
+    for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+        names.push_back( entry.path().filename().string() );
+    std::sort( names.begin(), names.end() );
+    return names;
+}
+
+std::string Replace( std::string text, const std::string& from, const std::string& to )
+{
+    for( size_t at = text.find( from ); at != std::string::npos; at = text.find( from, at + to.size() ) )
+        text.replace( at, from.size(), to );
+    return text;
+}
+}
+
+TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
+{
+    ScratchFolder folder;
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    const std::string capture = ReadFile( folder.Path( "cap.csv" ) );
+    const std::string out = folder.Write( "out.csv", "keep out" ), bubbles = folder.Write( "b.txt", "keep b" );
+    const std::string cap = folder.Path( "cap.csv" );
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+    } cases[] = {
+        { { cap, "--scl", "XX", "--bubbles", cap }, 2 },
+        { { cap, "--scl", "XX", "-o", out, "--bubbles", bubbles }, 2 },
+        { { cap, "--plugin", folder.Path( "none.so" ), "-o", out, "--bubbles", bubbles }, 1 },
+        { { cap, "--settings", "not ours", "-o", out, "--bubbles", bubbles }, 2 },
+        { { cap, "--sda", "SCL", "-o", out, "--bubbles", bubbles }, 2 },
+        { { cap, "-o", out, "--bubbles", "/dev/full" }, 1 },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.arguments[ 1 ] + " " + c.arguments[ 2 ] );
+        const Outcome outcome = RunProgram( folder, c.arguments );
+        EXPECT_EQ( outcome.exitCode, c.exitCode );
+        ExpectOneLineError( outcome, "" );
+        EXPECT_EQ( ReadFile( cap ), capture );
+        EXPECT_EQ( ReadFile( out ), "keep out" );
+        EXPECT_EQ( ReadFile( bubbles ), "keep b" );
+        // No temporary file is left behind.
+        EXPECT_EQ( FolderEntries( folder ),
+                   std::vector<std::string>( { "b.txt", "cap.csv", "out.csv", "stderr", "stdout" } ) );
+    }
+    // Only a run that succeeds replaces them.
+    const Outcome outcome = RunProgram( folder, { cap, "-o", out, "--bubbles", bubbles } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_EQ( FirstLine( ReadFile( out ) ), cExportHeader );
+    EXPECT_EQ( FirstLine( ReadFile( bubbles ) ), "0" );
+}
+
+TEST( CliFilesTest, OutputsThatNameTheCaptureOrOneFileAreRefused )
+{
+    ScratchFolder folder;
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    const std::string cap = folder.Path( "cap.csv" ), capture = ReadFile( cap );
+    ASSERT_EQ( link( cap.c_str(), folder.Path( "hard.csv" ).c_str() ), 0 );
+    ASSERT_EQ( symlink( cap.c_str(), folder.Path( "soft.csv" ).c_str() ), 0 );
+    const std::string other = folder.Path( "x.txt" );
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string fragment;
+    } cases[] = {
+        { { cap, "-o", cap }, "-o '" + cap + "' names the capture file" },
+        { { cap, "--markers", folder.Path( "hard.csv" ) }, "names the capture file" },
+        { { cap, "--table", folder.Path( "soft.csv" ) }, "names the capture file" },
+        { { cap, "--table", other, "--markers", other }, "--table and --markers name one file" },
+        { { cap, "-o", other, "--bubbles", folder.Path( "./x.txt" ) }, "-o and --bubbles name one file" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.fragment );
+        const Outcome outcome = RunProgram( folder, c.arguments );
+        EXPECT_EQ( outcome.exitCode, 2 );
+        ExpectOneLineError( outcome, c.fragment );
+        EXPECT_EQ( ReadFile( cap ), capture );
+        EXPECT_FALSE( std::filesystem::exists( other ) );
+    }
+    // Devices may take several outputs.
+    const Outcome outcome = RunProgram( folder, { cap, "-o", "/dev/null", "--bubbles", "/dev/null" } );
+    EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+}
+
+TEST( CliFilesTest, AnOutputReachedThroughALinkIsWrittenThroughIt )
+{
+    ScratchFolder folder;
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    const std::string target = folder.Write( "target.csv", "old" );
+    ASSERT_EQ( chmod( target.c_str(), 0640 ), 0 );
+    ASSERT_EQ( symlink( target.c_str(), folder.Path( "link.csv" ).c_str() ), 0 );
+    const Outcome outcome = RunProgram( folder, { folder.Path( "cap.csv" ), "-o", folder.Path( "link.csv" ) } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_TRUE( std::filesystem::is_symlink( folder.Path( "link.csv" ) ) );
+    EXPECT_EQ( FirstLine( ReadFile( target ) ), cExportHeader );
+    struct stat info;
+    ASSERT_EQ( stat( target.c_str(), &info ), 0 );
+    EXPECT_EQ( info.st_mode & 0777, 0640u );
+}
+
+TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )
+{
+    ScratchFolder folder;
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    const std::string cap = folder.Path( "cap.csv" );
+    const Outcome plain = RunProgram( folder, { cap } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+
+    for( const char* rate : { "1000", "2000000" } )
+    {
+        SCOPED_TRACE( rate );
+        const Outcome coarse = RunProgram( folder, { cap, "--sample-rate", rate } );
+        EXPECT_EQ( coarse.exitCode, 2 );
+        ExpectOneLineError( coarse, std::string( "--sample-rate " ) + rate + " would merge " );
+        EXPECT_TRUE( coarse.out.empty() );
+        // The rate it proposes decodes the same frames.
+        const size_t at = coarse.err.find( "; --sample-rate " );
+        ASSERT_NE( at, std::string::npos ) << coarse.err;
+        const std::string keep = coarse.err.substr( at + 16, coarse.err.find( ' ', at + 16 ) - at - 16 );
+        const Outcome kept = RunProgram( folder, { cap, "--sample-rate", keep } );
+        ASSERT_EQ( kept.exitCode, 0 ) << kept.err;
+        EXPECT_EQ( std::count( kept.out.begin(), kept.out.end(), '\n' ),
+                   std::count( plain.out.begin(), plain.out.end(), '\n' ) );
+    }
+}
+
+TEST( CliFilesTest, VerboseSaysWhatWasReadAndOnWhichGrid )
+{
+    ScratchFolder folder;
+    const Capture capture = Transfer();
+    WriteChangeListCsv( capture, folder.Path( "cap.csv" ) );
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ) );
+    U64 edges = 0;
+    for( const CaptureChannel& channel : capture.channels )
+        edges += channel.transitions.size();
+    const std::string counted = "read SCL and SDA from ";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        { { "-v", folder.Path( "cap.csv" ) }, "sampled at 50 MHz (the finest grid of its times)" },
+        { { "-v", folder.Path( "cap.csv" ), "--sample-rate", "100000000" }, "sampled at 100 MHz (--sample-rate)" },
+        { { "--verbose", folder.Path( "cap.sr" ) }, "sampled at 50 MHz (the file's own rate)" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.line );
+        const Outcome outcome = RunProgram( folder, c.arguments );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        ExpectOneLineError( outcome, c.line );
+        EXPECT_NE( outcome.err.find( counted ), std::string::npos ) << outcome.err;
+        EXPECT_NE( outcome.err.find( ": " + std::to_string( edges ) + " edges in " ), std::string::npos ) << outcome.err;
+    }
+    // A session carries its own rate.
+    const Outcome other = RunProgram( folder, { folder.Path( "cap.sr" ), "--sample-rate", "100000000" } );
+    EXPECT_EQ( other.exitCode, 2 );
+    ExpectOneLineError( other, "--sample-rate 100000000 differs from the rate 50000000 Hz" );
+    EXPECT_EQ( RunProgram( folder, { folder.Path( "cap.sr" ), "--sample-rate", "50000000" } ).exitCode, 0 );
+}
+
+TEST( CliFilesTest, ChangeListTimesAreReadInTheHeadersUnit )
+{
+    ScratchFolder folder;
+    const Capture capture = Transfer();
+    const Outcome seconds = RunProgram( folder, { folder.Write( "s.csv", CsvText( capture, "s", 9 ) ) } );
+    ASSERT_EQ( seconds.exitCode, 0 ) << seconds.err;
+    const struct
+    {
+        const char* unit;
+        int decimals;
+    } units[] = { { "ms", 6 }, { "us", 3 }, { "\xC2\xB5s", 3 }, { "ns", 0 } };
+    for( const auto& u : units )
+    {
+        SCOPED_TRACE( u.unit );
+        const Outcome outcome = RunProgram( folder, { folder.Write( "u.csv", CsvText( capture, u.unit, u.decimals ) ) } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.out, seconds.out );
+    }
+    const Outcome minutes = RunProgram( folder, { folder.Write( "m.csv", "Time [min],SCL,SDA\n0,1,1\n1,1,0\n" ) } );
+    EXPECT_EQ( minutes.exitCode, 1 );
+    ExpectOneLineError( minutes, "min" );
+}
+
+TEST( CliFilesTest, SigrokSessionsWithMissingOrPartialChunksAreRefused )
+{
+    ScratchFolder folder;
+    const std::string metadata = "[device 1]\ncapturefile=logic-1\ntotal probes=2\nsamplerate=1 MHz\n"
+                                 "probe1=SCL\nprobe2=SDA\nunitsize=";
+    const std::string samples( 100, '\x03' );
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+    } cases[] = {
+        { "a chunk missing",
+          { { "version", "2" }, { "metadata", metadata + "1\n" }, { "logic-1-1", samples }, { "logic-1-3", samples } } },
+        { "a chunk that is not whole samples",
+          { { "version", "2" }, { "metadata", metadata + "2\n" }, { "logic-1-1", samples + "\x03" } } },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.what );
+        WriteZip( folder.Path( "bad.sr" ), c.entries );
+        const Outcome outcome = RunProgram( folder, { folder.Path( "bad.sr" ), "-o", folder.Path( "out.csv" ) } );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, folder.Path( "bad.sr" ) );
+        EXPECT_FALSE( std::filesystem::exists( folder.Path( "out.csv" ) ) );
+    }
+}
+
+TEST( CliFilesTest, VcdFloatingLinesReadHighAndUnknownLevelsKeepTheLine )
+{
+    ScratchFolder folder;
+    WriteVcd( Transfer(), folder.Path( "plain.vcd" ) );
+    const Outcome plain = RunProgram( folder, { folder.Path( "plain.vcd" ) } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+    // A released SDA is 'z', and every SCL rise is followed at once by an unknown level.
+    std::string text = ReadFile( folder.Path( "plain.vcd" ) );
+    const size_t body = text.find( "$enddefinitions" );
+    text = text.substr( 0, body ) + Replace( Replace( text.substr( body ), "\n1\"", "\nz\"" ), "\n1!", "\n1!\nx!" );
+    folder.Write( "sim.vcd", text );
+    const Outcome sim = RunProgram( folder, { folder.Path( "sim.vcd" ) } );
+    ASSERT_EQ( sim.exitCode, 0 ) << sim.err;
+    EXPECT_EQ( sim.out, plain.out );
+    ExpectOneLineError( sim, "'x' values kept the line's level and " );
+    EXPECT_NE( sim.err.find( "'z' values read as high" ), std::string::npos ) << sim.err;
+}
+
+TEST( CliFilesTest, ChannelsByNumberAndByHierarchicalName )
+{
+    ScratchFolder folder;
+    const Capture capture = Transfer();
+    WriteChangeListCsv( capture, folder.Path( "cap.csv" ) );
+    const Outcome named = RunProgram( folder, { folder.Path( "cap.csv" ) } );
+    ASSERT_EQ( named.exitCode, 0 ) << named.err;
+    // Numbers count channels from the first one after the time column.
+    const Outcome numbered = RunProgram( folder, { folder.Path( "cap.csv" ), "--scl", "0", "--sda", "1" } );
+    EXPECT_EQ( numbered.exitCode, 0 ) << numbered.err;
+    EXPECT_EQ( numbered.out, named.out );
+
+    // Two buses in one simulation dump: bus1 carries the transfer, bus0 stays idle.
+    const std::string vcd = "$timescale 10 ns $end\n$scope module top $end\n$scope module bus0 $end\n"
+                            "$var wire 1 a SCL $end\n$var wire 1 b SDA $end\n$upscope $end\n"
+                            "$scope module bus1 $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n"
+                            "$upscope $end\n$upscope $end\n$enddefinitions $end\n#0\n1a\n1b\n";
+    std::string plain = ReadFile( ( WriteVcd( capture, folder.Path( "one.vcd" ) ), folder.Path( "one.vcd" ) ) );
+    plain = plain.substr( plain.find( "#0\n" ) + 3 );
+    folder.Write( "two.vcd", vcd + plain );
+    const Outcome ambiguous = RunProgram( folder, { folder.Path( "two.vcd" ) } );
+    EXPECT_EQ( ambiguous.exitCode, 2 );
+    ExpectOneLineError( ambiguous, "channel 'SCL' is ambiguous" );
+    EXPECT_NE( ambiguous.err.find( "top.bus0.SCL, top.bus1.SCL" ), std::string::npos ) << ambiguous.err;
+    const Outcome chosen =
+        RunProgram( folder, { folder.Path( "two.vcd" ), "--scl", "top.bus1.scl", "--sda", "TOP.bus1.SDA" } );
+    ASSERT_EQ( chosen.exitCode, 0 ) << chosen.err;
+    EXPECT_EQ( chosen.out, named.out );
+    const Outcome byNumber = RunProgram( folder, { folder.Path( "two.vcd" ), "--scl", "2", "--sda", "3" } );
+    EXPECT_EQ( byNumber.out, named.out );
+}
+
+TEST( CliFilesTest, AVcdOfManyWiresDecodesItsTwoBusLines )
+{
+    ScratchFolder folder;
+    const Capture capture = Transfer();
+    WriteChangeListCsv( capture, folder.Path( "cap.csv" ) );
+    WriteVcd( capture, folder.Path( "one.vcd" ) );
+    const std::string one = ReadFile( folder.Path( "one.vcd" ) );
+    // 80,000 more wires, each with its own identifier and an initial level.
+    std::string wires, levels;
+    for( int i = 0; i < 80000; ++i )
+    {
+        const std::string id = "w" + std::to_string( i );
+        wires += "$var wire 1 " + id + " net" + std::to_string( i ) + " $end\n";
+        levels += "0" + id + "\n";
+    }
+    const size_t scope = one.find( "$upscope" ), dump = one.find( "$dumpvars\n" ) + 10;
+    folder.Write( "many.vcd", one.substr( 0, scope ) + wires + one.substr( scope, dump - scope ) + levels + one.substr( dump ) );
+    const Outcome many = RunProgram( folder, { folder.Path( "many.vcd" ), "--scl", "SCL", "--sda", "SDA" } );
+    ASSERT_EQ( many.exitCode, 0 ) << many.err;
+    EXPECT_EQ( many.out, RunProgram( folder, { folder.Path( "cap.csv" ) } ).out );
+    // A missing channel lists ten names, not 80,002.
+    const Outcome missing = RunProgram( folder, { folder.Path( "many.vcd" ), "--scl", "CLK" } );
+    EXPECT_EQ( missing.exitCode, 2 );
+    ExpectOneLineError( missing, " and 79992 more)" );
+    EXPECT_LT( missing.err.size(), 400u );
+}
+
+TEST( CliFilesTest, MessagesAreWholeLinesAndEmptyCapturesAreErrors )
+{
+    ScratchFolder folder;
+    static const char cNul[] = "Time [s],SCL,SDA\n0,1,1\n1e-6\0x,1,0\n";
+    const std::string nul = folder.Write( "nul.csv", std::string( cNul, sizeof cNul - 1 ) );
+    const Outcome cut = RunProgram( folder, { nul } );
+    EXPECT_EQ( cut.exitCode, 1 );
+    ExpectOneLineError( cut, "1e-6\\0x" );
+
+    const std::string header = "$timescale 1 ns $end\n$scope module top $end\n$var wire 1 ! SCL $end\n"
+                               "$var wire 1 \" SDA $end\n$upscope $end\n$enddefinitions $end\n";
+    for( const std::string& name : { std::string( "empty.vcd" ), std::string( "empty.csv" ) } )
+    {
+        SCOPED_TRACE( name );
+        const std::string path = folder.Write( name, name == "empty.vcd" ? header : "Time [s],SCL,SDA\n" );
+        const Outcome empty = RunProgram( folder, { path } );
+        EXPECT_EQ( empty.exitCode, 1 );
+        ExpectOneLineError( empty, path );
+    }
+
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    const Outcome noPlugin = RunProgram( folder, { folder.Path( "cap.csv" ), "--plugin", folder.Path( "no.so" ) } );
+    EXPECT_EQ( noPlugin.exitCode, 1 );
+    ExpectOneLineError( noPlugin, "--plugin" );
+}
