@@ -174,8 +174,9 @@ int Bench( const Options& options, const std::string& folder )
                  double( size.endSample ) / double( cSampleRate ), written, folder.c_str() );
     for( const std::string& format : formats )
         std::printf( "  capture.%s: %.2f MB\n", format.c_str(), MB( std::filesystem::file_size( capturePath( format ) ) ) );
-    std::printf( "program: %s; %u run(s) each: best time, highest peak; this benchmark's own resident size: %.1f MB\n\n",
-                 program.c_str(), options.runs, MB( OwnResidentBytes() ) );
+    std::printf( "program: %s; %u run(s) each: best time, highest peak\n", program.c_str(), options.runs );
+    std::printf( "(a child's peak may count up to %.1f MB of this benchmark's own memory, copied at the fork)\n\n",
+                 MB( OwnResidentBytes() ) );
 
     std::vector<Measured> runs;
     for( const std::string& format : formats )
