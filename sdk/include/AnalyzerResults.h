@@ -1,7 +1,9 @@
 #pragma once
 #include "AnalyzerTypes.h"
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One decoded frame in the classic form.
@@ -16,7 +18,14 @@ struct Frame
     U8 mFlags;
 };
 
-// One decoded frame in the keyed form; keys keep the order in which they were added.
+namespace standin
+{
+class ItemStore;
+}
+
+// One decoded frame in the keyed form; keys keep the order in which they were added. The
+// plug-in fills one per frame, so its fields are kept encoded in an inline buffer rather than
+// as a string per field; only an unusually large frame spills to the heap.
 class FrameV2
 {
   public:
@@ -29,16 +38,32 @@ class FrameV2
         double real = 0.0;
     };
 
+    FrameV2() = default;
+    FrameV2( const FrameV2& other );
+    FrameV2& operator=( const FrameV2& other );
+
     void AddString( const char* key, const char* value );
     void AddByte( const char* key, U8 value );
     void AddInteger( const char* key, S64 value );
     void AddBoolean( const char* key, bool value );
     void AddDouble( const char* key, double value );
 
-    const std::vector<Field>& Fields() const { return mFields; }
+    // The fields in the order added, built on each call.
+    std::vector<Field> Fields() const;
+    size_t FieldCount() const { return mCount; }
 
   private:
-    std::vector<Field> mFields;
+    friend class standin::ItemStore; // reads the encoded fields
+    friend class AnalyzerResults;    // rebuilds stored records
+    void Append( Field::Kind kind, std::string_view key, std::string_view text, S64 integer, double real );
+    const char* Bytes() const { return mSpill.empty() ? mInline : mSpill.data(); }
+    size_t ByteCount() const { return mSize; }
+
+    static constexpr size_t cInlineBytes = 192;
+    size_t mSize = 0;  // bytes of encoded fields
+    size_t mCount = 0; // fields
+    char mInline[ cInlineBytes ];
+    std::vector<char> mSpill; // all the fields once they outgrow mInline
 };
 
 namespace standin
@@ -57,6 +82,33 @@ struct StoredFrameV2
     U64 end;
     FrameV2 frame;
 };
+
+// A FrameV2 field as the store holds it; the texts point into the store.
+struct FieldView
+{
+    FrameV2::Field::Kind kind;
+    std::string_view key;
+    std::string_view text; // String only
+    S64 integer;           // Byte, Integer, Boolean (0 or 1)
+    double real;           // Double
+};
+
+// A committed FrameV2 record, valid only during the visit that hands it out.
+struct FrameV2View
+{
+    std::string_view type;
+    U64 start;
+    U64 end;
+    size_t FieldCount() const { return fieldCount; }
+    const FieldView& FieldAt( size_t i ) const { return fields[ i ]; }
+
+    const FieldView* fields;
+    size_t fieldCount;
+};
+
+// The name of an AnalyzerResults::MarkerType as spelled in the enumeration, "Unknown" for
+// any other number.
+const char* MarkerTypeName( int kind );
 }
 
 class AnalyzerResults
@@ -110,6 +162,16 @@ class AnalyzerResults
     void AddChannelBubblesWillAppearOn( const Channel& channel );
 
     // ---- Host side of the stand-in ----
+    // Committed items, visited in order for indexes in [first, last) without copying them out
+    // of the store. Any thread, also while the worker commits; the visitor must not call back
+    // into these results.
+    U64 HostFrameV2Count();
+    U64 HostMarkerCount();
+    void HostVisitFramesV2( U64 first, U64 last, const std::function<void( const standin::FrameV2View& )>& visit );
+    void HostVisitMarkers( U64 first, U64 last, const std::function<void( const standin::StoredMarker& )>& visit );
+    // The result strings of the latest text request, in order, without copying them.
+    void HostVisitResultStrings( const std::function<void( std::string_view )>& visit );
+    // Copies of the above.
     std::vector<standin::StoredMarker> HostMarkers();
     std::vector<standin::StoredFrameV2> HostFramesV2();
     std::vector<std::string> HostResultStrings();

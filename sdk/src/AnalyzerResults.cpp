@@ -1,6 +1,5 @@
 #include "AnalyzerResults.h"
-#include "Texts.h"
-#include <deque>
+#include "ItemStore.h"
 #include <mutex>
 
 Frame::Frame()
@@ -8,62 +7,37 @@ Frame::Frame()
 {
 }
 
-void FrameV2::AddString( const char* key, const char* value )
-{
-    Field field{ Field::String, standin::TextOf( key ), standin::TextOf( value ) };
-    mFields.push_back( std::move( field ) );
-}
-
-void FrameV2::AddByte( const char* key, U8 value )
-{
-    Field field{ Field::Byte, standin::TextOf( key ), std::string() };
-    field.integer = value;
-    mFields.push_back( std::move( field ) );
-}
-
-void FrameV2::AddInteger( const char* key, S64 value )
-{
-    Field field{ Field::Integer, standin::TextOf( key ), std::string() };
-    field.integer = value;
-    mFields.push_back( std::move( field ) );
-}
-
-void FrameV2::AddBoolean( const char* key, bool value )
-{
-    Field field{ Field::Boolean, standin::TextOf( key ), std::string() };
-    field.integer = value ? 1 : 0;
-    mFields.push_back( std::move( field ) );
-}
-
-void FrameV2::AddDouble( const char* key, double value )
-{
-    Field field{ Field::Double, standin::TextOf( key ), std::string() };
-    field.real = value;
-    mFields.push_back( std::move( field ) );
-}
-
 namespace standin
 {
+const char* MarkerTypeName( int kind )
+{
+    static const char* const names[] = { "Dot",       "ErrorDot", "Square", "ErrorSquare", "UpArrow", "DownArrow",
+                                          "X",         "ErrorX",   "Start",  "Stop",        "One",     "Zero" };
+    return kind >= 0 && kind < int( sizeof names / sizeof names[ 0 ] ) ? names[ kind ] : "Unknown";
+}
+
 class ResultStore
 {
   public:
-    // Worker side, unlocked: only the worker adds and commits.
-    std::vector<Frame> pendingFrames;
-    std::vector<StoredFrameV2> pendingFramesV2;
-    std::vector<StoredMarker> pendingMarkers;
-    U64 committedFrameCount = 0;
+    // Frames, records and markers: the worker adds and commits unlocked, readers need no lock.
+    ItemStore items;
 
-    // Shared with the host's threads. Deques: appending never moves what is stored, so a
-    // commit holds the lock only briefly however many frames there are.
+    // The host's text requests and export progress, shared with the host's threads.
     std::mutex mutex;
-    std::deque<Frame> frames;
-    std::deque<StoredFrameV2> framesV2;
-    std::deque<StoredMarker> markers;
-    std::vector<std::string> resultStrings;
+    // The result strings of the latest text request, one after another in a buffer that keeps
+    // its capacity from request to request.
+    std::string resultText;
+    std::vector<size_t> resultEnds;
     std::vector<Channel> bubbleChannels;
     U64 cancelAfter = 0;
     U64 callsCounted = 0; // progress calls since the cancel limit was set
     std::vector<std::pair<U64, U64>> progress;
+
+    std::string_view ResultString( size_t i ) const
+    {
+        const size_t begin = i == 0 ? 0 : resultEnds[ i - 1 ];
+        return std::string_view( resultText ).substr( begin, resultEnds[ i ] - begin );
+    }
 };
 }
 
@@ -75,66 +49,50 @@ AnalyzerResults::~AnalyzerResults() = default;
 
 void AnalyzerResults::AddMarker( U64 sample_number, MarkerType marker_type, const Channel& channel )
 {
-    mStore->pendingMarkers.push_back( standin::StoredMarker{ sample_number, int( marker_type ), channel } );
+    mStore->items.AddMarker( sample_number, int( marker_type ), channel );
 }
 
 U64 AnalyzerResults::AddFrame( const Frame& frame )
 {
-    mStore->pendingFrames.push_back( frame );
-    return mStore->committedFrameCount + mStore->pendingFrames.size() - 1;
+    return mStore->items.AddFrame( frame );
 }
 
 void AnalyzerResults::AddFrameV2( const FrameV2& frame, const char* type, U64 starting_sample, U64 ending_sample )
 {
-    mStore->pendingFramesV2.push_back(
-        standin::StoredFrameV2{ standin::TextOf( type ), starting_sample, ending_sample, frame } );
+    mStore->items.AddFrameV2( frame, type == nullptr ? std::string_view() : std::string_view( type ), starting_sample,
+                              ending_sample );
 }
 
 void AnalyzerResults::CommitResults()
 {
-    standin::ResultStore& store = *mStore;
-    {
-        std::lock_guard<std::mutex> lock( store.mutex );
-        store.frames.insert( store.frames.end(), store.pendingFrames.begin(), store.pendingFrames.end() );
-        for( auto& frame : store.pendingFramesV2 )
-            store.framesV2.push_back( std::move( frame ) );
-        store.markers.insert( store.markers.end(), store.pendingMarkers.begin(), store.pendingMarkers.end() );
-    }
-    store.committedFrameCount += store.pendingFrames.size();
-    store.pendingFrames.clear();
-    store.pendingFramesV2.clear();
-    store.pendingMarkers.clear();
+    mStore->items.Commit();
 }
 
 U64 AnalyzerResults::GetNumFrames()
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    return mStore->frames.size();
+    return mStore->items.FrameCount();
 }
 
 Frame AnalyzerResults::GetFrame( U64 frame_index )
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    if( frame_index >= mStore->frames.size() )
-        return Frame();
-    return mStore->frames[ frame_index ];
+    return mStore->items.FrameAt( frame_index );
 }
 
 void AnalyzerResults::ClearResultStrings()
 {
     std::lock_guard<std::mutex> lock( mStore->mutex );
-    mStore->resultStrings.clear();
+    mStore->resultText.clear();
+    mStore->resultEnds.clear();
 }
 
 void AnalyzerResults::AddResultString( const char* str1, const char* str2, const char* str3, const char* str4,
                                        const char* str5, const char* str6 )
 {
-    std::string text;
+    std::lock_guard<std::mutex> lock( mStore->mutex );
     for( const char* part : { str1, str2, str3, str4, str5, str6 } )
         if( part != nullptr )
-            text += part;
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    mStore->resultStrings.push_back( std::move( text ) );
+            mStore->resultText += part;
+    mStore->resultEnds.push_back( mStore->resultText.size() );
 }
 
 bool AnalyzerResults::UpdateExportProgressAndCheckForCancel( U64 completed_frames, U64 total_frames )
@@ -154,22 +112,64 @@ void AnalyzerResults::AddChannelBubblesWillAppearOn( const Channel& channel )
     mStore->bubbleChannels.push_back( channel );
 }
 
-std::vector<standin::StoredMarker> AnalyzerResults::HostMarkers()
+U64 AnalyzerResults::HostFrameV2Count()
+{
+    return mStore->items.FrameV2Count();
+}
+
+U64 AnalyzerResults::HostMarkerCount()
+{
+    return mStore->items.MarkerCount();
+}
+
+void AnalyzerResults::HostVisitFramesV2( U64 first, U64 last,
+                                         const std::function<void( const standin::FrameV2View& )>& visit )
+{
+    mStore->items.VisitFramesV2( first, last, visit );
+}
+
+void AnalyzerResults::HostVisitMarkers( U64 first, U64 last,
+                                        const std::function<void( const standin::StoredMarker& )>& visit )
+{
+    mStore->items.VisitMarkers( first, last, visit );
+}
+
+void AnalyzerResults::HostVisitResultStrings( const std::function<void( std::string_view )>& visit )
 {
     std::lock_guard<std::mutex> lock( mStore->mutex );
-    return { mStore->markers.begin(), mStore->markers.end() };
+    for( size_t i = 0; i < mStore->resultEnds.size(); ++i )
+        visit( mStore->ResultString( i ) );
+}
+
+std::vector<standin::StoredMarker> AnalyzerResults::HostMarkers()
+{
+    std::vector<standin::StoredMarker> markers;
+    HostVisitMarkers( 0, HostMarkerCount(), [ &markers ]( const standin::StoredMarker& marker ) {
+        markers.push_back( marker );
+    } );
+    return markers;
 }
 
 std::vector<standin::StoredFrameV2> AnalyzerResults::HostFramesV2()
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    return { mStore->framesV2.begin(), mStore->framesV2.end() };
+    std::vector<standin::StoredFrameV2> records;
+    HostVisitFramesV2( 0, HostFrameV2Count(), [ &records ]( const standin::FrameV2View& view ) {
+        records.push_back( standin::StoredFrameV2{ std::string( view.type ), view.start, view.end, FrameV2() } );
+        FrameV2& frame = records.back().frame;
+        for( size_t i = 0; i < view.FieldCount(); ++i )
+        {
+            const standin::FieldView& field = view.FieldAt( i );
+            frame.Append( field.kind, field.key, field.text, field.integer, field.real );
+        }
+    } );
+    return records;
 }
 
 std::vector<std::string> AnalyzerResults::HostResultStrings()
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    return mStore->resultStrings;
+    std::vector<std::string> strings;
+    HostVisitResultStrings( [ &strings ]( std::string_view text ) { strings.emplace_back( text ); } );
+    return strings;
 }
 
 std::vector<Channel> AnalyzerResults::HostBubbleChannels()

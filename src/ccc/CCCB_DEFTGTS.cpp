@@ -32,13 +32,14 @@ const CCCSteps::Field cCount = Written( I3cSDR::Data, C::Count );
 const CCCSteps::FieldLines cCountLines{ "[%s] B DEFTGTS - Header - Error", nullptr,
                                         "[%s] B DEFTGTS - Header - Received FullByte" };
 
-// One field of a description. Its byte must not be 0x7E shifted left, except the static
-// address byte, which must be.
+// One field of a description. Its byte must not be 0x7E shifted left, except the active
+// controller's static address byte, which must be. A target's static address byte is its own
+// static address shifted left, or 0x00 when it has none, as controllers send it.
 struct DescriptionField
 {
     CCCSteps::Field field;
     CCCSteps::FieldLines lines;
-    const char* notBroadcast; // the static address is not 0x7E: null for the other fields
+    const char* notBroadcast; // the controller's static address is not 0x7E: null for the other fields
 };
 
 // Per packet (controller, targets) and state; the log spells the controller's packet
@@ -89,9 +90,11 @@ const DescriptionField cDescriptions[ 2 ][ 4 ] = {
             "[%s] B DEFTGTS - TargetsDescription - DecBCR - Received FullByte" },
           nullptr },
         { Written( I3cSDR::Address, C::TargetStaticAddress ),
-          { "[%s] B DEFTGTS - TargetsDescription - DecStatAddress - Error", nullptr,
+          { "[%s] B DEFTGTS - TargetsDescription - DecStatAddress - Error",
+            "[%s] B DEFTGTS - TargetsDescription - DecStatAddress - Error. Target static address expected but "
+            "received 0x7E.",
             "[%s] B DEFTGTS - TargetsDescription - DecStatAddress - Received FullByte" },
-          "[%s] B DEFTGTS - TargetsDescription - DecStatAddress - Error. 0x7E expected but not received." },
+          nullptr },
     },
 };
 }
@@ -127,17 +130,17 @@ S32 CCCB_DEFTGTS::OnDescriptionField( const I3cSDRLowLevelStateMachine::LowLevel
         mState > DecStatAddress )
         return I3cCCCHandler::ProtocolError;
     const DescriptionField& step = cDescriptions[ mPacket - ActiveControllerDescription ][ mState ];
-    const bool staticAddress = mState == DecStatAddress;
-    if( staticAddress && CCCSteps::IsByte( event ) && !CCCSteps::IsBroadcastAddress( event.mData ) )
+    const bool mustBeBroadcast = step.notBroadcast != nullptr;
+    if( mustBeBroadcast && CCCSteps::IsByte( event ) && !CCCSteps::IsBroadcastAddress( event.mData ) )
     {
         CCCSteps::Log( step.notBroadcast );
         return I3cCCCHandler::ProtocolError;
     }
-    if( !CCCSteps::FieldStep( event, results, step.field, step.lines, !staticAddress ) )
+    if( !CCCSteps::FieldStep( event, results, step.field, step.lines, !mustBeBroadcast ) )
         return I3cCCCHandler::ProtocolError;
     CCCSteps::DecodeExtraBit( true );
 
-    if( !staticAddress )
+    if( mState != DecStatAddress )
     {
         if( mState == DecDynAddress && mPacket == TargetsDescription )
             ++mCountCurrent;

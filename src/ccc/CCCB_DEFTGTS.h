@@ -1,7 +1,8 @@
 #pragma once
 // Broadcast DEFTGTS: the active controller tells every target who is on the bus: a count, its
 // own description, then one description per target (dynamic address, DCR, BCR and a static
-// address byte that must be 0x7E shifted left).
+// address byte: 0x7E shifted left in the controller's, the target's static address shifted
+// left or 0x00 in a target's).
 #include "../core/I3cAnalyzerSettings.h"
 #include "../core/I3cDefinitions.h"
 #include "../sdr/I3cSDRLowLevelStateMachine.h"

@@ -1,6 +1,7 @@
 // DEFTGTS end to end in every version: a count, the active controller's description and one
 // description per target, four bytes each (dynamic address, DCR, BCR and the static-address
-// byte, which must be 0x7E shifted left), every byte written by the controller.
+// byte: 0x7E shifted left for the controller, the target's static address shifted left or 0x00
+// for a target), every byte written by the controller.
 #include "CCCDecodeLog.h"
 
 namespace
@@ -16,7 +17,8 @@ struct Description
 };
 
 const Description cController{ 0x08 << 1, 0xC6, 0x63, 0xFC };
-const Description cTargets[] = { { 0x09 << 1, 0x44, 0x27, 0xFC }, { 0x0A << 1, 0x00, 0x06, 0xFC } };
+// As controllers send them: one target with static address 0x50, one without.
+const Description cTargets[] = { { 0x09 << 1, 0x44, 0x27, 0x50 << 1 }, { 0x0A << 1, 0x00, 0x06, 0x00 } };
 
 bool ParityBit( U8 v )
 {
@@ -113,8 +115,8 @@ TEST( Deftgts, StopBeforeTheCountIsReachedEndsTheCommand )
     }
 }
 
-// Every byte after the code but the count is refused as 0xFC or 0xFD, but the static address,
-// which must be one of them; an event that is not a byte is refused anywhere.
+// Every byte after the code but the count is refused as 0xFC or 0xFD, but the controller's
+// static address, which must be one of them; an event that is not a byte is refused anywhere.
 TEST( Deftgts, UnexpectedEventIsMarked )
 {
     const auto controller = []( SdrWaveform& w ) {
@@ -130,10 +132,16 @@ TEST( Deftgts, UnexpectedEventIsMarked )
               Describe( w, { 0x08 << 1, 0xC6, 0x63, 0x10 } );
           },
           { "DATA", "ADDRESS", "DATA", "DATA", "STOP" }, 0 },
-        { "target static address 0x00", 0x08,
+        { "controller static address 0x00", 0x08,
+          []( SdrWaveform& w ) {
+              w.Write( 0x01 );
+              Describe( w, { 0x08 << 1, 0xC6, 0x63, 0x00 } );
+          },
+          { "DATA", "ADDRESS", "DATA", "DATA", "STOP" }, 0 },
+        { "target static address 0xFC", 0x08,
           [ controller ]( SdrWaveform& w ) {
               controller( w );
-              Describe( w, { 0x09 << 1, 0x44, 0x27, 0x00 } );
+              Describe( w, { 0x09 << 1, 0x44, 0x27, 0xFC } );
           },
           { "DATA", "ADDRESS", "DATA", "DATA", "ADDRESS", "ADDRESS", "DATA", "DATA", "STOP" }, 0 },
         { "controller DCR 0xFC", 0x08,
@@ -246,8 +254,9 @@ TEST( Deftgts, ErrorLinesAreWrittenAsTheyStand )
           "0x7E." },
         { "repeated START at the target static address", true, { 0x12, 0x44, 0x27 }, true,
           "[CheckEvent] B DEFTGTS - TargetsDescription - DecStatAddress - Error" },
-        { "target static address 0x00", true, { 0x12, 0x44, 0x27, 0x00 }, false,
-          "[CheckEvent] B DEFTGTS - TargetsDescription - DecStatAddress - Error. 0x7E expected but not received." },
+        { "target static address 0xFD", true, { 0x12, 0x44, 0x27, 0xFD }, false,
+          "[CheckEvent] B DEFTGTS - TargetsDescription - DecStatAddress - Error. Target static address expected but "
+          "received 0x7E." },
     };
     for( const auto& c : cases )
     {

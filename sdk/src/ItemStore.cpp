@@ -1,0 +1,196 @@
+#include "ItemStore.h"
+#include "FieldCodec.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace standin
+{
+namespace
+{
+// A marker's first byte: kind and channel slot, a nibble each; cEscape says the number follows
+// as a varint.
+constexpr U64 cEscape = 15;
+
+// A field kind beyond FrameV2's own: a String whose text is an interned name. Texts repeat
+// a lot (flags, words, frequencies), so up to cMostNames distinct short ones are kept once.
+constexpr U64 cInternedString = 5;
+constexpr size_t cMostNames = size_t( 1 ) << 14;
+constexpr size_t cLongestInterned = 64;
+
+U64 Nibble( U64 value )
+{
+    return value < cEscape ? value : cEscape;
+}
+}
+
+char* RecordStream::Begin( size_t most, bool& startsBlock )
+{
+    char* out = mBytes.Reserve( most );
+    startsBlock = mCount % cBlock == 0;
+    if( startsBlock )
+        mIndex.Push( mBytes.WritePosition() );
+    return out;
+}
+
+U64 ItemStore::AddFrame( const Frame& frame )
+{
+    mFrames.Push( frame );
+    return mFrames.Size() - 1;
+}
+
+// type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
+void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
+{
+    const U64 typeId = Intern( type );
+    bool startsBlock;
+    char* out = mRecords.Begin( 4 * cMaxVarint + frame.ByteCount() + frame.FieldCount() * cMaxVarint, startsBlock );
+    if( startsBlock )
+        mLastRecordStart = 0;
+    out = WriteVarint( out, typeId );
+    out = WriteVarint( out, Zigzag( S64( start - mLastRecordStart ) ) );
+    out = WriteVarint( out, Zigzag( S64( end - start ) ) );
+    out = WriteVarint( out, frame.FieldCount() );
+    mLastRecordStart = start;
+    const char* in = frame.Bytes();
+    for( size_t i = 0; i < frame.FieldCount(); ++i )
+    {
+        FieldView field;
+        in = ReadFrameField( in, field );
+        const U64 key = Intern( field.key ) << 3;
+        if( field.kind == FrameV2::Field::String && field.text.size() <= cLongestInterned )
+        {
+            const U64 text = Intern( field.text, mNames.Size() < cMostNames );
+            if( text != cNoName )
+            {
+                out = WriteVarint( out, key | cInternedString );
+                out = WriteVarint( out, text );
+                continue;
+            }
+        }
+        out = WriteVarint( out, key | U64( field.kind ) );
+        out = WriteValue( out, field.kind, field.text, field.integer, field.real );
+    }
+    mRecords.End( out );
+}
+
+void ItemStore::AddMarker( U64 sample, int kind, const Channel& channel )
+{
+    const U64 kindCode = Zigzag( kind );
+    const U64 slot = ChannelSlot( channel );
+    bool startsBlock;
+    char* out = mMarkers.Begin( 1 + 3 * cMaxVarint, startsBlock );
+    if( startsBlock )
+        mLastMarkerSample = 0;
+    *out++ = char( Nibble( kindCode ) << 4 | Nibble( slot ) );
+    if( kindCode >= cEscape )
+        out = WriteVarint( out, kindCode );
+    if( slot >= cEscape )
+        out = WriteVarint( out, slot );
+    out = WriteVarint( out, Zigzag( S64( sample - mLastMarkerSample ) ) );
+    mLastMarkerSample = sample;
+    mMarkers.End( out );
+}
+
+void ItemStore::Commit()
+{
+    mCommittedFrames.store( mFrames.Size(), std::memory_order_release );
+    mCommittedRecords.store( mRecords.Count(), std::memory_order_release );
+    mCommittedMarkers.store( mMarkers.Count(), std::memory_order_release );
+}
+
+Frame ItemStore::FrameAt( U64 index ) const
+{
+    if( index >= FrameCount() )
+        return Frame();
+    return mFrames.At( size_t( index ) );
+}
+
+void ItemStore::VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const
+{
+    last = std::min( last, FrameV2Count() );
+    std::vector<FieldView> fields; // reused by every record of this visit
+    U64 previousStart = 0;
+    mRecords.Walk( first, last, [ & ]( const char* in, U64 index, bool startsBlock ) {
+        U64 typeId, delta, span, count;
+        in = ReadVarint( in, typeId );
+        in = ReadVarint( in, delta );
+        in = ReadVarint( in, span );
+        in = ReadVarint( in, count );
+        const U64 start = ( startsBlock ? 0 : previousStart ) + U64( Unzigzag( delta ) );
+        previousStart = start;
+        if( fields.size() < count )
+            fields.resize( size_t( count ) );
+        for( U64 k = 0; k < count; ++k )
+        {
+            U64 head;
+            in = ReadVarint( in, head );
+            FieldView& field = fields[ size_t( k ) ];
+            field.key = mNames.At( size_t( head >> 3 ) );
+            if( ( head & 7 ) == cInternedString )
+            {
+                U64 text;
+                in = ReadVarint( in, text );
+                field = FieldView{ FrameV2::Field::String, field.key, mNames.At( size_t( text ) ), 0, 0.0 };
+                continue;
+            }
+            field.kind = FrameV2::Field::Kind( head & 7 );
+            in = ReadValue( in, field );
+        }
+        if( index >= first )
+            visit( FrameV2View{ mNames.At( size_t( typeId ) ), start, start + U64( Unzigzag( span ) ), fields.data(),
+                                size_t( count ) } );
+        return in;
+    } );
+}
+
+void ItemStore::VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const
+{
+    last = std::min( last, MarkerCount() );
+    U64 previousSample = 0;
+    mMarkers.Walk( first, last, [ & ]( const char* in, U64 index, bool startsBlock ) {
+        const U8 head = U8( *in++ );
+        U64 kindCode = head >> 4, slot = head & 0x0F, delta;
+        if( kindCode == cEscape )
+            in = ReadVarint( in, kindCode );
+        if( slot == cEscape )
+            in = ReadVarint( in, slot );
+        in = ReadVarint( in, delta );
+        previousSample = ( startsBlock ? 0 : previousSample ) + U64( Unzigzag( delta ) );
+        if( index >= first )
+            visit( StoredMarker{ previousSample, int( Unzigzag( kindCode ) ), mChannels.At( size_t( slot ) ) } );
+        return in;
+    } );
+}
+
+U64 ItemStore::Intern( std::string_view name, bool mayAdd )
+{
+    const auto known = mNameIds.find( name );
+    if( known != mNameIds.end() )
+        return known->second;
+    if( !mayAdd )
+        return cNoName;
+    // Kept with a terminating zero: the host may hand a name on as a C string.
+    char* copy = mNameBytes.Reserve( name.size() + 1 );
+    if( !name.empty() )
+        std::memcpy( copy, name.data(), name.size() );
+    copy[ name.size() ] = '\0';
+    mNameBytes.Advance( copy + name.size() + 1 );
+    const std::string_view stored( copy, name.size() );
+    mNames.Push( stored );
+    const U64 id = mNames.Size() - 1;
+    mNameIds.emplace( stored, id );
+    return id;
+}
+
+U64 ItemStore::ChannelSlot( const Channel& channel )
+{
+    if( mLastChannelSlot < mChannels.Size() && mChannels.At( size_t( mLastChannelSlot ) ) == channel )
+        return mLastChannelSlot;
+    for( size_t slot = 0; slot < mChannels.Size(); ++slot )
+        if( mChannels.At( slot ) == channel )
+            return mLastChannelSlot = slot;
+    mChannels.Push( channel );
+    return mLastChannelSlot = mChannels.Size() - 1;
+}
+}
