@@ -113,7 +113,10 @@ void WriteBubbles( AnalyzerResults& results, const Channel& channel, OutputFile&
     for( U64 i = 0; i < count; ++i )
     {
         results.GenerateBubbleText( i, bubbleChannel, Hexadecimal );
-        AppendBubbleLine( writer.Buffer(), i, results.HostResultStrings() );
+        std::string& out = writer.Buffer();
+        AppendBubbleIndex( out, i );
+        results.HostVisitResultStrings( [ &out ]( std::string_view text ) { AppendBubble( out, text ); } );
+        out += '\n';
         writer.LineDone();
     }
     writer.Flush();
@@ -127,7 +130,7 @@ void WriteTable( AnalyzerResults& results, OutputFile& file )
         AppendTableHead( out, record.type, record.start, record.end );
         for( size_t i = 0; i < record.FieldCount(); ++i )
         {
-            const standin::FieldView field = record.FieldAt( i );
+            const standin::FieldView& field = record.FieldAt( i );
             AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer, field.real );
         }
         AppendTableTail( out );

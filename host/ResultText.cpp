@@ -45,14 +45,22 @@ void AppendSigned( std::string& out, S64 value )
 }
 }
 
-void AppendBubbleLine( std::string& out, U64 index, const std::vector<std::string>& bubbles )
+void AppendBubbleIndex( std::string& out, U64 index )
 {
     AppendNumber( out, index );
+}
+
+void AppendBubble( std::string& out, std::string_view text )
+{
+    out += '\t';
+    AppendOneCell( out, text );
+}
+
+void AppendBubbleLine( std::string& out, U64 index, const std::vector<std::string>& bubbles )
+{
+    AppendBubbleIndex( out, index );
     for( const std::string& bubble : bubbles )
-    {
-        out += '\t';
-        AppendOneCell( out, bubble );
-    }
+        AppendBubble( out, bubble );
     out += '\n';
 }
 

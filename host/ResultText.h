@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-// One line per frame: its index, then each bubble text, tab-separated.
+// One line per frame: its index, then each bubble text, tab-separated. A line is appended as
+// its index, each text, then a newline.
+void AppendBubbleIndex( std::string& out, U64 index );
+void AppendBubble( std::string& out, std::string_view text );
 void AppendBubbleLine( std::string& out, U64 index, const std::vector<std::string>& bubbles );
 
 // One JSON object per FrameV2 record: {"type":..,"start":..,"end":..,"fields":{..}}, fields in
