@@ -4,6 +4,7 @@
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace
@@ -170,15 +171,56 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
     }
 }
 
-TEST( HostRunTest, AStuckDecoderTripsTheWatchdogAndIsStopped )
+// The plug-in's analyzer with a worker of the test's own: it walks SCL's edges, pausing
+// `pauseMs` after each, then either waits at the end (a slow decoder) or, after `stuckAfter`
+// edges, keeps asking for data without ever moving on (a stuck one).
+struct WorkerPlan
 {
-    // Far more traffic than can be decoded before a zero-second watchdog looks.
-    const Capture capture = Transfers( 2000 ).ToCapture();
+    int pauseMs = 0;
+    U64 stuckAfter = ~U64( 0 );
+};
+WorkerPlan gWorkerPlan;
+
+class ScriptedAnalyzer : public I3cAnalyzer
+{
+  public:
+    void WorkerThread() override
+    {
+        AnalyzerChannelData* scl = GetAnalyzerChannelData( Channel( 0, 0 ) );
+        for( U64 edges = 0;; ++edges )
+        {
+            if( edges >= gWorkerPlan.stuckAfter )
+                for( ;; )
+                {
+                    scl->DoMoreTransitionsExistInCurrentData();
+                    std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+                }
+            scl->AdvanceToNextEdge();
+            std::this_thread::sleep_for( std::chrono::milliseconds( gWorkerPlan.pauseMs ) );
+        }
+    }
+};
+
+const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new ScriptedAnalyzer; },
+                                 []( Analyzer* analyzer ) { delete analyzer; } };
+
+TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
+{
+    const Capture capture = Transfers( 1 ).ToCapture();
     DecodeOptions options = TestDecodeOptions();
-    options.watchdogSeconds = 0;
-    const auto start = std::chrono::steady_clock::now();
+    options.linkedPlugin = &cScripted;
+    options.watchdogSeconds = 1;
+
+    // About three seconds in all, never a second without an edge.
+    gWorkerPlan = WorkerPlan{ int( 3000 / capture.channels[ 0 ].transitions.size() ) + 1 };
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ( DecodeError( capture, options ).first, "" );
+    EXPECT_GT( SecondsSince( start ), 2.0 );
+
+    gWorkerPlan = WorkerPlan{ 0, 10 };
+    start = std::chrono::steady_clock::now();
     const auto [ message, exitCode ] = DecodeError( capture, options );
-    EXPECT_EQ( message, "decoder did not finish within 0 s" );
+    EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
     EXPECT_LT( SecondsSince( start ), 15.0 );
 }
