@@ -345,7 +345,16 @@ class SigrokReader : public CaptureReader
         // A block of eight samples is `unit` words: the previous value repeated, and the mask.
         U64 patternWords[ 8 ], maskWords[ 8 ];
         unsigned char bytes[ 64 ];
+        // Where a word holds whole samples, it is the value times 0x01..01 in the sample's width.
+        const U64 repeat = unit == 1 ? 0x0101010101010101ULL : unit == 2 ? 0x0001000100010001ULL
+                           : unit == 4 ? 0x0000000100000001ULL : 1;
         auto setPattern = [ & ]( U64 value, U64* words ) {
+            if( 8 % unit == 0 )
+            {
+                for( size_t w = 0; w < unit; ++w )
+                    words[ w ] = value * repeat;
+                return;
+            }
             for( size_t s = 0; s < 8; ++s )
                 for( size_t b = 0; b < unit; ++b )
                     bytes[ s * unit + b ] = static_cast<unsigned char>( value >> ( 8 * b ) );
