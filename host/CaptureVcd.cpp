@@ -130,10 +130,10 @@ class VcdReader : public CaptureReader
                 std::string_view id;
                 if( !mTokens.Next( id ) )
                     throw Error( "'" + mValue + "' has no identifier" );
-                const VcdIdentifiers::Entry* entry = mIds.Find( id );
-                if( entry == nullptr )
+                const unsigned* channel = mIds.Find( id );
+                if( channel == nullptr )
                     throw Error( "unknown identifier '" + std::string( id ) + "'" );
-                if( scalar && entry->firstChannel != VcdIdentifiers::cNoChannel )
+                if( scalar && *channel != VcdIdentifiers::cNoChannel )
                     anyValue |= Value( timeline, id, level );
             }
             else
@@ -174,10 +174,10 @@ class VcdReader : public CaptureReader
     {
         if( id.empty() )
             throw Error( "a value change without an identifier" );
-        const VcdIdentifiers::Entry* entry = mIds.Find( id );
-        if( entry == nullptr )
+        const unsigned* first = mIds.Find( id );
+        if( first == nullptr )
             throw Error( "unknown identifier '" + std::string( id ) + "'" );
-        if( entry->firstChannel == VcdIdentifiers::cNoChannel )
+        if( *first == VcdIdentifiers::cNoChannel )
             return false;
         if( value == 'x' || value == 'X' )
         {
@@ -187,7 +187,7 @@ class VcdReader : public CaptureReader
         if( value == 'z' || value == 'Z' )
             mSummary.floatingLevels += mDeclaring != nullptr;
         const BitState level = value == '0' ? BIT_LOW : BIT_HIGH;
-        for( unsigned channel = entry->firstChannel; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
+        for( unsigned channel = *first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
             timeline.Level( channel, level );
         return true;
     }
@@ -244,20 +244,17 @@ class VcdReader : public CaptureReader
     {
         if( mBody.size() < 4 )
             throw Error( "$var needs a type, a size, an identifier and a name" );
-        VcdIdentifiers::Entry& entry = mIds.Add( mBody[ 2 ] );
+        unsigned& first = mIds.Add( mBody[ 2 ] );
         if( mBody[ 0 ] != "wire" || mBody[ 1 ] != "1" )
-        {
-            entry.other = true;
             return;
-        }
         // Wires sharing an identifier are one signal under several names.
         const unsigned channel = unsigned( mSummary.channels.size() );
         mNextAlias.push_back( VcdIdentifiers::cNoChannel );
-        if( entry.firstChannel == VcdIdentifiers::cNoChannel )
-            entry.firstChannel = channel;
+        if( first == VcdIdentifiers::cNoChannel )
+            first = channel;
         else
         {
-            unsigned last = entry.firstChannel;
+            unsigned last = first;
             while( mNextAlias[ last ] != VcdIdentifiers::cNoChannel )
                 last = mNextAlias[ last ];
             mNextAlias[ last ] = channel;
