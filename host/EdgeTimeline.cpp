@@ -83,8 +83,12 @@ EdgeStreamer::EdgeStreamer( size_t channels, const std::vector<size_t>& chosen, 
     : mSlotOf( channels, -1 ), mLines( chosen.size() ), mGrid( grid ), mSink( sink ),
       mReachedStep( reachedStep != 0 ? reachedStep : 1 )
 {
-    for( size_t slot = 0; slot < chosen.size(); ++slot )
+    // Backwards, so that each channel's slots are listed in order.
+    for( size_t slot = chosen.size(); slot-- > 0; )
+    {
+        mLines[ slot ].sameChannel = mSlotOf[ chosen[ slot ] ];
         mSlotOf[ chosen[ slot ] ] = int( slot );
+    }
     mPending.reserve( chosen.size() );
 }
 

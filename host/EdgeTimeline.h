@@ -71,21 +71,21 @@ class EdgeStreamer
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
     {
-        const int slot = mSlotOf[ channel ];
-        if( slot < 0 )
-            return;
-        Line& line = mLines[ size_t( slot ) ];
-        if( line.level == level )
-            return;
-        line.level = level;
-        if( mInitialPhase || mSample == 0 )
-            return;
-        if( line.pending )
-            line.pending = false; // two changes on one sample
-        else
+        for( int slot = mSlotOf[ channel ]; slot >= 0; slot = mLines[ size_t( slot ) ].sameChannel )
         {
-            line.pending = true;
-            mPending.push_back( unsigned( slot ) );
+            Line& line = mLines[ size_t( slot ) ];
+            if( line.level == level )
+                continue;
+            line.level = level;
+            if( mInitialPhase || mSample == 0 )
+                continue;
+            if( line.pending )
+                line.pending = false; // two changes on one sample
+            else
+            {
+                line.pending = true;
+                mPending.push_back( unsigned( slot ) );
+            }
         }
     }
     // Hands over the last edges; every change below endSample has then been handed over.
@@ -96,10 +96,11 @@ class EdgeStreamer
     {
         BitState level = BIT_HIGH;
         bool pending = false; // an edge at the current sample
+        int sameChannel = -1; // the next slot given the same channel
     };
     void Flush();
 
-    std::vector<int> mSlotOf; // per channel of the file, its slot or -1
+    std::vector<int> mSlotOf; // per channel of the file, its first slot or -1
     std::vector<Line> mLines; // per slot
     std::vector<unsigned> mPending;
     GridPlacer mGrid;

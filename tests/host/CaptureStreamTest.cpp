@@ -37,8 +37,8 @@ TEST( CaptureStreamTest, StreamingInTheSmallestStepsGivesWhatReadCaptureGives )
         const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
         reader->CountEdges();
         reader->SetReachedStep( 1 );
-        // Slots in another order than the file's channels; one channel left out.
-        const std::vector<size_t> chosen = { 2, 0 };
+        // Slots in another order than the file's channels, one channel left out, one given twice.
+        const std::vector<size_t> chosen = { 2, 0, 0 };
         const RecordingSink sink = StreamChannels( *reader, chosen );
         EXPECT_EQ( sink.widerSteps, 0u );
         for( size_t slot = 0; slot < chosen.size(); ++slot )
