@@ -169,18 +169,40 @@ void GridFinder::Add( TimeUnits time )
     {
         mAny = true;
         mOrigin = time < 0 ? time : 0;
-        mGcd = time < 0 ? -time : time; // the first time and time 0 both lie on the grid
         mLast = time;
+        SetGcd( time < 0 ? -time : time ); // the first time and time 0 both lie on the grid
         return;
     }
     const TimeUnits difference = time - mLast;
     mLast = time;
     // Each time's distance from the origin is the last one's plus this difference, so the gcd
-    // of the differences is that of the distances. Equal differences change nothing.
-    if( difference == 0 || ( difference < cU64Limit && U64( difference ) == mLastDifference ) )
+    // of the differences is that of the distances. Mostly the difference is a multiple of it.
+    if( difference == 0 )
         return;
-    mLastDifference = difference < cU64Limit ? U64( difference ) : 0;
-    mGcd = Gcd( mGcd, difference );
+    if( mShift >= 0 && difference < cU64Limit )
+    {
+        const U64 d = U64( difference );
+        if( ( d & ( ( U64( 1 ) << mShift ) - 1 ) ) == 0 && ( d >> mShift ) * mInverse <= mLargest )
+            return;
+    }
+    SetGcd( Gcd( mGcd, difference ) );
+}
+
+void GridFinder::SetGcd( TimeUnits gcd )
+{
+    mGcd = gcd;
+    mShift = -1;
+    if( gcd == 0 || gcd >= cU64Limit )
+        return;
+    U64 odd = U64( gcd );
+    mShift = __builtin_ctzll( odd );
+    odd >>= mShift;
+    // The inverse modulo 2^64 by Newton's iteration: each step doubles the correct bits.
+    U64 inverse = odd;
+    for( int i = 0; i < 5; ++i )
+        inverse *= 2 - odd * inverse;
+    mInverse = inverse;
+    mLargest = ~U64( 0 ) / odd;
 }
 
 TimeUnits GridFinder::Step() const

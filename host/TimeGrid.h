@@ -37,8 +37,13 @@ class GridFinder
   private:
     bool mAny = false;
     TimeUnits mOrigin = 0, mLast = 0;
+    void SetGcd( TimeUnits gcd );
+
     TimeUnits mGcd = 0; // of every time less the origin
-    U64 mLastDifference = 0;
+    // A multiple of the gcd, when it fits 64 bits, is told without a division: its low mShift
+    // bits are zero and the rest times the inverse of the gcd's odd part stays small.
+    U64 mInverse = 0, mLargest = 0;
+    int mShift = -1; // -1: no such test
 };
 
 // Places times on a grid: with an exact step (every time a multiple of it from the origin),
