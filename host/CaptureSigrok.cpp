@@ -4,6 +4,7 @@
 // are only read when streamed or counted.
 #include "CaptureReader.h"
 #include "SigrokArchive.h"
+#include "SampleScanner.h"
 #include "SigrokMetadata.h"
 #include "TimeGrid.h"
 #include <cstdint>
@@ -123,85 +124,27 @@ class SigrokReader : public CaptureReader
             slotBits[ slot ] = U64( 1 ) << mBits[ channels[ slot ] ];
             mask |= slotBits[ slot ];
         }
-        // A block of eight samples is `unit` words: the previous value repeated, and the mask.
-        U64 patternWords[ 8 ], maskWords[ 8 ];
-        unsigned char bytes[ 64 ];
-        // Where a word holds whole samples, it is the value times 0x01..01 in the sample's width.
-        const U64 repeat = unit == 1 ? 0x0101010101010101ULL : unit == 2 ? 0x0001000100010001ULL
-                           : unit == 4 ? 0x0000000100000001ULL : 1;
-        auto setPattern = [ & ]( U64 value, U64* words ) {
-            if( 8 % unit == 0 )
-            {
-                for( size_t w = 0; w < unit; ++w )
-                    words[ w ] = value * repeat;
-                return;
-            }
-            for( size_t s = 0; s < 8; ++s )
-                for( size_t b = 0; b < unit; ++b )
-                    bytes[ s * unit + b ] = static_cast<unsigned char>( value >> ( 8 * b ) );
-            std::memcpy( words, bytes, unit * 8 );
-        };
-        setPattern( mask, maskWords );
-
-        U64 sample = 0, previous = 0, handedOver = 0;
+        SampleScanner scanner( unit, mask );
+        U64 sample = 0, handedOver = 0;
         for( const SigrokEntry& chunk : mChunks )
             mArchive.Read( chunk, [ & ]( const unsigned char* data, size_t size ) {
                 const size_t count = size / unit;
-                size_t i = 0;
                 if( sample == 0 && count > 0 )
-                {
-                    U64 value;
-                    std::memcpy( &value, data, 8 );
-                    previous = value & mask;
-                    setPattern( previous, patternWords );
-                    i = 1;
-                }
-                while( i < count )
-                {
-                    if( i + 8 <= count )
-                    {
-                        // Eight samples at a time while they equal the last one on the chosen
-                        // lines; else straight to the first that differs.
-                        const unsigned char* group = data + i * unit;
-                        size_t firstByte = 8 * unit;
-                        for( size_t w = 0; w < unit; ++w )
+                    scanner.Start( data );
+                scanner.Scan( data, count, [ & ]( size_t index, U64 changed ) {
+                    const U64 at = sample + index;
+                    for( size_t slot = 0; slot < slotBits.size(); ++slot )
+                        if( changed & slotBits[ slot ] )
                         {
-                            U64 word;
-                            std::memcpy( &word, group + 8 * w, 8 );
-                            const U64 differ = ( word ^ patternWords[ w ] ) & maskWords[ w ];
-                            if( differ != 0 )
-                            {
-                                firstByte = 8 * w + size_t( __builtin_ctzll( differ ) ) / 8;
-                                break;
-                            }
+                            sink.Transition( slot, at );
+                            ++handedOver;
                         }
-                        i += firstByte / unit;
-                        if( firstByte == 8 * unit )
-                            continue;
-                    }
-                    U64 value;
-                    std::memcpy( &value, data + i * unit, 8 );
-                    value &= mask;
-                    if( value != previous )
+                    if( handedOver >= mReachedStep )
                     {
-                        const U64 at = sample + i;
-                        const U64 changed = value ^ previous;
-                        for( size_t slot = 0; slot < slotBits.size(); ++slot )
-                            if( changed & slotBits[ slot ] )
-                            {
-                                sink.Transition( slot, at );
-                                ++handedOver;
-                            }
-                        previous = value;
-                        setPattern( previous, patternWords );
-                        if( handedOver >= mReachedStep )
-                        {
-                            sink.Reached( at + 1 );
-                            handedOver = 0;
-                        }
+                        sink.Reached( at + 1 );
+                        handedOver = 0;
                     }
-                    ++i;
-                }
+                } );
                 sample += count;
                 sink.Reached( sample );
                 return size - count * unit;

@@ -64,7 +64,7 @@ TEST( SigrokReaderTest, EdgesAreCountedOnlyOnRequest )
 {
     ScratchFolder folder;
     const Capture capture = ThreeChannels( 250000000 );
-    for( unsigned unitSize : { 1u, 3u, 8u } )
+    for( unsigned unitSize : { 1u, 2u, 3u, 6u, 8u } )
     {
         SCOPED_TRACE( unitSize );
         WriteSigrokSession( capture, folder.Path( "c.sr" ), unitSize, 777 );
