@@ -13,11 +13,6 @@ std::string Lower( std::string text )
                     []( unsigned char c ) { return char( std::tolower( c ) ); } );
     return text;
 }
-
-bool EndsWith( const std::string& text, const std::string& suffix )
-{
-    return text.size() >= suffix.size() && Lower( text.substr( text.size() - suffix.size() ) ) == suffix;
-}
 }
 
 int Capture::FindChannel( const std::string& nameOrIndex ) const
@@ -50,20 +45,4 @@ void CheckCapture( const Capture& capture )
                 throw CaptureError( "channel " + channel.name + ": transition at sample " +
                                     std::to_string( channel.transitions[ i ] ) + " is out of order" );
     }
-}
-
-Capture ReadCapture( const std::string& path, U64 sampleRate )
-{
-    std::string head( 64, '\0' );
-    {
-        std::ifstream in = OpenCaptureFile( path );
-        in.read( &head[ 0 ], std::streamsize( head.size() ) );
-        head.resize( size_t( in.gcount() ) );
-    }
-    if( head.compare( 0, 4, "PK\x03\x04" ) == 0 || EndsWith( path, ".sr" ) )
-        return ReadSigrokSession( path );
-    const size_t first = head.find_first_not_of( " \t\r\n" );
-    if( EndsWith( path, ".vcd" ) || ( first != std::string::npos && head[ first ] == '$' ) )
-        return ReadVcd( path, sampleRate );
-    return ReadChangeListCsv( path, sampleRate );
 }

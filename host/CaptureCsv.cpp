@@ -1,96 +1,241 @@
-// Change-list CSV, as logic analyzers export it: a header naming the time column and the
-// channels, then one row per change of any line (time in seconds, then each channel's level).
-#include "Capture.h"
-#include "CaptureBuilder.h"
+// Change-list CSV, as logic analyzers export it: a header naming the time column (with its
+// unit) and the channels, then one row per change of any line (the time, then each channel's
+// level). Rows are parsed in place: no cell is copied.
 #include "CaptureFile.h"
+#include "CaptureReader.h"
+#include "EdgeTimeline.h"
+#include "TextScanner.h"
 #include "TimeGrid.h"
 #include <algorithm>
 #include <fstream>
 
 namespace
 {
-std::string Trim( const std::string& text )
+std::string_view Cell( std::string_view text )
 {
     const size_t first = text.find_first_not_of( " \t\r\n" );
-    if( first == std::string::npos )
-        return "";
-    const size_t last = text.find_last_not_of( " \t\r\n" );
-    std::string cell = text.substr( first, last - first + 1 );
-    if( cell.size() >= 2 && cell.front() == '"' && cell.back() == '"' )
-        cell = cell.substr( 1, cell.size() - 2 );
-    return cell;
+    if( first == std::string_view::npos )
+        return {};
+    text = text.substr( first, text.find_last_not_of( " \t\r\n" ) - first + 1 );
+    if( text.size() >= 2 && text.front() == '"' && text.back() == '"' )
+        text = text.substr( 1, text.size() - 2 );
+    return text;
 }
 
-std::vector<std::string> SplitRow( const std::string& line )
+void SplitRow( std::string_view line, std::vector<std::string_view>& cells )
 {
-    std::vector<std::string> cells;
-    size_t start = 0;
+    cells.clear();
     for( ;; )
     {
-        const size_t comma = line.find( ',', start );
-        cells.push_back( Trim( line.substr( start, comma - start ) ) );
-        if( comma == std::string::npos )
-            return cells;
-        start = comma + 1;
+        const size_t comma = line.find( ',' );
+        cells.push_back( Cell( line.substr( 0, comma ) ) );
+        if( comma == std::string_view::npos )
+            return;
+        line.remove_prefix( comma + 1 );
     }
 }
-}
 
-Capture ReadChangeListCsv( const std::string& path, U64 sampleRate )
+struct TimeUnit
 {
-    std::ifstream in = OpenCaptureFile( path );
-    std::string line;
-    size_t lineNumber = 1;
-    if( !ReadCaptureLine( in, line, path, lineNumber ) )
-        throw CaptureError( path + ": the file is empty" );
-    if( line.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 )
-        line.erase( 0, 3 );
-    const std::vector<std::string> header = SplitRow( line );
-    if( header.size() < 2 )
-        throw LineError( path, lineNumber, "expected a header like 'Time [s],SCL,SDA'" );
-    const size_t channelCount = header.size() - 1;
+    int exponent; // of ten, in seconds
+    const char* name;
+};
 
-    std::vector<DecimalTime> times;
-    std::vector<BitState> levels; // row by row, channelCount each
-    while( ReadCaptureLine( in, line, path, ++lineNumber ) )
+// The unit in the time column's header ("Time [us]"); seconds when it names none.
+bool HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& text )
+{
+    unit = { 0, "seconds" };
+    const size_t open = header.find( '[' );
+    const size_t close = header.find( ']', open );
+    if( open == std::string_view::npos || close == std::string_view::npos )
+        return true;
+    text = Cell( header.substr( open + 1, close - open - 1 ) );
+    const struct
     {
-        if( Trim( line ).empty() )
-            continue;
-        const std::vector<std::string> cells = SplitRow( line );
-        if( cells.size() != header.size() )
-            throw LineError( path, lineNumber, "expected " + std::to_string( header.size() ) + " columns, found " +
-                                                   std::to_string( cells.size() ) );
-        DecimalTime time;
-        if( !ParseDecimalTime( cells[ 0 ], time ) )
-            throw LineError( path, lineNumber, "'" + cells[ 0 ] + "' is not a time in seconds" );
-        if( !times.empty() && time.units < times.back().units )
-            throw LineError( path, lineNumber, "time " + cells[ 0 ] + " is earlier than the row before" );
-        times.push_back( time );
-        for( size_t c = 1; c < cells.size(); ++c )
+        const char* text;
+        TimeUnit unit;
+    } known[] = { { "s", { 0, "seconds" } },
+                  { "ms", { -3, "milliseconds" } },
+                  { "us", { -6, "microseconds" } },
+                  { "\xC2\xB5s", { -6, "microseconds" } }, // the micro sign
+                  { "\xCE\xBCs", { -6, "microseconds" } }, // the Greek mu
+                  { "ns", { -9, "nanoseconds" } } };
+    for( const auto& candidate : known )
+        if( text == candidate.text )
         {
-            if( cells[ c ] != "0" && cells[ c ] != "1" )
-                throw LineError( path, lineNumber, "level '" + cells[ c ] + "' of " + header[ c ] + " is not 0 or 1" );
-            levels.push_back( cells[ c ] == "1" ? BIT_HIGH : BIT_LOW );
+            unit = candidate.unit;
+            return true;
         }
+    return false;
+}
+
+class CsvReader : public CaptureReader
+{
+  public:
+    CsvReader( const std::string& path, U64 sampleRate ) : mText( path ), mPath( path )
+    {
+        Header();
+        mSummary.source = path;
+        mSummary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
+        EdgeCounter counter( mSummary.channels.size(), sampleRate );
+        Rows( counter );
+        if( counter.Fill( mSummary ) )
+        {
+            mGrid = counter.Grid();
+            return;
+        }
+        // Times finer than 1 ns: on the 1 GHz grid changes may now share a sample, so count
+        // them again there.
+        SkipHeader();
+        EdgeCounter capped( mSummary.channels.size(), 1000000000 );
+        Rows( capped );
+        capped.Fill( mSummary );
+        mGrid = capped.Grid();
     }
-    if( in.bad() )
-        throw CaptureError( path + ": read error" );
-    if( times.empty() )
-        throw CaptureError( path + ": no rows after the header" );
 
-    const SampleGrid grid = PlaceOnGrid( times, sampleRate );
-    CaptureBuilder builder( std::vector<std::string>( header.begin() + 1, header.end() ) );
-    for( size_t c = 0; c < channelCount; ++c )
-        builder.SetInitial( c, levels[ c ] );
-    for( size_t row = 1; row < times.size(); ++row )
-        for( size_t c = 0; c < channelCount; ++c )
-            builder.Set( c, grid.samples[ row ], levels[ row * channelCount + c ] );
+    void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
+    {
+        SkipHeader();
+        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
+        Rows( streamer );
+        streamer.Finish( mSummary.endSample );
+    }
 
-    Capture capture = builder.Finish( grid.sampleRate, grid.samples.back() + 1 );
-    capture.triggerSample = grid.triggerSample;
-    capture.source = path;
-    capture.timeColumn = header[ 0 ];
-    return capture;
+  private:
+    void Header()
+    {
+        std::string_view line;
+        if( !mText.NextLine( line ) )
+            throw CaptureError( mPath + ": the file is empty" );
+        if( line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
+            line.remove_prefix( 3 );
+        SplitRow( line, mCells );
+        if( mCells.size() < 2 )
+            throw LineError( mPath, 1, "expected a header like 'Time [s],SCL,SDA'" );
+        std::string_view unitText;
+        if( !HeaderTimeUnit( mCells[ 0 ], mUnit, unitText ) )
+            throw LineError( mPath, 1, "time unit '" + std::string( unitText ) +
+                                           "' is not understood (use s, ms, us, \xC2\xB5s or ns)" );
+        mSummary.timeColumn = std::string( mCells[ 0 ] );
+        for( size_t c = 1; c < mCells.size(); ++c )
+        {
+            ChannelSummary channel;
+            channel.name = std::string( mCells[ c ] );
+            mSummary.channels.push_back( channel );
+        }
+        mLevels.resize( mSummary.channels.size() );
+    }
+
+    void SkipHeader()
+    {
+        mText.Rewind();
+        std::string_view line;
+        mText.NextLine( line );
+    }
+
+    template <typename Timeline>
+    void Rows( Timeline& timeline )
+    {
+        std::string_view line;
+        bool any = false;
+        TimeUnits last = 0;
+        while( mText.NextLine( line ) )
+        {
+            TimeUnits time;
+            if( !PlainRow( line, time ) && !AnyRow( line, time ) )
+                continue; // a blank line
+            if( any && time < last )
+                throw Error( "time " + std::string( TimeCell( line ) ) + " is earlier than the row before" );
+            any = true;
+            last = time;
+            timeline.Time( time );
+            for( size_t c = 0; c < mLevels.size(); ++c )
+                timeline.Level( c, mLevels[ c ] );
+        }
+        if( !any )
+            throw CaptureError( mPath + ": no rows after the header" );
+    }
+
+    // The usual row, "0.000067156,1,0": a plain decimal time and single-digit levels, without
+    // blanks or quotes, read in one go. False for any other row, which AnyRow then reads.
+    bool PlainRow( std::string_view line, TimeUnits& time )
+    {
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        U64 value = 0;
+        int digits = 0, decimals = -1;
+        for( ; p < end; ++p )
+        {
+            const unsigned digit = unsigned( *p - '0' );
+            if( digit <= 9 )
+            {
+                value = value * 10 + digit;
+                ++digits;
+                decimals += decimals >= 0;
+            }
+            else if( *p == '.' && decimals < 0 )
+                decimals = 0;
+            else
+                break;
+        }
+        decimals = decimals < 0 ? 0 : decimals;
+        // Exactly what ParseDecimalTime makes of it, where the value is surely in range.
+        const int exponent = mUnit.exponent - decimals;
+        if( digits == 0 || digits > 18 || exponent < -cTimeDecimals || digits - decimals + mUnit.exponent > 12 )
+            return false;
+        for( BitState& level : mLevels )
+        {
+            if( end - p < 2 || p[ 0 ] != ',' || ( p[ 1 ] != '0' && p[ 1 ] != '1' ) )
+                return false;
+            level = p[ 1 ] == '1' ? BIT_HIGH : BIT_LOW;
+            p += 2;
+        }
+        if( p != end && !( p + 1 == end && *p == '\r' ) )
+            return false;
+        time = ScaledTime( value, exponent );
+        return true;
+    }
+
+    // Any row, with its errors; false for a blank line.
+    bool AnyRow( std::string_view line, TimeUnits& time )
+    {
+        const size_t columns = mSummary.channels.size() + 1;
+        SplitRow( line, mCells );
+        if( mCells.size() == 1 && mCells[ 0 ].empty() )
+            return false;
+        if( mCells.size() != columns )
+            throw Error( "expected " + std::to_string( columns ) + " columns, found " + std::to_string( mCells.size() ) );
+        DecimalTime parsed;
+        if( !ParseDecimalTime( mCells[ 0 ], parsed, mUnit.exponent ) )
+            throw Error( "'" + std::string( mCells[ 0 ] ) + "' is not a time in " + mUnit.name );
+        for( size_t c = 1; c < columns; ++c )
+        {
+            const std::string_view level = mCells[ c ];
+            if( level.size() != 1 || ( level[ 0 ] != '0' && level[ 0 ] != '1' ) )
+                throw Error( "level '" + std::string( level ) + "' of " + mSummary.channels[ c - 1 ].name +
+                             " is not 0 or 1" );
+            mLevels[ c - 1 ] = level[ 0 ] == '1' ? BIT_HIGH : BIT_LOW;
+        }
+        time = parsed.units;
+        return true;
+    }
+
+    static std::string_view TimeCell( std::string_view line ) { return Cell( line.substr( 0, line.find( ',' ) ) ); }
+
+    CaptureError Error( const std::string& what ) const { return LineError( mPath, mText.LineNumber(), what ); }
+
+    TextScanner mText;
+    std::string mPath;
+    TimeUnit mUnit{ 0, "seconds" };
+    std::vector<std::string_view> mCells; // reused row by row
+    std::vector<BitState> mLevels;        // the row's levels
+    GridPlacer mGrid;
+};
+}
+
+std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate )
+{
+    return std::make_unique<CsvReader>( path, sampleRate );
 }
 
 void WriteChangeListCsv( const Capture& capture, const std::string& path )
@@ -98,13 +243,20 @@ void WriteChangeListCsv( const Capture& capture, const std::string& path )
     std::ofstream out( path, std::ios::binary | std::ios::trunc );
     if( !out )
         throw CaptureError( "cannot write '" + path + "'" );
-    out << ( capture.timeColumn.empty() ? "Time [s]" : capture.timeColumn );
+    const std::string timeColumn = capture.timeColumn.empty() ? "Time [s]" : capture.timeColumn;
+    TimeUnit unit;
+    std::string_view unitText;
+    if( !HeaderTimeUnit( timeColumn, unit, unitText ) )
+        throw CaptureError( "cannot write '" + path + "': time unit '" + std::string( unitText ) + "' is not understood" );
+    out << timeColumn;
     for( const CaptureChannel& channel : capture.channels )
         out << ',' << channel.name;
     out << '\n';
 
-    // Exact decimals where the rate allows, so that reading back infers the same grid.
-    const int decimals = ExactDecimals( capture.sampleRate, 18 );
+    // Exact decimals where the rate allows, so that reading back infers the same grid; in the
+    // header's unit, whose decimals are those of seconds less its exponent.
+    const int decimals = std::max( ExactDecimals( capture.sampleRate, 18 ), -unit.exponent );
+    const int printed = decimals + unit.exponent;
     std::vector<BitState> level;
     std::vector<size_t> next( capture.channels.size(), 0 );
     for( const CaptureChannel& channel : capture.channels )
@@ -122,9 +274,9 @@ void WriteChangeListCsv( const Capture& capture, const std::string& path )
         // Times count from the trigger sample; samples before it have negative times.
         const U64 trigger = capture.triggerSample;
         if( sample < trigger )
-            out << '-' << StepsToText( SampleToSteps( trigger - sample, capture.sampleRate, decimals ), decimals );
+            out << '-' << StepsToText( SampleToSteps( trigger - sample, capture.sampleRate, decimals ), printed );
         else
-            out << StepsToText( SampleToSteps( sample - trigger, capture.sampleRate, decimals ), decimals );
+            out << StepsToText( SampleToSteps( sample - trigger, capture.sampleRate, decimals ), printed );
         for( BitState l : level )
             out << ',' << ( l == BIT_HIGH ? '1' : '0' );
         out << '\n';

@@ -64,9 +64,12 @@ class CaptureReader
     // Reads the file again and hands the chosen channels (indices into Summary().channels) to
     // the sink. Throws CaptureError when the file turns out bad on the way.
     virtual void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) = 0;
+    // The file readers call Reached after at most about this many changes (tests stream with 1).
+    void SetReachedStep( U64 changes ) { mReachedStep = changes; }
 
   protected:
     CaptureSummary mSummary;
+    U64 mReachedStep = 65536;
 };
 
 // Opens a change-list CSV, a VCD or a sigrok session (.sr) by content and extension and runs

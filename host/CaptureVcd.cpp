@@ -1,128 +1,230 @@
-// Value change dump: the 1-bit wires of a VCD file become channels; vectors, reals and other
-// variables are passed over. x and z read as 0.
-#include "Capture.h"
-#include "CaptureBuilder.h"
+// Value change dump: the 1-bit wires of a VCD file become channels, named by their full
+// hierarchical path ("top.i3c.scl"); vectors, reals and other variables are passed over.
+// 'z' reads as high (the bus lines are pulled up) and 'x' keeps the line's level.
 #include "CaptureFile.h"
+#include "CaptureReader.h"
+#include "EdgeTimeline.h"
+#include "TextScanner.h"
 #include "TimeGrid.h"
+#include "VcdIdentifiers.h"
 #include <cctype>
-#include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 
 namespace
 {
 const char* const cUnits[] = { "s", "ms", "us", "ns", "ps", "fs" };
 
+bool IsBlank( char c )
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Whitespace-separated tokens, each a view into the scanner's block: valid until the next one.
 class Tokens
 {
   public:
-    Tokens( const std::string& path, std::istream& in ) : mPath( path ), mIn( in ) {}
+    explicit Tokens( TextScanner& text ) : mText( text ) {}
 
-    bool Next( std::string& token )
+    bool Next( std::string_view& token )
     {
-        while( !( mLine >> token ) )
+        for( ;; )
         {
-            std::string line;
-            if( !ReadCaptureLine( mIn, line, mPath, mNumber + 1 ) )
+            size_t i = 0;
+            while( i < mRest.size() && IsBlank( mRest[ i ] ) )
+                ++i;
+            if( i < mRest.size() )
+            {
+                size_t end = i + 1;
+                while( end < mRest.size() && !IsBlank( mRest[ end ] ) )
+                    ++end;
+                token = mRest.substr( i, end - i );
+                mRest.remove_prefix( end );
+                return true;
+            }
+            if( !mText.NextLine( mRest ) )
                 return false;
-            ++mNumber;
-            mLine.clear();
-            mLine.str( line );
         }
-        return true;
     }
-    size_t Line() const { return mNumber; }
+    size_t Line() const { return mText.LineNumber(); }
+    void Rewind()
+    {
+        mText.Rewind();
+        mRest = {};
+    }
 
   private:
-    const std::string& mPath;
-    std::istream& mIn;
-    std::istringstream mLine;
-    size_t mNumber = 0;
+    TextScanner& mText;
+    std::string_view mRest;
 };
 
-struct Change
-{
-    size_t time; // index into the times
-    size_t channel;
-    BitState level;
-};
-
-class VcdReader
+class VcdReader : public CaptureReader
 {
   public:
-    VcdReader( const std::string& path, std::istream& in ) : mPath( path ), mTokens( mPath, in ) {}
-
-    Capture Read( U64 sampleRate )
+    VcdReader( const std::string& path, U64 sampleRate ) : mText( path ), mTokens( mText ), mPath( path )
     {
-        std::string token;
-        while( mTokens.Next( token ) )
+        mSummary.source = path;
+        mSummary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
+        EdgeCounter counter( 0, sampleRate );
+        mDeclaring = &counter;
+        Pass( counter );
+        mDeclaring = nullptr;
+        if( counter.Fill( mSummary ) )
         {
-            if( token[ 0 ] == '$' )
-                Keyword( token );
-            else if( token[ 0 ] == '#' )
-                Time( token );
-            else if( std::strchr( "01xXzZ", token[ 0 ] ) )
-                Value( token.substr( 1 ), token[ 0 ] == '1' ? BIT_HIGH : BIT_LOW );
-            else if( std::strchr( "bBrR", token[ 0 ] ) )
-                Vector( token );
-            else
-                throw Error( "unexpected '" + token + "'" );
+            mGrid = counter.Grid();
+            return;
         }
-        if( mNames.empty() )
-            throw CaptureError( mPath + ": no 1-bit wires" );
-        if( mTimes.empty() )
-            mTimes.push_back( DecimalTime() );
+        // Times finer than 1 ns: on the 1 GHz grid changes may now share a sample, so count
+        // them again there.
+        EdgeCounter capped( mSummary.channels.size(), 1000000000 );
+        Pass( capped );
+        capped.Fill( mSummary );
+        mGrid = capped.Grid();
+    }
 
-        const SampleGrid grid = PlaceOnGrid( mTimes, sampleRate );
-        CaptureBuilder builder( mNames );
-        for( const Change& change : mChanges )
-        {
-            if( change.time == 0 )
-                builder.SetInitial( change.channel, change.level );
-            else
-                builder.Set( change.channel, grid.samples[ change.time ], change.level );
-        }
-        Capture capture = builder.Finish( grid.sampleRate, grid.samples.back() + 1 );
-        capture.triggerSample = grid.triggerSample;
-        capture.source = mPath;
-        return capture;
+    void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
+    {
+        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
+        Pass( streamer );
+        streamer.Finish( mSummary.endSample );
     }
 
   private:
     CaptureError Error( const std::string& what ) const { return LineError( mPath, mTokens.Line(), what ); }
 
-    std::vector<std::string> Body( const std::string& keyword )
+    // One pass over the file; the first also reads the declarations and counts x and z.
+    template <typename Timeline>
+    void Pass( Timeline& timeline )
     {
-        std::vector<std::string> body;
-        std::string token;
+        mTokens.Rewind();
+        mScope.clear();
+        mMultiplier = 0;
+        bool anyTime = false, anyValue = false;
+        TimeUnits last = 0;
+        std::string_view token;
         while( mTokens.Next( token ) )
         {
-            if( token == "$end" )
-                return body;
-            body.push_back( token );
+            const char first = token[ 0 ];
+            if( first == '#' )
+            {
+                const TimeUnits time = Time( token );
+                if( anyTime && time < last )
+                    throw Error( "time " + std::string( token ) + " is earlier than the one before" );
+                anyTime = true;
+                last = time;
+                timeline.Time( time );
+            }
+            else if( first == '0' || first == '1' || first == 'x' || first == 'X' || first == 'z' || first == 'Z' )
+            {
+                token.remove_prefix( 1 );
+                anyValue |= Value( timeline, token, first );
+            }
+            else if( first == '$' )
+                Keyword( token );
+            else if( first == 'b' || first == 'B' || first == 'r' || first == 'R' )
+            {
+                // The value's token is gone once the next is read: keep what a 1-bit wire needs.
+                const bool scalar = ( first == 'b' || first == 'B' ) && token.size() == 2;
+                const char level = scalar ? token[ 1 ] : '\0';
+                mValue.assign( token );
+                std::string_view id;
+                if( !mTokens.Next( id ) )
+                    throw Error( "'" + mValue + "' has no identifier" );
+                const unsigned* channel = mIds.Find( id );
+                if( channel == nullptr )
+                    throw Error( "unknown identifier '" + std::string( id ) + "'" );
+                if( scalar && *channel != VcdIdentifiers::cNoChannel )
+                    anyValue |= Value( timeline, id, level );
+            }
+            else
+                throw Error( "unexpected '" + std::string( token ) + "'" );
         }
-        throw Error( keyword + " has no $end" );
+        if( mSummary.channels.empty() )
+            throw CaptureError( mPath + ": no 1-bit wires" );
+        if( !anyValue )
+            throw CaptureError( mPath + ": no value changes" );
+        // Levels without any time are those of time 0.
+        if( !anyTime )
+            timeline.Time( 0 );
     }
 
-    void Keyword( const std::string& keyword )
+    TimeUnits Time( std::string_view token ) const
+    {
+        if( mMultiplier == 0 )
+            throw Error( "a time comes before $timescale" );
+        const std::string_view digits = token.substr( 1 );
+        U64 count = 0;
+        if( digits.empty() || digits.size() > 19 )
+            throw Error( "'" + std::string( token ) + "' is not a time" );
+        for( char c : digits )
+        {
+            if( c < '0' || c > '9' )
+                throw Error( "'" + std::string( token ) + "' is not a time" );
+            count = count * 10 + U64( c - '0' );
+        }
+        DecimalTime time;
+        if( !ScaledDecimalTime( count, mMultiplier, mDecimals, time ) )
+            throw Error( "time " + std::string( token ) + " is out of range" );
+        return time.units;
+    }
+
+    // A 1-bit value change; false for a variable that is passed over.
+    template <typename Timeline>
+    bool Value( Timeline& timeline, std::string_view id, char value )
+    {
+        if( id.empty() )
+            throw Error( "a value change without an identifier" );
+        const unsigned* first = mIds.Find( id );
+        if( first == nullptr )
+            throw Error( "unknown identifier '" + std::string( id ) + "'" );
+        if( *first == VcdIdentifiers::cNoChannel )
+            return false;
+        if( value == 'x' || value == 'X' )
+        {
+            mSummary.unknownLevels += mDeclaring != nullptr;
+            return true;
+        }
+        if( value == 'z' || value == 'Z' )
+            mSummary.floatingLevels += mDeclaring != nullptr;
+        const BitState level = value == '0' ? BIT_LOW : BIT_HIGH;
+        for( unsigned channel = *first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
+            timeline.Level( channel, level );
+        return true;
+    }
+
+    void Keyword( std::string_view keyword )
     {
         // These only frame value changes, which are read as they come.
         if( keyword == "$end" || keyword == "$dumpvars" || keyword == "$dumpall" || keyword == "$dumpon" ||
             keyword == "$dumpoff" )
             return;
-        const std::vector<std::string> body = Body( keyword );
-        if( keyword == "$timescale" )
-            Timescale( body );
-        else if( keyword == "$var" )
-            Variable( body );
+        const std::string name( keyword );
+        const bool declaration = keyword == "$timescale" || keyword == "$scope" || keyword == "$upscope" || keyword == "$var";
+        mBody.clear();
+        std::string_view token;
+        for( ;; )
+        {
+            if( !mTokens.Next( token ) )
+                throw Error( name + " has no $end" );
+            if( token == "$end" )
+                break;
+            if( declaration )
+                mBody.emplace_back( token );
+        }
+        if( name == "$timescale" )
+            Timescale();
+        else if( name == "$scope" )
+            mScope.push_back( mBody.size() >= 2 ? mBody[ 1 ] : std::string() );
+        else if( name == "$upscope" && !mScope.empty() )
+            mScope.pop_back();
+        else if( name == "$var" && mDeclaring != nullptr )
+            Variable();
     }
 
-    void Timescale( const std::vector<std::string>& body )
+    void Timescale()
     {
         std::string text;
-        for( const std::string& part : body )
+        for( const std::string& part : mBody )
             text += part;
         size_t digits = 0;
         while( digits < text.size() && std::isdigit( static_cast<unsigned char>( text[ digits ] ) ) )
@@ -138,76 +240,47 @@ class VcdReader
         throw Error( "timescale '" + text + "' is not 1, 10 or 100 s, ms, us, ns, ps or fs" );
     }
 
-    void Variable( const std::vector<std::string>& body )
+    void Variable()
     {
-        if( body.size() < 4 )
+        if( mBody.size() < 4 )
             throw Error( "$var needs a type, a size, an identifier and a name" );
-        const std::string& id = body[ 2 ];
-        if( body[ 0 ] != "wire" || body[ 1 ] != "1" )
-        {
-            mOtherIds.insert( id );
+        unsigned& first = mIds.Add( mBody[ 2 ] );
+        if( mBody[ 0 ] != "wire" || mBody[ 1 ] != "1" )
             return;
-        }
-        std::string name = body[ 3 ];
-        for( size_t i = 4; i < body.size(); ++i )
-            name += body[ i ]; // a bit select such as "[0]"
-        mWires[ id ].push_back( mNames.size() );
-        mNames.push_back( name );
-    }
-
-    void Time( const std::string& token )
-    {
-        if( mMultiplier == 0 )
-            throw Error( "a time comes before $timescale" );
-        const std::string digits = token.substr( 1 );
-        if( digits.empty() || digits.size() > 19 ||
-            digits.find_first_not_of( "0123456789" ) != std::string::npos )
-            throw Error( "'" + token + "' is not a time" );
-        DecimalTime time;
-        if( !ScaledDecimalTime( std::stoull( digits ), mMultiplier, mDecimals, time ) )
-            throw Error( "time " + token + " is out of range" );
-        if( !mTimes.empty() && time.units < mTimes.back().units )
-            throw Error( "time " + token + " is earlier than the one before" );
-        mTimes.push_back( time );
-    }
-
-    void Value( const std::string& id, BitState level )
-    {
-        if( id.empty() )
-            throw Error( "a value change without an identifier" );
-        const auto wire = mWires.find( id );
-        if( wire != mWires.end() )
+        // Wires sharing an identifier are one signal under several names.
+        const unsigned channel = unsigned( mSummary.channels.size() );
+        mNextAlias.push_back( VcdIdentifiers::cNoChannel );
+        if( first == VcdIdentifiers::cNoChannel )
+            first = channel;
+        else
         {
-            // Changes before the first time belong to it: they are the levels at sample 0.
-            const size_t time = mTimes.empty() ? 0 : mTimes.size() - 1;
-            for( size_t channel : wire->second )
-                mChanges.push_back( Change{ time, channel, level } );
+            unsigned last = first;
+            while( mNextAlias[ last ] != VcdIdentifiers::cNoChannel )
+                last = mNextAlias[ last ];
+            mNextAlias[ last ] = channel;
         }
-        else if( mOtherIds.count( id ) == 0 )
-            throw Error( "unknown identifier '" + id + "'" );
+        ChannelSummary summary;
+        for( const std::string& scope : mScope )
+            summary.name += scope + ".";
+        summary.name += mBody[ 3 ];
+        for( size_t i = 4; i < mBody.size(); ++i )
+            summary.name += mBody[ i ]; // a bit select such as "[0]"
+        mSummary.channels.push_back( summary );
+        mDeclaring->AddLine();
     }
 
-    void Vector( const std::string& token )
-    {
-        std::string id;
-        if( !mTokens.Next( id ) )
-            throw Error( "'" + token + "' has no identifier" );
-        const bool scalar = ( token[ 0 ] == 'b' || token[ 0 ] == 'B' ) && token.size() == 2;
-        if( scalar && mWires.count( id ) )
-            Value( id, token[ 1 ] == '1' ? BIT_HIGH : BIT_LOW );
-        else if( mWires.count( id ) == 0 && mOtherIds.count( id ) == 0 )
-            throw Error( "unknown identifier '" + id + "'" );
-    }
-
-    std::string mPath;
+    TextScanner mText;
     Tokens mTokens;
-    U64 mMultiplier = 0; // the timescale: mMultiplier * 10^-mDecimals s
+    std::string mPath;
+    EdgeCounter* mDeclaring = nullptr; // in the first pass, which reads the declarations
+    std::string mValue;                // a vector's value, for a message
+    VcdIdentifiers mIds;
+    std::vector<unsigned> mNextAlias; // per channel, the next wire of its identifier
+    std::vector<std::string> mScope;
+    std::vector<std::string> mBody; // a declaration's tokens
+    U64 mMultiplier = 0;            // the timescale: mMultiplier * 10^-mDecimals s
     int mDecimals = 0;
-    std::map<std::string, std::vector<size_t>> mWires; // identifier -> channels
-    std::set<std::string> mOtherIds;
-    std::vector<std::string> mNames;
-    std::vector<DecimalTime> mTimes;
-    std::vector<Change> mChanges;
+    GridPlacer mGrid;
 };
 
 std::string Identifier( size_t index )
@@ -222,11 +295,9 @@ std::string Identifier( size_t index )
 }
 }
 
-Capture ReadVcd( const std::string& path, U64 sampleRate )
+std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate )
 {
-    std::ifstream in = OpenCaptureFile( path );
-    VcdReader reader( path, in );
-    return reader.Read( sampleRate );
+    return std::make_unique<VcdReader>( path, sampleRate );
 }
 
 void WriteVcd( const Capture& capture, const std::string& path )
@@ -240,7 +311,7 @@ void WriteVcd( const Capture& capture, const std::string& path )
     const int unit = ( decimals + 2 ) / 3;
     const char* const multiplier[] = { "1", "10", "100" };
     out << "$timescale " << multiplier[ unit * 3 - decimals ] << ' ' << cUnits[ unit ] << " $end\n";
-    out << "$scope module capture $end\n";
+    // No scope: the wires' paths are then the capture's own channel names.
     for( size_t c = 0; c < capture.channels.size(); ++c )
     {
         std::string name = capture.channels[ c ].name;
@@ -249,7 +320,7 @@ void WriteVcd( const Capture& capture, const std::string& path )
                 ch = '_';
         out << "$var wire 1 " << Identifier( c ) << ' ' << ( name.empty() ? "_" : name ) << " $end\n";
     }
-    out << "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
+    out << "$enddefinitions $end\n#0\n$dumpvars\n";
     for( size_t c = 0; c < capture.channels.size(); ++c )
         out << ( capture.channels[ c ].initial == BIT_HIGH ? '1' : '0' ) << Identifier( c ) << '\n';
     out << "$end\n";

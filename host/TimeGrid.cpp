@@ -1,27 +1,61 @@
 #include "TimeGrid.h"
 #include "Capture.h"
 #include <algorithm>
-#include <cctype>
 
 namespace
 {
 // Times stay below 10^12 s, so every value in TimeUnits stays below 10^36 (int128 holds 1.7e38).
 constexpr int cMaxWholeDigits = 12;
+constexpr int cMaxDigits = cMaxWholeDigits + cTimeDecimals;
+
+struct Powers
+{
+    TimeUnits of[ cMaxDigits + 1 ];
+    Powers()
+    {
+        of[ 0 ] = 1;
+        for( int n = 1; n <= cMaxDigits; ++n )
+            of[ n ] = of[ n - 1 ] * 10;
+    }
+};
+const Powers cPowers;
+
+struct Powers64
+{
+    U64 of[ 20 ];
+    Powers64()
+    {
+        of[ 0 ] = 1;
+        for( int n = 1; n < 20; ++n )
+            of[ n ] = of[ n - 1 ] * 10;
+    }
+};
+const Powers64 cPowers64;
 
 TimeUnits Pow10( int n )
 {
-    TimeUnits value = 1;
-    while( n-- > 0 )
-        value *= 10;
-    return value;
+    return cPowers.of[ n ];
 }
 
-const TimeUnits cLimit = Pow10( cMaxWholeDigits + cTimeDecimals );
+const TimeUnits cPerSecond = Pow10( cTimeDecimals );
+const TimeUnits cU64Limit = TimeUnits( 1 ) << 64;
 
 TimeUnits Gcd( TimeUnits a, TimeUnits b )
 {
     while( b != 0 )
     {
+        // Most values of a capture fit 64 bits, where a division is far cheaper.
+        if( a < cU64Limit && b < cU64Limit )
+        {
+            U64 x = U64( a ), y = U64( b );
+            while( y != 0 )
+            {
+                const U64 r = x % y;
+                x = y;
+                y = r;
+            }
+            return x;
+        }
         const TimeUnits r = a % b;
         a = b;
         b = r;
@@ -42,28 +76,52 @@ U64 ToSample( TimeUnits value )
         throw CaptureError( "the capture is too long for its sample rate" );
     return static_cast<U64>( value );
 }
+
+bool IsDigit( char c )
+{
+    return c >= '0' && c <= '9';
+}
 }
 
-bool ParseDecimalTime( const std::string& text, DecimalTime& time )
+bool ParseDecimalTime( std::string_view text, DecimalTime& time, int unitExponent )
 {
+    const size_t n = text.size();
     size_t i = 0;
     bool negative = false;
-    if( i < text.size() && ( text[ i ] == '+' || text[ i ] == '-' ) )
+    if( i < n && ( text[ i ] == '+' || text[ i ] == '-' ) )
         negative = text[ i++ ] == '-';
 
-    std::string digits; // every digit of the mantissa, leading zeros dropped
-    int exponent = 0;   // of the last digit
-    bool anyDigit = false, point = false;
-    for( ; i < text.size(); ++i )
+    // The mantissa's digits from the first nonzero one; zeros after the last nonzero digit are
+    // only counted, since they say nothing about the resolution's limits. Up to 19 digits the
+    // mantissa is gathered in 64 bits, which is much faster.
+    U64 narrow = 0;
+    TimeUnits wide = 0;
+    int digits = 0, heldZeros = 0;
+    int exponent = 0; // of the last digit read
+    bool anyDigit = false, point = false, tooLong = false;
+    for( ; i < n; ++i )
     {
         const char c = text[ i ];
-        if( std::isdigit( static_cast<unsigned char>( c ) ) )
+        if( IsDigit( c ) )
         {
             anyDigit = true;
-            if( !( digits.empty() && c == '0' ) )
-                digits += c;
             if( point )
                 --exponent;
+            if( c == '0' )
+            {
+                heldZeros += digits > 0;
+                continue;
+            }
+            const int grown = digits + heldZeros + 1;
+            if( grown <= 19 )
+                narrow = narrow * cPowers64.of[ heldZeros + 1 ] + U64( c - '0' );
+            else if( grown <= cMaxDigits )
+                // More digits than any time in range can have are refused below all the same.
+                wide = ( digits <= 19 ? TimeUnits( narrow ) : wide ) * Pow10( heldZeros + 1 ) + ( c - '0' );
+            else
+                tooLong = true;
+            digits = grown <= cMaxDigits ? grown : digits;
+            heldZeros = 0;
         }
         else if( c == '.' && !point )
             point = true;
@@ -72,15 +130,15 @@ bool ParseDecimalTime( const std::string& text, DecimalTime& time )
     }
     if( !anyDigit )
         return false;
-    if( i < text.size() && ( text[ i ] == 'e' || text[ i ] == 'E' ) )
+    if( i < n && ( text[ i ] == 'e' || text[ i ] == 'E' ) )
     {
         ++i;
         bool negativeExponent = false;
-        if( i < text.size() && ( text[ i ] == '+' || text[ i ] == '-' ) )
+        if( i < n && ( text[ i ] == '+' || text[ i ] == '-' ) )
             negativeExponent = text[ i++ ] == '-';
         const size_t start = i;
         int value = 0;
-        for( ; i < text.size() && std::isdigit( static_cast<unsigned char>( text[ i ] ) ); ++i )
+        for( ; i < n && IsDigit( text[ i ] ); ++i )
         {
             if( i - start >= 4 )
                 return false;
@@ -90,28 +148,119 @@ bool ParseDecimalTime( const std::string& text, DecimalTime& time )
             return false;
         exponent += negativeExponent ? -value : value;
     }
-    if( i != text.size() )
+    if( i != n || tooLong )
         return false;
-
-    // Trailing zeros say nothing about the resolution's limits; drop them.
-    while( !digits.empty() && digits.back() == '0' )
-    {
-        digits.pop_back();
-        ++exponent;
-    }
-    if( digits.empty() )
+    if( digits == 0 )
     {
         time.units = 0;
         return true;
     }
-    if( exponent < -cTimeDecimals || int( digits.size() ) + exponent > cMaxWholeDigits )
+    exponent += heldZeros + unitExponent;
+    if( exponent < -cTimeDecimals || digits + exponent > cMaxWholeDigits )
         return false;
-    TimeUnits units = 0;
-    for( char c : digits )
-        units = units * 10 + ( c - '0' );
-    units *= Pow10( exponent + cTimeDecimals );
+    const TimeUnits units = ( digits <= 19 ? TimeUnits( narrow ) : wide ) * Pow10( exponent + cTimeDecimals );
     time.units = negative ? -units : units;
     return true;
+}
+
+void GridFinder::Add( TimeUnits time )
+{
+    if( !mAny )
+    {
+        mAny = true;
+        mOrigin = time < 0 ? time : 0;
+        mLast = time;
+        SetGcd( time < 0 ? -time : time ); // the first time and time 0 both lie on the grid
+        return;
+    }
+    const TimeUnits difference = time - mLast;
+    mLast = time;
+    // Each time's distance from the origin is the last one's plus this difference, so the gcd
+    // of the differences is that of the distances. Mostly the difference is a multiple of it.
+    if( difference == 0 )
+        return;
+    if( mShift >= 0 && difference < cU64Limit )
+    {
+        const U64 d = U64( difference );
+        if( ( d & ( ( U64( 1 ) << mShift ) - 1 ) ) == 0 && ( d >> mShift ) * mInverse <= mLargest )
+            return;
+    }
+    SetGcd( Gcd( mGcd, difference ) );
+}
+
+void GridFinder::SetGcd( TimeUnits gcd )
+{
+    mGcd = gcd;
+    mShift = -1;
+    if( gcd == 0 || gcd >= cU64Limit )
+        return;
+    U64 odd = U64( gcd );
+    mShift = __builtin_ctzll( odd );
+    odd >>= mShift;
+    // The inverse modulo 2^64 by Newton's iteration: each step doubles the correct bits.
+    U64 inverse = odd;
+    for( int i = 0; i < 5; ++i )
+        inverse *= 2 - odd * inverse;
+    mInverse = inverse;
+    mLargest = ~U64( 0 ) / odd;
+}
+
+TimeUnits GridFinder::Step() const
+{
+    return Gcd( cPerSecond, mGcd );
+}
+
+GridPlacer GridPlacer::Finest( const GridFinder& finder )
+{
+    const TimeUnits step = finder.Step();
+    const TimeUnits rate = cPerSecond / step;
+    if( rate > 1000000000 )
+        return AtRate( finder.Origin(), 1000000000 );
+    GridPlacer grid;
+    grid.mOrigin = finder.Origin();
+    grid.mRate = U64( rate );
+    grid.mStep = step;
+    return grid;
+}
+
+GridPlacer GridPlacer::AtRate( TimeUnits origin, U64 rate )
+{
+    GridPlacer grid;
+    grid.mOrigin = origin;
+    grid.mRate = rate;
+    return grid;
+}
+
+U64 GridPlacer::Place( TimeUnits time )
+{
+    if( mAny && time == mLastTime )
+        return mLastSample;
+    U64 sample;
+    if( mStep != 0 )
+    {
+        // Times mostly rise by small steps: a 64-bit division from the last one.
+        const TimeUnits difference = time - mLastTime;
+        if( mAny && difference > 0 && difference < cU64Limit && mStep < cU64Limit )
+            sample = ToSample( TimeUnits( mLastSample ) + U64( difference ) / U64( mStep ) );
+        else
+            sample = ToSample( ( time - mOrigin ) / mStep );
+    }
+    else
+    {
+        // d * rate can exceed int128; split d into whole seconds and the rest.
+        const TimeUnits d = time - mOrigin;
+        const TimeUnits whole = d / cPerSecond, rest = d % cPerSecond;
+        sample = ToSample( whole * mRate + RoundDiv( rest * mRate, cPerSecond ) );
+    }
+    mAny = true;
+    mLastTime = time;
+    mLastSample = sample;
+    return sample;
+}
+
+TimeUnits ScaledTime( U64 value, int exponent )
+{
+    return TimeUnits( value ) * Pow10( exponent + cTimeDecimals );
 }
 
 bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time )
@@ -119,54 +268,11 @@ bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& ti
     if( decimals < 0 || decimals > cTimeDecimals )
         return false;
     const TimeUnits product = TimeUnits( count ) * multiplier; // below 2^64 * 2^64 / 2
-    const TimeUnits scale = Pow10( cTimeDecimals - decimals );
-    if( product >= cLimit / scale )
+    // Below 10^12 s: product * 10^-decimals < 10^12.
+    if( product >= Pow10( cMaxWholeDigits + decimals ) )
         return false;
-    time.units = product * scale;
+    time.units = product * Pow10( cTimeDecimals - decimals );
     return true;
-}
-
-SampleGrid PlaceOnGrid( const std::vector<DecimalTime>& times, U64 sampleRate )
-{
-    SampleGrid grid;
-    if( times.empty() )
-    {
-        grid.sampleRate = sampleRate;
-        return grid;
-    }
-    const TimeUnits origin = times.front().units < 0 ? times.front().units : 0;
-    const TimeUnits perSecond = Pow10( cTimeDecimals );
-    grid.samples.reserve( times.size() );
-
-    if( sampleRate == 0 )
-    {
-        TimeUnits differences = -origin; // time 0 lies on the grid too
-        for( const DecimalTime& time : times )
-            differences = Gcd( time.units - origin, differences );
-        // The largest step dividing every time whose rate is a whole number of hertz.
-        const TimeUnits step = Gcd( perSecond, differences );
-        const TimeUnits rate = perSecond / step;
-        if( rate <= 1000000000 )
-        {
-            grid.sampleRate = static_cast<U64>( rate );
-            for( const DecimalTime& time : times )
-                grid.samples.push_back( ToSample( ( time.units - origin ) / step ) );
-            grid.triggerSample = ToSample( -origin / step );
-            return grid;
-        }
-        sampleRate = 1000000000;
-    }
-
-    grid.sampleRate = sampleRate;
-    // d * rate can exceed int128; split d into whole seconds and the rest.
-    auto place = [ & ]( TimeUnits d ) {
-        const TimeUnits whole = d / perSecond, rest = d % perSecond;
-        return ToSample( whole * sampleRate + RoundDiv( rest * sampleRate, perSecond ) );
-    };
-    for( const DecimalTime& time : times )
-        grid.samples.push_back( place( time.units - origin ) );
-    grid.triggerSample = place( -origin );
-    return grid;
 }
 
 int ExactDecimals( U64 sampleRate, int maxDecimals )

@@ -4,7 +4,7 @@
 // floating-point rounding.
 #include <AnalyzerTypes.h>
 #include <string>
-#include <vector>
+#include <string_view>
 
 __extension__ typedef __int128 TimeUnits;
 
@@ -15,26 +15,67 @@ struct DecimalTime
     TimeUnits units = 0; // in 1e-24 s
 };
 
-// Parses a decimal number of seconds: optional sign, digits with an optional point, optional
-// exponent ("-1.5e-6"). False when malformed, finer than 1e-24 s or not below 1e12 s.
-bool ParseDecimalTime( const std::string& text, DecimalTime& time );
-// `count` steps of 10^-decimals s (decimals 0..24); false when out of range.
-bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time );
+// Parses a decimal number: optional sign, digits with an optional point, optional exponent
+// ("-1.5e-6"), in units of 10^unitExponent s (0: seconds, -6: microseconds). False when
+// malformed, finer than 1e-24 s or not below 1e12 s. Allocates nothing.
+bool ParseDecimalTime( std::string_view text, DecimalTime& time, int unitExponent = 0 );
 
-struct SampleGrid
+// The coarsest grid on which a run of non-decreasing times falls exactly, found one time at a
+// time. Sample 0 is time 0, or the first time when that is negative (times before the
+// trigger), so that times measured from the trigger sample are the file's own.
+class GridFinder
 {
-    U64 sampleRate = 0;
-    std::vector<U64> samples; // per time, its sample
-    U64 triggerSample = 0;    // the sample of time 0
+  public:
+    void Add( TimeUnits time );
+    bool Empty() const { return !mAny; }
+    TimeUnits Origin() const { return mOrigin; }
+    TimeUnits Last() const { return mLast; }
+    // The largest step dividing every time whose rate is a whole number of hertz; the rate may
+    // exceed 1 GHz (then the grid is capped, see GridPlacer).
+    TimeUnits Step() const;
+
+  private:
+    bool mAny = false;
+    TimeUnits mOrigin = 0, mLast = 0;
+    void SetGcd( TimeUnits gcd );
+
+    TimeUnits mGcd = 0; // of every time less the origin
+    // A multiple of the gcd, when it fits 64 bits, is told without a division: its low mShift
+    // bits are zero and the rest times the inverse of the gcd's odd part stays small.
+    U64 mInverse = 0, mLargest = 0;
+    int mShift = -1; // -1: no such test
 };
 
-// Places non-decreasing times on a grid. Sample 0 is time 0, or the first time when that is
-// negative (times before the trigger), so that times measured from the trigger sample are the
-// file's own. With sampleRate 0, the grid is the coarsest one on
-// which every time falls exactly, as an integral rate of at most 1 GHz (beyond that, 1 GHz and
-// each time rounds to the nearest nanosecond). Otherwise each time rounds to the nearest
-// sample. Throws CaptureError when a sample number would not fit.
-SampleGrid PlaceOnGrid( const std::vector<DecimalTime>& times, U64 sampleRate );
+// Places times on a grid: with an exact step (every time a multiple of it from the origin),
+// or at a rate, each time rounded to the nearest sample. Throws CaptureError when a sample
+// number would not fit.
+class GridPlacer
+{
+  public:
+    GridPlacer() = default;
+    // The finest grid of the times the finder saw: exact up to 1 GHz, else 1 GHz rounded.
+    static GridPlacer Finest( const GridFinder& finder );
+    // `rate` with each time rounded to the nearest sample.
+    static GridPlacer AtRate( TimeUnits origin, U64 rate );
+
+    U64 Rate() const { return mRate; }
+    bool Exact() const { return mStep != 0; }
+    U64 Place( TimeUnits time );
+
+  private:
+    TimeUnits mOrigin = 0;
+    U64 mRate = 0;
+    TimeUnits mStep = 0;  // exact grids
+    TimeUnits mLastTime = 0;
+    U64 mLastSample = 0;
+    bool mAny = false;
+};
+
+// value * 10^exponent s, for a value and exponent already known to be in range (the result
+// below 10^12 s, exponent at least -24).
+TimeUnits ScaledTime( U64 value, int exponent );
+// `count` steps of 10^-decimals s (decimals 0..24); false when out of range.
+bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time );
 
 // How a writer prints the time of a sample: the fewest decimals (up to maxDecimals) in which
 // every sample time at the rate is exact; maxDecimals when there are none.

@@ -10,9 +10,8 @@ class VcdStream : public CaptureStream
   public:
     explicit VcdStream( const std::string& path ) : mFile( path )
     {
-        mFile.Put( "$timescale 10 ns $end\n$scope module bus $end\n"
-                   "$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n"
-                   "$upscope $end\n$enddefinitions $end\n" );
+        // No scope, so that the wires' names are SCL and SDA themselves, not paths below one.
+        mFile.Put( "$timescale 10 ns $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n$enddefinitions $end\n" );
     }
 
     void Change( uint64_t sample, unsigned levels ) override

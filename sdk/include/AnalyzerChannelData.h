@@ -6,6 +6,7 @@ namespace standin
 {
 class ChannelStore;
 class Feed;
+struct TransitionBlock;
 }
 
 class AnalyzerChannelData
@@ -35,8 +36,10 @@ class AnalyzerChannelData
   private:
     bool RefreshVisible();
     void WaitForMoreData();
-    // Extends the cached transitions up to the session's current view of the delivered data.
+    // Extends the cached transitions up to the session's current view of the delivered data,
+    // within the block holding the cursor; hands back a block the cursor has passed.
     void Sync();
+    U64 SampleInBlock( U64 index ) const;
     void Step();
     void ConsumeUpTo( U64 sample );
     void CatchUp( U64 sample );
@@ -44,9 +47,12 @@ class AnalyzerChannelData
 
     standin::ChannelStore* mStore;
     standin::Feed* mFeed;
+    const standin::TransitionBlock* mBlock; // the oldest block the channel holds, null before any
+    U64 mBlockStart;   // index of its first transition
+    U64 mReported;     // transitions reported as consumed
     U64 mPosition;
     U64 mIndex;        // transitions at or before mPosition
-    U64 mVisible;      // transitions known to be delivered
+    U64 mVisible;      // transitions known to be delivered, never beyond mBlock
     U64 mDeliveredEnd; // every transition below this is among the first mVisible
     U64 mNextEdge;     // sample of transition mIndex, while mIndex < mVisible
     U64 mInitial;      // level at sample 0

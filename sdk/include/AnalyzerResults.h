@@ -74,6 +74,10 @@ struct StoredMarker
     U64 sample;
     int kind;
     Channel channel;
+    bool operator==( const StoredMarker& other ) const
+    {
+        return sample == other.sample && kind == other.kind && channel == other.channel;
+    }
 };
 struct StoredFrameV2
 {

@@ -2,16 +2,18 @@
 #include "ChannelStore.h"
 #include <algorithm>
 
-namespace
-{
-// At most this many transitions are taken into a cursor's cache at once, so that even a
-// worker busy with a long delivered capture meets the stop flag regularly.
-constexpr U64 cWindow = U64( 1 ) << 16;
-}
+using standin::TransitionBlock;
+
+// The cursor takes at most one block into its cache at once, so that even a worker busy with
+// a long delivered capture meets the stop flag regularly.
+static_assert( TransitionBlock::cSize <= ( U64( 1 ) << 16 ), "a block is the cursor's cache window" );
 
 AnalyzerChannelData::AnalyzerChannelData( standin::ChannelStore* store )
     : mStore( store ),
       mFeed( &store->GetFeed() ),
+      mBlock( nullptr ),
+      mBlockStart( 0 ),
+      mReported( 0 ),
       mPosition( 0 ),
       mIndex( 0 ),
       mVisible( 0 ),
@@ -22,6 +24,12 @@ AnalyzerChannelData::AnalyzerChannelData( standin::ChannelStore* store )
 }
 
 AnalyzerChannelData::~AnalyzerChannelData() = default;
+
+// Inline: an exported member of the shared library would be called through the PLT per edge.
+inline U64 AnalyzerChannelData::SampleInBlock( U64 index ) const
+{
+    return mBlock->samples[ index - mBlockStart ];
+}
 
 U64 AnalyzerChannelData::GetSampleNumber()
 {
@@ -68,7 +76,7 @@ void AnalyzerChannelData::Step()
 {
     ++mIndex;
     if( mIndex < mVisible )
-        mNextEdge = mStore->Transitions().At( mIndex );
+        mNextEdge = SampleInBlock( mIndex );
 }
 
 void AnalyzerChannelData::ConsumeUpTo( U64 sample )
@@ -80,18 +88,35 @@ void AnalyzerChannelData::ConsumeUpTo( U64 sample )
 void AnalyzerChannelData::Sync()
 {
     const U64 view = mFeed->View();
-    const standin::TransitionList& list = mStore->Transitions();
+    standin::TransitionList& list = mStore->Transitions();
     const U64 count = list.PublishedCount();
-    const U64 limit = count - mIndex > cWindow ? mIndex + cWindow : count;
+    if( mBlock == nullptr )
+    {
+        mBlock = list.Front();
+        if( mBlock == nullptr )
+        {
+            mDeliveredEnd = view; // no transition yet: none lies below the view
+            return;
+        }
+    }
+    U64 blockEnd = mBlockStart + TransitionBlock::cSize;
+    if( mIndex == blockEnd && count > blockEnd )
+    {
+        // The cursor has passed the whole block and never reads behind itself.
+        mBlock = list.ReleaseFront();
+        mBlockStart = blockEnd;
+        blockEnd += TransitionBlock::cSize;
+    }
+    const U64 limit = std::min( count, blockEnd );
     // First transition of [mVisible, limit) at or after the view; usually the whole range is below it.
     U64 i = limit;
-    if( mVisible < limit && list.At( limit - 1 ) >= view )
+    if( mVisible < limit && SampleInBlock( limit - 1 ) >= view )
     {
         U64 low = mVisible, high = limit - 1;
         while( low < high )
         {
             const U64 middle = low + ( high - low ) / 2;
-            if( list.At( middle ) < view )
+            if( SampleInBlock( middle ) < view )
                 low = middle + 1;
             else
                 high = middle;
@@ -99,10 +124,20 @@ void AnalyzerChannelData::Sync()
         i = low;
     }
     mVisible = i;
-    // A full window ends before the view: only samples below its first left-out edge are known.
-    mDeliveredEnd = i < count ? std::min( list.At( i ), view ) : view;
+    // A full block ends before the view: only samples below the next block's first edge are known.
+    if( i == count )
+        mDeliveredEnd = view;
+    else
+        mDeliveredEnd =
+            std::min( i < blockEnd ? SampleInBlock( i ) : mBlock->next.load( std::memory_order_relaxed )->samples[ 0 ],
+                      view );
     if( mIndex < mVisible )
-        mNextEdge = list.At( mIndex );
+        mNextEdge = SampleInBlock( mIndex );
+    if( mIndex != mReported )
+    {
+        mFeed->NoteConsumed( mIndex - mReported );
+        mReported = mIndex;
+    }
 }
 
 bool AnalyzerChannelData::RefreshVisible()

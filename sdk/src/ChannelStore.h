@@ -8,15 +8,15 @@ namespace standin
 class ChannelStore
 {
   public:
-    ChannelStore( const Channel& channel, BitState initial, Feed& feed )
-        : mChannel( channel ), mInitial( initial ), mFeed( feed )
+    ChannelStore( const Channel& channel, BitState initial, Feed& feed, BlockPool& pool )
+        : mChannel( channel ), mInitial( initial ), mFeed( feed ), mTransitions( pool )
     {
     }
 
     const Channel& GetChannel() const { return mChannel; }
     BitState Initial() const { return mInitial; }
     Feed& GetFeed() const { return mFeed; }
-    const TransitionList& Transitions() const { return mTransitions; }
+    TransitionList& Transitions() { return mTransitions; }
 
     // Host side: appends a level change; throws std::invalid_argument for a sample that does
     // not come after everything this channel holds and everything already delivered.

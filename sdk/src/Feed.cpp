@@ -26,12 +26,13 @@ void Feed::RequestStop()
     std::lock_guard<std::mutex> lock( mMutex );
     mStopping.store( true, std::memory_order_release );
     mMoreData.notify_all();
+    mHostCv.notify_all();
 }
 
 bool Feed::WaitParked( std::chrono::milliseconds timeout )
 {
     std::unique_lock<std::mutex> lock( mMutex );
-    return mParkedCv.wait_for( lock, timeout, [ this ] { return mParked || mEnded; } );
+    return mHostCv.wait_for( lock, timeout, [ this ] { return mParked || mEnded; } );
 }
 
 bool Feed::IsParked()
@@ -50,7 +51,44 @@ void Feed::MarkEnded()
 {
     std::lock_guard<std::mutex> lock( mMutex );
     mEnded = true;
-    mParkedCv.notify_all();
+    mHostCv.notify_all();
+}
+
+bool Feed::WaitForRoom( U64 appended, U64 limit, std::chrono::milliseconds timeout )
+{
+    if( appended < limit )
+        return true;
+    const U64 wakeAt = appended - limit + 1; // transitions consumed when there is room
+    std::unique_lock<std::mutex> lock( mMutex );
+    mWakeHostAt.store( wakeAt );
+    const bool room = mHostCv.wait_for( lock, timeout, [ & ] {
+        // A worker waiting for undelivered data consumes nothing until the host goes on.
+        return mConsumed.load() >= wakeAt || ( mWorkerWaits && Delivered() <= mWorkerWaitsBeyond ) || mParked ||
+               mEnded || IsStopping();
+    } );
+    mWakeHostAt.store( cNobodyWaits, std::memory_order_relaxed );
+    return room;
+}
+
+void Feed::NoteConsumed( U64 transitions )
+{
+    const U64 consumed = mConsumed.load( std::memory_order_relaxed ) + transitions;
+    mConsumed.store( consumed );
+    if( consumed >= mWakeHostAt.load() )
+    {
+        std::lock_guard<std::mutex> lock( mMutex );
+        mHostCv.notify_all();
+    }
+}
+
+void Feed::WaitForDelivery( std::unique_lock<std::mutex>& lock, U64 sample )
+{
+    mWorkerWaits = true;
+    mWorkerWaitsBeyond = sample;
+    if( mWakeHostAt.load( std::memory_order_relaxed ) != cNobodyWaits )
+        mHostCv.notify_all();
+    mMoreData.wait( lock );
+    mWorkerWaits = false;
 }
 
 void Feed::ThrowIfStopping() const
@@ -91,9 +129,9 @@ void Feed::AdvanceViewWaiting()
         {
             // Nothing more will come: the worker has produced all it can.
             mParked = true;
-            mParkedCv.notify_all();
+            mHostCv.notify_all();
         }
-        mMoreData.wait( lock );
+        WaitForDelivery( lock, mView );
     }
     SetView( delivered );
 }
@@ -114,7 +152,7 @@ bool Feed::AdvanceViewBeyond( U64 sample )
             delivered = Delivered();
             if( delivered > sample || IsComplete() )
                 break;
-            mMoreData.wait( lock );
+            WaitForDelivery( lock, sample );
         }
     }
     if( delivered <= mView )

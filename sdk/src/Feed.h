@@ -8,6 +8,10 @@
 // channels again afterwards), or when a cursor asks for data and no cursor has yet answered
 // "nothing more" at the current view; otherwise a decoder that asked SCL ("no more edges")
 // and then SDA ("an edge at e") could step over an SCL edge delivered in between.
+//
+// It also carries the back-pressure between the two threads: the worker reports how many
+// transitions its cursors have passed, and the host waits for room only while the worker can
+// still consume without further deliveries.
 #include "AnalyzerTypes.h"
 #include <atomic>
 #include <chrono>
@@ -32,6 +36,14 @@ class Feed
     bool IsParked();
     bool IsEnded();
     void MarkEnded();
+    // Waits until fewer than `limit` of the `appended` transitions are unconsumed, or the
+    // worker waits for data not delivered yet, has parked, ended or is stopping. False on timeout.
+    bool WaitForRoom( U64 appended, U64 limit, std::chrono::milliseconds timeout );
+    // Rises whenever the worker consumes transitions or moves its view.
+    U64 Progress() const
+    {
+        return mConsumed.load( std::memory_order_relaxed ) + mViewMoves.load( std::memory_order_relaxed );
+    }
 
     // ---- worker side (only the worker thread calls these) ----
     U64 View() const { return mView; }
@@ -47,13 +59,19 @@ class Feed
     // Moves the view beyond `sample`, waiting for that data unless the capture is complete.
     // False when the view could not move (complete capture ending at or before the view).
     bool AdvanceViewBeyond( U64 sample );
+    // A cursor has passed `transitions` more (reported per block or per refresh, not per edge).
+    void NoteConsumed( U64 transitions );
 
   private:
     void SetView( U64 view )
     {
         mView = view;
         mNothingMoreAtView = false;
+        mViewMoves.store( mViewMoves.load( std::memory_order_relaxed ) + 1, std::memory_order_relaxed );
     }
+    // Waits once for a delivery beyond `sample`, letting a host waiting for room go on.
+    void WaitForDelivery( std::unique_lock<std::mutex>& lock, U64 sample );
+    static constexpr U64 cNobodyWaits = ~U64( 0 );
 
     std::atomic<U64> mDelivered{ 0 };
     std::atomic<bool> mComplete{ false };
@@ -61,9 +79,17 @@ class Feed
 
     std::mutex mMutex;
     std::condition_variable mMoreData; // the worker waits here
-    std::condition_variable mParkedCv; // the host waits here
+    std::condition_variable mHostCv;   // the host waits here
     bool mParked = false;              // guarded by mMutex
     bool mEnded = false;               // guarded by mMutex
+    bool mWorkerWaits = false;         // guarded by mMutex
+    U64 mWorkerWaitsBeyond = 0;        // guarded by mMutex: the sample the worker needs delivered
+
+    // Written by the worker alone. With mWakeHostAt (set by the host under mMutex) it forms a
+    // store-then-load pair on each side, so that one side always sees the other's store.
+    std::atomic<U64> mConsumed{ 0 };
+    std::atomic<U64> mWakeHostAt{ cNobodyWaits };
+    std::atomic<U64> mViewMoves{ 0 };
 
     U64 mView = 0;
     bool mNothingMoreAtView = false;

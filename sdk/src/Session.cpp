@@ -1,6 +1,7 @@
 #include "standin/Session.h"
 #include "Analyzer.h"
 #include "AnalyzerChannelData.h"
+#include "BlockPool.h"
 #include "ChannelStore.h"
 #include "Feed.h"
 #include "WorkerStop.h"
@@ -9,16 +10,35 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace standin
 {
+namespace
+{
+// A capture may have tens of thousands of channels with large, sparse indices.
+struct ChannelHash
+{
+    size_t operator()( const Channel& channel ) const
+    {
+        U64 key = channel.mDeviceId * 0x9E3779B97F4A7C15ull;
+        key ^= ( U64( channel.mChannelIndex ) << 1 | U64( channel.mDataType ) ) + ( key >> 29 );
+        return size_t( key * 0xBF58476D1CE4E5B9ull );
+    }
+};
+}
+
 struct Session::Impl
 {
     Feed feed;
+    BlockPool pool; // outlives the stores, which hand their blocks back
     // Stores and cursors never move once made: the worker keeps their addresses.
     std::vector<std::unique_ptr<ChannelStore>> stores;
     std::vector<std::unique_ptr<AnalyzerChannelData>> cursors;
+    std::unordered_map<Channel, size_t, ChannelHash> byChannel;
     size_t lastFed = 0; // the channel of the previous AddTransition, tried first
+    U64 appended = 0;   // host side: transitions added over all channels
+    U64 bufferLimit = U64( 4 ) << 20;
     std::thread worker;
     bool started = false;
     std::mutex failureMutex;
@@ -26,10 +46,8 @@ struct Session::Impl
 
     size_t Find( const Channel& channel ) const
     {
-        for( size_t i = 0; i < stores.size(); ++i )
-            if( stores[ i ]->GetChannel() == channel )
-                return i;
-        return stores.size();
+        const auto found = byChannel.find( channel );
+        return found == byChannel.end() ? stores.size() : found->second;
     }
 };
 
@@ -66,8 +84,9 @@ void Session::AddChannel( const Channel& channel, BitState initial_level )
         throw std::logic_error( "channels must be added before the worker starts" );
     if( mImpl->Find( channel ) != mImpl->stores.size() )
         throw std::invalid_argument( "channel added twice" );
-    mImpl->stores.push_back( std::make_unique<ChannelStore>( channel, initial_level, mImpl->feed ) );
+    mImpl->stores.push_back( std::make_unique<ChannelStore>( channel, initial_level, mImpl->feed, mImpl->pool ) );
     mImpl->cursors.push_back( std::make_unique<AnalyzerChannelData>( mImpl->stores.back().get() ) );
+    mImpl->byChannel.emplace( channel, mImpl->stores.size() - 1 );
 }
 
 void Session::AddTransition( const Channel& channel, U64 sample )
@@ -81,6 +100,7 @@ void Session::AddTransition( const Channel& channel, U64 sample )
         mImpl->lastFed = index;
     }
     mImpl->stores[ index ]->AddTransition( sample );
+    ++mImpl->appended;
 }
 
 void Session::Deliver( U64 end_sample )
@@ -94,6 +114,28 @@ void Session::Complete()
     for( const auto& store : mImpl->stores )
         end = std::max( end, store->EndOfTransitions() );
     mImpl->feed.Complete( end );
+}
+
+void Session::SetBufferLimit( U64 transitions )
+{
+    mImpl->bufferLimit = std::max<U64>( transitions, 1 );
+}
+
+bool Session::WaitForRoom( std::chrono::milliseconds timeout )
+{
+    if( !mImpl->started )
+        return true; // nothing would consume: holding the host back could only hang it
+    return mImpl->feed.WaitForRoom( mImpl->appended, mImpl->bufferLimit, timeout );
+}
+
+U64 Session::WorkerProgress()
+{
+    return mImpl->feed.Progress();
+}
+
+size_t Session::TransitionBlocksHeld() const
+{
+    return mImpl->pool.Held();
 }
 
 void Session::StartWorker()

@@ -1,24 +1,41 @@
 #include "TransitionList.h"
-#include <stdexcept>
 
 namespace standin
 {
 TransitionList::~TransitionList()
 {
-    for( U64* block : mBlocks )
-        delete[] block;
+    // Both threads are done by now.
+    TransitionBlock* block = mFront != nullptr ? mFront : mFirst.load( std::memory_order_relaxed );
+    while( block != nullptr )
+    {
+        TransitionBlock* next = block->next.load( std::memory_order_relaxed );
+        mPool.Give( block );
+        block = next;
+    }
 }
 
 void TransitionList::Append( U64 sample )
 {
     const U64 count = mCount.load( std::memory_order_relaxed );
-    const U64 slot = count + cFirstBlockSize;
-    if( slot < count )
-        throw std::length_error( "too many transitions on one channel" );
-    const unsigned block = unsigned( 63 - __builtin_clzll( slot ) ) - cFirstBlockBits;
-    if( mBlocks[ block ] == nullptr )
-        mBlocks[ block ] = new U64[ cFirstBlockSize << block ];
-    mBlocks[ block ][ slot - ( cFirstBlockSize << block ) ] = sample;
+    const U64 offset = count & ( TransitionBlock::cSize - 1 );
+    if( offset == 0 )
+    {
+        TransitionBlock* block = mPool.Take();
+        if( mTail != nullptr )
+            mTail->next.store( block, std::memory_order_relaxed );
+        else
+            mFirst.store( block, std::memory_order_relaxed );
+        mTail = block; // the count's release below publishes the link
+    }
+    mTail->samples[ offset ] = sample;
     mCount.store( count + 1, std::memory_order_release );
+}
+
+const TransitionBlock* TransitionList::ReleaseFront()
+{
+    TransitionBlock* old = mFront;
+    mFront = old->next.load( std::memory_order_relaxed );
+    mPool.Give( old );
+    return mFront;
 }
 }

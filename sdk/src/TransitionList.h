@@ -1,41 +1,43 @@
 #pragma once
 // One channel's transition samples, appended by the host thread and read by the worker
-// without a lock. Storage is a fixed directory of blocks whose sizes double (4096, 8192, ...),
-// so a published block never moves and the directory itself never reallocates.
-#include "AnalyzerTypes.h"
-#include <atomic>
-#include <cstddef>
+// without a lock. Storage is a chain of fixed-size blocks: a published block never moves, and
+// the worker hands back the oldest once its cursor has passed all of it, so memory follows
+// what lies between the cursor and the host's appends rather than the whole capture.
+#include "BlockPool.h"
 
 namespace standin
 {
 class TransitionList
 {
   public:
-    TransitionList() = default;
+    explicit TransitionList( BlockPool& pool ) : mPool( pool ) {}
     ~TransitionList();
     TransitionList( const TransitionList& ) = delete;
     TransitionList& operator=( const TransitionList& ) = delete;
 
-    // Host side. The entry is written before the count is published (release).
+    // Host side. The entry (and a new block's link) is written before the count is published.
     void Append( U64 sample );
     U64 Size() const { return mCount.load( std::memory_order_relaxed ); } // host side only
 
     // Worker side: entries below the acquired count are complete.
     U64 PublishedCount() const { return mCount.load( std::memory_order_acquire ); }
-    U64 At( U64 index ) const
+    // The oldest block still held: the one holding entry k * cSize after k releases. Null
+    // until the first entry is published.
+    const TransitionBlock* Front()
     {
-        const U64 slot = index + cFirstBlockSize;
-        const unsigned block = unsigned( 63 - __builtin_clzll( slot ) ) - cFirstBlockBits;
-        return mBlocks[ block ][ slot - ( cFirstBlockSize << block ) ];
+        if( mFront == nullptr )
+            mFront = mFirst.load( std::memory_order_acquire );
+        return mFront;
     }
+    // Hands the oldest block back and answers the next; the published count must reach
+    // beyond the oldest block.
+    const TransitionBlock* ReleaseFront();
 
   private:
-    static constexpr unsigned cFirstBlockBits = 12;
-    static constexpr U64 cFirstBlockSize = U64( 1 ) << cFirstBlockBits;
-    static constexpr unsigned cBlockCount = 64 - cFirstBlockBits;
-
-    // Written by the host before the count that covers them is published; never moved.
-    U64* mBlocks[ cBlockCount ] = {};
+    BlockPool& mPool;
+    TransitionBlock* mTail = nullptr; // host side
+    std::atomic<TransitionBlock*> mFirst{ nullptr };
+    TransitionBlock* mFront = nullptr; // worker side
     std::atomic<U64> mCount{ 0 };
 };
 }

@@ -110,25 +110,32 @@ uint16_t DebugLogger::GetLineCounter() const
     return mCounter;
 }
 
-void DebugLogger::WriteLine( const std::string& message )
+bool DebugLogger::OpenLine()
 {
     ++mCounter; // counts lost lines too
     if( mPath.empty() )
-        return;
-    const std::string stamp = GetTimestamp( LineStamp );
-    if( stamp.empty() )
-        return; // no local time: drop the line rather than write it without its stamp
-    const std::string line = std::to_string( mCounter ) + "-" + stamp + message + "\n";
-
+        return false;
+    mStamp = GetTimestamp( LineStamp );
+    if( mStamp.empty() )
+        return false; // no local time: drop the line rather than write it without its stamp
     mStream.open( boost::filesystem::path( mPath ), std::ios_base::out | std::ios_base::app );
     if( !mStream.is_open() )
     {
         mStream.clear();
-        return;
+        return false;
     }
     mStream.clear();
-    mStream << line;
+    return true;
+}
+
+void DebugLogger::AppendLine( const std::string& message )
+{
+    mStream << std::to_string( mCounter ) + "-" + mStamp + message + "\n";
     mStream.flush();
+}
+
+void DebugLogger::CloseLine()
+{
     mStream.close();
     mStream.clear();
 }

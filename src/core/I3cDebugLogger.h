@@ -30,7 +30,12 @@ class DebugLogger
             // Formatting too happens under the lock: the stream formatting beneath it shares
             // caches of the global locale that two unsynchronised threads would race on.
             std::lock_guard<std::mutex> lock( mMutex );
-            WriteLine( Format( format, args... ) );
+            // The line is opened first and formatted only if it can be written: the HDR-BT
+            // decoder logs a line per byte, mostly with nowhere to write it.
+            if( !OpenLine() )
+                return;
+            const LineCloser closer{ *this };
+            AppendLine( Format( format, args... ) );
         }
         catch( const std::exception& )
         {
@@ -88,11 +93,20 @@ class DebugLogger
     std::string GetLogFolder();
     static bool Exists( const std::string& path );
     static bool CreateLogDirectory( const std::string& path );
-    // Appends one line; the caller holds mMutex.
-    void WriteLine( const std::string& message );
+    // One line, the caller holding mMutex: counts it, and opens the file for it unless the
+    // line is to be dropped (then false).
+    bool OpenLine();
+    void AppendLine( const std::string& message );
+    void CloseLine();
+    struct LineCloser
+    {
+        DebugLogger& log;
+        ~LineCloser() { log.CloseLine(); }
+    };
 
     mutable std::mutex mMutex; // the worker and an export thread both write
     boost::filesystem::ofstream mStream;
     std::string mPath;
+    std::string mStamp; // of the open line
     uint16_t mCounter = 0;
 };

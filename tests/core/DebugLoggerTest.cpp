@@ -13,6 +13,21 @@
 
 namespace fs = boost::filesystem;
 
+namespace
+{
+// An argument that counts how often the log formats it.
+struct CountedArgument
+{
+    static int formatted;
+};
+int CountedArgument::formatted = 0;
+std::ostream& operator<<( std::ostream& out, const CountedArgument& )
+{
+    ++CountedArgument::formatted;
+    return out << "counted";
+}
+}
+
 namespace coretest
 {
 // Scenarios played in a fresh child process (see TestMain.cpp); exit 0 when they ran through.
@@ -53,6 +68,13 @@ int RunLogScenario( const std::string& scenario )
         const std::string exported = log->GetLogPath() + ".csv";
         host.Results()->GenerateExportFile( exported.c_str(), Hexadecimal, 0 );
         fs::remove( exported );
+    }
+    else if( scenario == "counted" )
+    {
+        // Exits with the number of lines formatted, or 100 if the lines were not all counted.
+        for( int i = 0; i < 3; ++i )
+            log->PrintLog( "[%s] %s", "Counted", CountedArgument() );
+        return log->GetLineCounter() == 3 ? CountedArgument::formatted : 100;
     }
     else if( scenario == "nofolder" )
     {
@@ -258,4 +280,22 @@ TEST( DebugLogFile, WithoutAPlaceForTheLogLinesAreDroppedQuietly )
     // No HOME at all, or an empty one: no log, and the caller never notices.
     EXPECT_EQ( coretest::RunLogChild( "nofolder", nullptr ), 0 );
     EXPECT_EQ( coretest::RunLogChild( "nofolder", "" ), 0 );
+}
+
+TEST( DebugLogFile, OnlyLinesThatAreWrittenAreFormatted )
+{
+    LogHome home;
+    EXPECT_EQ( coretest::RunLogChild( "counted", home.home.c_str() ), 3 );
+    const auto lines = home.Lines();
+    ASSERT_EQ( lines.size(), 3u );
+    std::smatch match;
+    ASSERT_TRUE( std::regex_match( lines[ 2 ], match, cLineForm ) ) << lines[ 2 ];
+    EXPECT_EQ( match[ 1 ].str(), "3" );
+    EXPECT_EQ( match[ 2 ].str(), "[Counted] counted" );
+
+    // Lines dropped for want of a home folder or of the log folder's parent are still counted.
+    LogHome noParent( false );
+    EXPECT_EQ( coretest::RunLogChild( "counted", noParent.home.c_str() ), 0 );
+    EXPECT_EQ( coretest::RunLogChild( "counted", nullptr ), 0 );
+    EXPECT_EQ( coretest::RunLogChild( "counted", "" ), 0 );
 }

@@ -1,22 +1,13 @@
 #include "Capture.h"
+#include "CaptureReader.h"
 #include "HostTestSupport.h"
+#include "ReaderTestSupport.h"
 #include "RunDecoder.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace
 {
-Capture ThreeChannels( U64 sampleRate )
-{
-    Capture capture;
-    capture.sampleRate = sampleRate;
-    capture.endSample = 5000;
-    capture.channels = { { "SCL", BIT_HIGH, { 10, 20, 30, 40, 4999 } },
-                         { "SDA", BIT_LOW, { 20, 35, 1000 } }, // 20: together with SCL
-                         { "SDA1", BIT_HIGH, {} } };
-    return capture;
-}
-
 using Writer = void ( * )( const Capture&, const std::string& );
 
 // Reading the file fails with one line that names it and holds the expected text.
@@ -63,6 +54,11 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
         { "bad-time.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#x\n", ":3: '#x' is not a time" },
         { "garbage.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\nhello\n", ":3: unexpected 'hello'" },
         { "no-wires.vcd", "$timescale 1 ns $end\n$var wire 8 ! bus $end\n#0\nb0 !\n", "no 1-bit wires" },
+        // Declarations and times but no level of any wire: nothing to decode, as a header-only CSV.
+        { "no-changes.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n$var wire 8 \" bus $end\n#0\nb0 \"\n#10\n",
+          "no value changes" },
+        { "bad-unit.csv", "Time [min],SCL,SDA\n0,1,1\n", ":1: time unit 'min' is not understood (use s, ms, us, \xC2\xB5s or ns)" },
+        { "bad-us-time.csv", "Time [us],SCL,SDA\n0,1,1\n1us,0,1\n", ":3: '1us' is not a time in microseconds" },
         { "not-a-zip.sr", "plain text", "not a sigrok session" },
         // No capture has such lines; a binary file would otherwise be held whole, line by line.
         { "long-line.csv", "Time [s],SCL,SDA\n" + std::string( 2000000, '7' ) + ",0,1\n",
@@ -93,8 +89,18 @@ TEST( CaptureReaderTest, MalformedSigrokSessionsGiveOneLineErrors )
         { "wide-unit", { { "metadata", probes + "samplerate=1 MHz\nunitsize=9\n" } }, "unitsize must be 1 to 8" },
         { "no-probes", { { "metadata", "[device 1]\ncapturefile=logic-1\nsamplerate=1 MHz\n" } }, "total probes" },
         { "no-data", { { "metadata", probes + "samplerate=1 MHz\n" } }, "no sample data 'logic-1'" },
-        { "half-sample", { { "metadata", probes + "samplerate=1 MHz\nunitsize=2\n" }, { "logic-1-1", "\x03\x00\x01" } },
-          "ends inside a sample" },
+        { "half-sample", { { "metadata", probes + "samplerate=1 MHz\nunitsize=2\n" }, { "logic-1-1", std::string( "\x03\x00\x01", 3 ) } },
+          "'logic-1-1' holds 3 bytes, not a whole number of 2-byte samples" },
+        // A chunk that is not whole samples shifts every sample after it, though the total is whole.
+        { "split-sample", { { "metadata", probes + "samplerate=1 MHz\nunitsize=2\n" }, { "logic-1-1", "\x03" },
+                            { "logic-1-2", "\x03" } },
+          "'logic-1-1' holds 1 byte, not a whole number of 2-byte samples" },
+        // A chunk missing or out of place would shift every sample after it.
+        { "missing-chunk", { { "metadata", probes + "samplerate=1 MHz\n" }, { "logic-1-1", "\x03" }, { "logic-1-3", "\x01" } },
+          "sample data 'logic-1-2' is missing (the archive has 2 chunks, up to 'logic-1-3')" },
+        { "reordered-chunks", { { "metadata", probes + "samplerate=1 MHz\n" }, { "logic-1-2", "\x03" }, { "logic-1-1", "\x01" } },
+          "sample data 'logic-1-2' comes before 'logic-1-1' in the archive" },
+        { "zero-padded", { { "metadata", probes + "samplerate=1 MHz\n" }, { "logic-1-01", "\x03" } }, "'logic-1-01' is not numbered" },
         { "no-samples", { { "metadata", probes + "samplerate=1 MHz\n" }, { "logic-1-1", "" } }, "no samples" },
     };
     for( const Case& c : cases )
@@ -238,23 +244,31 @@ TEST( CaptureReaderTest, UnchangedLevelsAndChangesThatRoundTogetherAddNoTransiti
     EXPECT_EQ( capture.endSample, 4u );
 }
 
-TEST( CaptureReaderTest, VcdSkipsOtherVariablesAndReadsXAndZAsLow )
+TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore )
 {
+    // sda: x at the start (high), 0 at #2, x at #4 (stays low), z at #6 (pulled up: high).
     ScratchFolder folder;
     const std::string path = folder.Write( "c.vcd", "$date today $end\n$version some tool $end\n$timescale 10ns $end\n"
                                                     "$scope module top $end\n$var wire 1 ! SCL $end\n"
                                                     "$var wire 8 \" bus [7:0] $end\n$var real 1 # level $end\n"
                                                     "$var wire 1 $ sda $end\n$upscope $end\n$enddefinitions $end\n"
                                                     "#0\n$dumpvars\n1!\nx$\nb00000000 \"\nr0.5 #\n$end\n"
-                                                    "#4\n1$\nb1 \"\n#6\n0!\nz$\n#10\n" );
+                                                    "#2\n0$\n#4\nx$\nb1 \"\n#6\n0!\nz$\n#10\n" );
+    const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
+    const CaptureSummary& summary = reader->Summary();
+    EXPECT_EQ( summary.unknownLevels, 2u );
+    EXPECT_EQ( summary.floatingLevels, 1u );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::FinestGrid );
+
     const Capture capture = ReadCapture( path );
     EXPECT_EQ( capture.sampleRate, 50000000u ); // a 20 ns grid
     ASSERT_EQ( capture.channels.size(), 2u );
+    EXPECT_EQ( capture.channels[ 0 ].name, "top.SCL" );
     EXPECT_EQ( capture.channels[ 0 ].initial, BIT_HIGH );
     EXPECT_EQ( capture.channels[ 0 ].transitions, std::vector<U64>( { 3 } ) );
-    EXPECT_EQ( capture.channels[ 1 ].name, "sda" );
-    EXPECT_EQ( capture.channels[ 1 ].initial, BIT_LOW );
-    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 2, 3 } ) );
+    EXPECT_EQ( capture.channels[ 1 ].name, "top.sda" );
+    EXPECT_EQ( capture.channels[ 1 ].initial, BIT_HIGH );
+    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 1, 3 } ) );
     EXPECT_EQ( capture.endSample, 6u );
 }
 

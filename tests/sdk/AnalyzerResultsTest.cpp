@@ -2,6 +2,10 @@
 #include "TestAnalyzer.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 namespace
@@ -16,6 +20,35 @@ Frame NumberedFrame( U64 n )
     frame.mType = U8( n );
     frame.mFlags = U8( n >> 8 );
     return frame;
+}
+
+// A field in one comparable line; doubles by their bits, so NaN and -0.0 compare too.
+std::string Shown( FrameV2::Field::Kind kind, std::string_view key, std::string_view text, S64 integer, double real )
+{
+    U64 bits;
+    std::memcpy( &bits, &real, sizeof bits );
+    return std::to_string( int( kind ) ) + ":" + std::string( key ) + "=" + std::string( text ) + "/" +
+           std::to_string( integer ) + "/" + std::to_string( bits ) + ";";
+}
+
+std::string Shown( const std::string& type, U64 start, U64 end, const FrameV2& frame )
+{
+    std::string text = type + "|" + std::to_string( start ) + "|" + std::to_string( end ) + "|";
+    for( const FrameV2::Field& field : frame.Fields() )
+        text += Shown( field.kind, field.key, field.text, field.integer, field.real );
+    return text;
+}
+
+std::string Shown( const standin::FrameV2View& record )
+{
+    std::string text =
+        std::string( record.type ) + "|" + std::to_string( record.start ) + "|" + std::to_string( record.end ) + "|";
+    for( size_t i = 0; i < record.FieldCount(); ++i )
+    {
+        const standin::FieldView& field = record.FieldAt( i );
+        text += Shown( field.kind, field.key, field.text, field.integer, field.real );
+    }
+    return text;
 }
 
 TEST( AnalyzerResultsTest, AddedItemsAppearAtTheCommit )
@@ -59,6 +92,205 @@ TEST( AnalyzerResultsTest, AddedItemsAppearAtTheCommit )
     EXPECT_EQ( markers[ 0 ].sample, 15u );
     EXPECT_EQ( markers[ 0 ].kind, int( AnalyzerResults::Start ) );
     EXPECT_EQ( markers[ 0 ].channel, cSda );
+
+    // The same through the visits that copy nothing.
+    ASSERT_EQ( results.HostFrameV2Count(), 1u );
+    std::vector<std::string> visited;
+    results.HostVisitFramesV2( 0, 1, [ & ]( const standin::FrameV2View& record ) { visited.push_back( Shown( record ) ); } );
+    EXPECT_EQ( visited, std::vector<std::string>{ Shown( "DATA", 10, 20, table ) } );
+    ASSERT_EQ( results.HostMarkerCount(), 1u );
+    std::vector<standin::StoredMarker> visitedMarkers;
+    results.HostVisitMarkers( 0, 1, [ & ]( const standin::StoredMarker& m ) { visitedMarkers.push_back( m ); } );
+    EXPECT_EQ( visitedMarkers, markers );
+}
+
+TEST( AnalyzerResultsTest, FrameV2KeepsItsFieldsThroughCopies )
+{
+    FrameV2 frame;
+    frame.AddString( nullptr, nullptr );
+    frame.AddInteger( "min", std::numeric_limits<S64>::min() );
+    frame.AddByte( "byte", 0xFF );
+    frame.AddBoolean( "no", false );
+    const std::vector<std::string> shortOnes = { Shown( FrameV2::Field::String, "", "", 0, 0.0 ),
+                                                 Shown( FrameV2::Field::Integer, "min", "", LLONG_MIN, 0.0 ),
+                                                 Shown( FrameV2::Field::Byte, "byte", "", 255, 0.0 ),
+                                                 Shown( FrameV2::Field::Boolean, "no", "", 0, 0.0 ) };
+    FrameV2 small = frame;
+    // Past the inline buffer: every field moves to the heap, the earlier ones included.
+    const std::string longText( 300, 'q' );
+    for( int i = 0; i < 3; ++i )
+        frame.AddString( "long", longText.c_str() );
+    frame.AddDouble( "nan", std::nan( "" ) );
+
+    auto shown = []( const FrameV2& f ) {
+        std::vector<std::string> lines;
+        for( const FrameV2::Field& field : f.Fields() )
+            lines.push_back( Shown( field.kind, field.key, field.text, field.integer, field.real ) );
+        return lines;
+    };
+    std::vector<std::string> all = shortOnes;
+    for( int i = 0; i < 3; ++i )
+        all.push_back( Shown( FrameV2::Field::String, "long", longText, 0, 0.0 ) );
+    all.push_back( Shown( FrameV2::Field::Double, "nan", "", 0, std::nan( "" ) ) );
+    EXPECT_EQ( shown( small ), shortOnes );
+    EXPECT_EQ( shown( frame ), all );
+    const FrameV2 copy = frame;
+    small = frame;
+    EXPECT_EQ( shown( copy ), all );
+    EXPECT_EQ( shown( small ), all );
+    frame = FrameV2();
+    EXPECT_TRUE( shown( frame ).empty() );
+    EXPECT_EQ( frame.FieldCount(), 0u );
+    EXPECT_EQ( shown( copy ), all ) << "copies own their fields";
+}
+
+// Record i of a long run that covers the encodings' edge cases: samples at both ends of the
+// range and going back, ends before starts, extreme numbers, empty, null, long and distinct
+// texts (past the bound on interned ones), and one text larger than a storage chunk.
+std::string RecordType( size_t i )
+{
+    return i % 5 == 0 ? "" : "T" + std::to_string( i % 7 );
+}
+
+void FillRecord( size_t i, FrameV2& frame, U64& start, U64& end )
+{
+    static const double reals[] = { std::nan( "" ), HUGE_VAL, -0.0, 1e300, 0.1 };
+    start = i % 11 == 0 ? ~U64( 0 ) - i : i % 13 == 0 ? 5 : U64( i ) * 1000;
+    end = i % 3 == 0 ? start - 7 : start + i;
+    frame.AddString( "text", ( "v" + std::to_string( i % 50 ) ).c_str() );
+    frame.AddString( "unique", ( "u" + std::to_string( i ) ).c_str() );
+    frame.AddByte( "b", U8( i ) );
+    frame.AddInteger( "n", i % 2 == 0 ? std::numeric_limits<S64>::min() + S64( i ) : std::numeric_limits<S64>::max() - S64( i ) );
+    frame.AddBoolean( "f", i % 2 == 1 );
+    frame.AddDouble( "d", reals[ i % 5 ] );
+    if( i % 97 == 0 )
+    {
+        frame.AddString( nullptr, nullptr );
+        frame.AddString( "long", std::string( 65 + i % 300, char( 'a' + i % 26 ) ).c_str() );
+    }
+    if( i == 500 )
+        frame.AddString( "huge", std::string( ( 3 << 20 ) / 2, 'h' ).c_str() );
+}
+
+TEST( AnalyzerResultsTest, RecordsAndMarkersReadBackExactlyFromAnyRange )
+{
+    PlainResults results;
+    constexpr size_t records = 20000;
+    std::vector<std::string> expected;
+    for( size_t i = 0; i < records; ++i )
+    {
+        FrameV2 frame;
+        U64 start, end;
+        FillRecord( i, frame, start, end );
+        // A null type is an empty one.
+        expected.push_back( Shown( i == 1 ? std::string() : RecordType( i ), start, end, frame ) );
+        results.AddFrameV2( frame, i == 1 ? nullptr : RecordType( i ).c_str(), start, end );
+        if( i % 777 == 0 )
+            results.CommitResults();
+    }
+    std::vector<standin::StoredMarker> markers;
+    for( size_t i = 0; i < 3000; ++i )
+    {
+        static const int kinds[] = { 0, 11, 14, 15, -1, 1000, INT_MIN, INT_MAX, 4 };
+        const U64 sample = i % 17 == 0 ? ~U64( 0 ) - i : i % 19 == 0 ? 0 : U64( i ) * 8;
+        // 20 channels: past the ones that fit a marker's first byte.
+        const Channel channel( i % 3 == 0 ? ~U64( 0 ) : 7, U32( i % 20 ) );
+        markers.push_back( standin::StoredMarker{ sample, kinds[ i % 9 ], channel } );
+        results.AddMarker( sample, AnalyzerResults::MarkerType( kinds[ i % 9 ] ), channel );
+    }
+    results.CommitResults();
+    ASSERT_EQ( results.HostFrameV2Count(), records );
+    ASSERT_EQ( results.HostMarkerCount(), markers.size() );
+
+    const std::vector<std::pair<U64, U64>> ranges = { { 0, records }, { 63, 130 }, { 64, 65 }, { 499, 502 },
+                                                      { records - 1, records + 5 }, { 10, 10 }, { 20, 3 },
+                                                      { records + 3, records + 9 } };
+    for( const auto& range : ranges )
+    {
+        std::vector<std::string> read;
+        results.HostVisitFramesV2( range.first, range.second,
+                                   [ & ]( const standin::FrameV2View& record ) { read.push_back( Shown( record ) ); } );
+        const size_t first = std::min<size_t>( range.first, records );
+        const size_t last = std::max( first, std::min<size_t>( range.second, records ) );
+        EXPECT_TRUE( read == std::vector<std::string>( expected.begin() + first, expected.begin() + last ) )
+            << "records [" << range.first << ", " << range.second << ")";
+
+        std::vector<standin::StoredMarker> readMarkers;
+        results.HostVisitMarkers( range.first, range.second,
+                                  [ & ]( const standin::StoredMarker& m ) { readMarkers.push_back( m ); } );
+        const size_t mFirst = std::min<size_t>( range.first, markers.size() );
+        const size_t mLast = std::max( mFirst, std::min<size_t>( range.second, markers.size() ) );
+        EXPECT_TRUE( readMarkers ==
+                     std::vector<standin::StoredMarker>( markers.begin() + mFirst, markers.begin() + mLast ) )
+            << "markers [" << range.first << ", " << range.second << ")";
+    }
+    // The copies give the same.
+    const auto copies = results.HostFramesV2();
+    ASSERT_EQ( copies.size(), records );
+    for( size_t i : { size_t( 0 ), size_t( 1 ), size_t( 500 ), records - 1 } )
+        EXPECT_EQ( Shown( copies[ i ].type, copies[ i ].start, copies[ i ].end, copies[ i ].frame ), expected[ i ] );
+    EXPECT_TRUE( results.HostMarkers() == markers );
+}
+
+// The worker adds frames, records and markers in batches of cBatch and commits after each
+// while another thread reads: counts only grow, stop at whole batches, and every item read
+// is the one added at its index.
+TEST( AnalyzerResultsTest, ItemsReadWhileTheWorkerCommitsAreWholeAndCommitted )
+{
+    PlainResults results;
+    constexpr U64 cBatch = 50;
+    constexpr U64 total = 40000;
+    const Channel channels[] = { cScl, cSda, Channel( 9, 4 ) };
+    std::atomic<bool> done{ false };
+    std::thread worker( [ & ] {
+        for( U64 n = 0; n < total; ++n )
+        {
+            results.AddFrame( NumberedFrame( n ) );
+            FrameV2 frame;
+            frame.AddInteger( "n", S64( n ) );
+            frame.AddString( "text", ( "t" + std::to_string( n % 100 ) ).c_str() );
+            results.AddFrameV2( frame, n % 2 == 0 ? "EVEN" : "ODD", n * 10, n * 10 + 5 );
+            results.AddMarker( n * 3, AnalyzerResults::MarkerType( n % 12 ), channels[ n % 3 ] );
+            if( n % cBatch == cBatch - 1 )
+                results.CommitResults();
+        }
+        done = true;
+    } );
+
+    U64 seen = 0;
+    std::string fault;
+    while( fault.empty() && ( !done || seen < total ) )
+    {
+        const U64 records = results.HostFrameV2Count();
+        const U64 markers = results.HostMarkerCount();
+        const U64 frames = results.GetNumFrames();
+        if( records < seen || records % cBatch != 0 || markers < records || frames < records )
+            fault = "counts " + std::to_string( records ) + " after " + std::to_string( seen );
+        const U64 from = records > 70 ? records - 70 : 0;
+        U64 n = from;
+        results.HostVisitFramesV2( from, records, [ & ]( const standin::FrameV2View& record ) {
+            const bool whole = record.type == ( n % 2 == 0 ? "EVEN" : "ODD" ) && record.start == n * 10 &&
+                               record.end == n * 10 + 5 && record.FieldCount() == 2 &&
+                               record.FieldAt( 0 ).integer == S64( n ) &&
+                               record.FieldAt( 1 ).text == "t" + std::to_string( n % 100 );
+            if( !whole && fault.empty() )
+                fault = "record " + std::to_string( n );
+            ++n;
+        } );
+        n = from;
+        results.HostVisitMarkers( from, records, [ & ]( const standin::StoredMarker& marker ) {
+            if( !( marker.sample == n * 3 && marker.kind == int( n % 12 ) && marker.channel == channels[ n % 3 ] ) &&
+                fault.empty() )
+                fault = "marker " + std::to_string( n );
+            ++n;
+        } );
+        if( records > 0 && results.GetFrame( records - 1 ).mData1 != records - 1 )
+            fault = "frame " + std::to_string( records - 1 );
+        seen = records;
+    }
+    worker.join();
+    EXPECT_EQ( fault, "" );
+    EXPECT_EQ( results.HostFrameV2Count(), total );
 }
 
 TEST( AnalyzerResultsTest, FramesReadWhileTheWorkerCommits )
@@ -97,7 +329,15 @@ TEST( AnalyzerResultsTest, ResultStringsAndExportProgress )
     results.ClearResultStrings();
     results.AddResultString( "A[", "0x12", nullptr, "]" );
     results.AddResultString( "one", "two", "three", "four", "five", "six" );
-    EXPECT_EQ( results.HostResultStrings(), ( std::vector<std::string>{ "A[0x12]", "onetwothreefourfivesix" } ) );
+    results.AddResultString( "" );
+    const std::vector<std::string> strings = { "A[0x12]", "onetwothreefourfivesix", "" };
+    EXPECT_EQ( results.HostResultStrings(), strings );
+    std::vector<std::string> visited;
+    results.HostVisitResultStrings( [ & ]( std::string_view text ) { visited.emplace_back( text ); } );
+    EXPECT_EQ( visited, strings );
+    results.ClearResultStrings();
+    results.AddResultString( "next" );
+    EXPECT_EQ( results.HostResultStrings(), std::vector<std::string>{ "next" } );
 
     EXPECT_FALSE( results.UpdateExportProgressAndCheckForCancel( 0, 5 ) ) << "no limit: never cancels";
     results.HostCancelExportAfter( 2 );
@@ -109,5 +349,20 @@ TEST( AnalyzerResultsTest, ResultStringsAndExportProgress )
     results.AddChannelBubblesWillAppearOn( cSda );
     results.AddChannelBubblesWillAppearOn( cSda );
     EXPECT_EQ( results.HostBubbleChannels(), std::vector<Channel>{ cSda } );
+}
+
+TEST( AnalyzerResultsTest, MarkerTypeNamesAsInTheEnumeration )
+{
+    const std::vector<std::pair<int, std::string>> names = {
+        { AnalyzerResults::Dot, "Dot" },         { AnalyzerResults::ErrorDot, "ErrorDot" },
+        { AnalyzerResults::Square, "Square" },   { AnalyzerResults::ErrorSquare, "ErrorSquare" },
+        { AnalyzerResults::UpArrow, "UpArrow" }, { AnalyzerResults::DownArrow, "DownArrow" },
+        { AnalyzerResults::X, "X" },             { AnalyzerResults::ErrorX, "ErrorX" },
+        { AnalyzerResults::Start, "Start" },     { AnalyzerResults::Stop, "Stop" },
+        { AnalyzerResults::One, "One" },         { AnalyzerResults::Zero, "Zero" },
+        { -1, "Unknown" },                       { 12, "Unknown" },
+        { INT_MAX, "Unknown" } };
+    for( const auto& name : names )
+        EXPECT_EQ( standin::MarkerTypeName( name.first ), name.second ) << name.first;
 }
 }

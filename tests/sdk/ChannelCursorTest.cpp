@@ -2,6 +2,7 @@
 #include "TestAnalyzer.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -120,6 +121,8 @@ TEST_F( ChannelCursorTest, LongCapturesAcrossStorageBlocks )
     for( U64 i = 1; i <= count; ++i )
         host.AddTransition( cScl, 3 * i );
     host.Deliver( 3 * firstPart + 1 );
+    const size_t blocksOfAll = host.TransitionBlocksHeld();
+    EXPECT_GE( blocksOfAll, 5u );
     AnalyzerChannelData& scl = Scl();
     scl.AdvanceToAbsPosition( 3 * 123456 + 1 ); // one jump over many blocks
     EXPECT_EQ( scl.GetBitState(), BIT_HIGH );   // an even number of changes from high
@@ -136,12 +139,45 @@ TEST_F( ChannelCursorTest, LongCapturesAcrossStorageBlocks )
     };
     walk();
     EXPECT_EQ( edges, firstPart );
+    EXPECT_LT( host.TransitionBlocksHeld(), blocksOfAll ) << "blocks behind the cursor are handed back";
     host.Deliver( 3 * count + 1 );
     // Once a cursor said "no more", the others keep that view until a next-edge query moves it.
     EXPECT_FALSE( scl.DoMoreTransitionsExistInCurrentData() );
     EXPECT_EQ( scl.GetSampleOfNextEdge(), 3 * firstPart + 3 );
     walk();
     EXPECT_EQ( edges, count );
+    EXPECT_EQ( host.TransitionBlocksHeld(), 1u ) << "only the block the host writes next";
+}
+
+TEST( ChannelLookupTest, ManyChannelsWithLargeSparseIndices )
+{
+    TestAnalyzer analyzer( []( TestAnalyzer& ) {} );
+    standin::Session& host = analyzer.Host();
+    std::vector<Channel> channels;
+    for( U32 i = 0; i < 20000; ++i )
+        channels.emplace_back( 0, i * 4 + 3 ); // 3, 7, ... 79,999
+    channels.emplace_back( 1, 79999 );
+    channels.emplace_back( 0, 79999, ANALOG_CHANNEL );
+    channels.emplace_back( 0, 0xFFFFFFFEu );
+    for( size_t c = 0; c < channels.size(); ++c )
+        host.AddChannel( channels[ c ], c % 2 ? BIT_HIGH : BIT_LOW );
+    // Alternating channels, so that no "same as last time" shortcut answers.
+    const size_t fed[] = { 19999, 20000, 20001, 20002, 0, 12345 };
+    for( size_t c : fed )
+        host.AddTransition( channels[ c ], 100 + c );
+    host.Deliver( 100000 );
+    for( size_t c : fed )
+    {
+        AnalyzerChannelData* data = analyzer.GetAnalyzerChannelData( channels[ c ] );
+        ASSERT_NE( data, nullptr ) << c;
+        EXPECT_EQ( data->GetBitState(), c % 2 ? BIT_HIGH : BIT_LOW ) << c;
+        EXPECT_EQ( data->AdvanceToNextEdge(), 100 + c ) << c;
+        EXPECT_FALSE( data->DoMoreTransitionsExistInCurrentData() ) << c;
+    }
+    EXPECT_EQ( analyzer.GetAnalyzerChannelData( Channel( 0, 79998 ) ), nullptr );
+    EXPECT_EQ( analyzer.GetAnalyzerChannelData( Channel( 1, 3 ) ), nullptr );
+    EXPECT_THROW( host.AddTransition( Channel( 0, 79998 ), 200000 ), std::invalid_argument );
+    EXPECT_THROW( host.AddChannel( Channel( 0, 79999 ), BIT_LOW ), std::invalid_argument );
 }
 
 TEST_F( ChannelCursorTest, FeedingMistakesAreRefused )

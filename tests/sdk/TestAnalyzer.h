@@ -4,6 +4,7 @@
 #include <Analyzer.h>
 #include <AnalyzerResults.h>
 #include <standin/Session.h>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -69,12 +70,14 @@ struct WalkStep
 };
 
 // The edge search of the plug-in's line decoders: step both cursors to the earlier of their
-// next edges; when neither has one, wait on SDA and search again. Never returns.
-inline void WalkEdges( Analyzer& analyzer, std::vector<WalkStep>& walk )
+// next edges; when neither has one, wait on SDA and search again. Calls step( sample, scl,
+// sda ) at the start and after each move. Never returns.
+template <typename Step>
+void WalkEdges( Analyzer& analyzer, Step&& step )
 {
     AnalyzerChannelData* scl = analyzer.GetAnalyzerChannelData( cScl );
     AnalyzerChannelData* sda = analyzer.GetAnalyzerChannelData( cSda );
-    walk.push_back( { scl->GetSampleNumber(), scl->GetBitState(), sda->GetBitState() } );
+    step( scl->GetSampleNumber(), scl->GetBitState(), sda->GetBitState() );
     for( ;; )
     {
         const bool sclMore = scl->DoMoreTransitionsExistInCurrentData();
@@ -93,6 +96,12 @@ inline void WalkEdges( Analyzer& analyzer, std::vector<WalkStep>& walk )
         }
         scl->AdvanceToAbsPosition( next );
         sda->AdvanceToAbsPosition( next );
-        walk.push_back( { next, scl->GetBitState(), sda->GetBitState() } );
+        step( next, scl->GetBitState(), sda->GetBitState() );
     }
+}
+
+inline void WalkEdges( Analyzer& analyzer, std::vector<WalkStep>& walk )
+{
+    WalkEdges( analyzer,
+               [ &walk ]( U64 sample, BitState scl, BitState sda ) { walk.push_back( { sample, scl, sda } ); } );
 }

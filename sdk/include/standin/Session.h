@@ -38,6 +38,20 @@ class Session
     // No more data will come; everything added so far is delivered.
     void Complete();
 
+    // ---- back-pressure, for a host that streams the capture while the worker runs ----
+    // How many added transitions (summed over the channels) the worker may leave unconsumed
+    // before WaitForRoom holds the host back. 4 Mi unless set.
+    void SetBufferLimit( U64 transitions );
+    // Called after Deliver. True once fewer than the limit are unconsumed, or the worker waits
+    // for data not delivered yet (only the host can end that), has parked or ended, or was not
+    // started; false on timeout, for the host to look at WorkerProgress and call again.
+    bool WaitForRoom( std::chrono::milliseconds timeout );
+    // Rises whenever the worker consumes transitions or moves on in the delivered data (not per
+    // edge); a watchdog takes a value that stays still as a decoder that no longer advances.
+    U64 WorkerProgress();
+    // Storage blocks of transitions in use, over all channels (to check they are handed back).
+    size_t TransitionBlocksHeld() const;
+
     // ---- the worker ----
     void StartWorker();
     // Waits until the worker waits for data at the end of the complete capture (every

@@ -1,0 +1,94 @@
+// Telling a capture file's format, and reading a whole capture into memory through the
+// two-pass readers (for the tests and tools that want one).
+#include "CaptureFile.h"
+#include "CaptureReader.h"
+#include <algorithm>
+#include <cctype>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+bool EndsWith( const std::string& text, const std::string& suffix )
+{
+    if( text.size() < suffix.size() )
+        return false;
+    return std::equal( suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t( suffix.size() ),
+                       []( char a, char b ) { return std::tolower( static_cast<unsigned char>( b ) ) == a; } );
+}
+
+std::string Head( const std::string& path )
+{
+    const int fd = OpenCaptureFd( path );
+    std::string head( 64, '\0' );
+    const ssize_t got = read( fd, &head[ 0 ], head.size() );
+    close( fd );
+    head.resize( got > 0 ? size_t( got ) : 0 );
+    return head;
+}
+
+// Collects the streamed changes into a capture.
+class CaptureSink : public TransitionSink
+{
+  public:
+    explicit CaptureSink( Capture& capture ) : mCapture( capture ) {}
+    void Transition( size_t slot, U64 sample ) override { mCapture.channels[ slot ].transitions.push_back( sample ); }
+    void Reached( U64 ) override {}
+
+  private:
+    Capture& mCapture;
+};
+
+Capture ReadWhole( CaptureReader& reader )
+{
+    const CaptureSummary& summary = reader.Summary();
+    Capture capture;
+    capture.sampleRate = summary.sampleRate;
+    capture.endSample = summary.endSample;
+    capture.triggerSample = summary.triggerSample;
+    capture.source = summary.source;
+    capture.timeColumn = summary.timeColumn;
+    std::vector<size_t> all;
+    for( const ChannelSummary& channel : summary.channels )
+    {
+        all.push_back( capture.channels.size() );
+        capture.channels.push_back( { channel.name, channel.initial, {} } );
+        if( summary.edgesCounted )
+            capture.channels.back().transitions.reserve( channel.edges );
+    }
+    CaptureSink sink( capture );
+    reader.Stream( all, sink );
+    return capture;
+}
+}
+
+std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate )
+{
+    const std::string head = Head( path );
+    if( head.compare( 0, 4, "PK\x03\x04" ) == 0 || EndsWith( path, ".sr" ) )
+        return OpenSigrokSession( path, sampleRate );
+    const size_t first = head.find_first_not_of( " \t\r\n" );
+    if( EndsWith( path, ".vcd" ) || ( first != std::string::npos && head[ first ] == '$' ) )
+        return OpenVcd( path, sampleRate );
+    return OpenChangeListCsv( path, sampleRate );
+}
+
+Capture ReadCapture( const std::string& path, U64 sampleRate )
+{
+    return ReadWhole( *OpenCapture( path, sampleRate ) );
+}
+
+Capture ReadChangeListCsv( const std::string& path, U64 sampleRate )
+{
+    return ReadWhole( *OpenChangeListCsv( path, sampleRate ) );
+}
+
+Capture ReadVcd( const std::string& path, U64 sampleRate )
+{
+    return ReadWhole( *OpenVcd( path, sampleRate ) );
+}
+
+Capture ReadSigrokSession( const std::string& path )
+{
+    return ReadWhole( *OpenSigrokSession( path ) );
+}

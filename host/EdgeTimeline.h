@@ -1,0 +1,112 @@
+#pragma once
+// A text capture's level changes placed on its sample grid, with the rule the whole host keeps:
+// the levels at the first time are the levels at sample 0, a change at sample 0 is part of
+// that level, and two changes of one line on one sample cancel out. The first pass counts the
+// edges this leaves (EdgeCounter); the second hands them to a sink (EdgeStreamer).
+#include "CaptureReader.h"
+#include "TimeGrid.h"
+#include <vector>
+
+// The first pass. Call Time before the levels of each time (times never decrease; levels
+// before the first Time belong to it), Level for each line's level at that time.
+class EdgeCounter
+{
+  public:
+    // rate 0: the grid is the file's own times (the exact grid, whose rate is known only at the
+    // end); otherwise each time rounds to the nearest sample at `rate`.
+    EdgeCounter( size_t channels, U64 rate );
+    // One more line (a VCD declares its wires as it goes).
+    void AddLine() { mLines.emplace_back(); }
+
+    void Time( TimeUnits time );
+    void Level( size_t channel, BitState level )
+    {
+        Line& line = mLines[ channel ];
+        if( line.level == level )
+            return;
+        line.level = level;
+        if( mInitialPhase )
+        {
+            line.initial = level;
+            return;
+        }
+        Change( line, level );
+    }
+
+    // The grid to stream on: at the rate given, else the finest grid of the times seen.
+    GridPlacer Grid() const;
+    // Initial levels, edges, merges and gaps into the summary's channels (already named), and
+    // the grid: its rate, endSample and triggerSample. False when the file's own grid is finer
+    // than 1 GHz: the edges must then be counted again at 1 GHz.
+    bool Fill( CaptureSummary& summary );
+
+  private:
+    struct Line
+    {
+        BitState level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
+        bool pending = false; // an edge at pendingKey, cancelled by another change there
+        U64 pendingKey = 0;
+        U64 changes = 0, edges = 0;
+        TimeUnits lastChange = 0;
+        TimeUnits minGap = 0;
+    };
+    void Change( Line& line, BitState level );
+
+    std::vector<Line> mLines;
+    U64 mRate;
+    GridFinder mFinder;
+    GridPlacer mPlacer;
+    bool mInitialPhase = true, mAnyTime = false;
+    TimeUnits mTime = 0;
+    U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
+};
+
+// The second pass: hands the chosen lines' edges to the sink in sample order.
+class EdgeStreamer
+{
+  public:
+    EdgeStreamer( size_t channels, const std::vector<size_t>& chosen, const GridPlacer& grid, TransitionSink& sink,
+                  U64 reachedStep );
+
+    void Time( TimeUnits time );
+    void Level( size_t channel, BitState level )
+    {
+        for( int slot = mSlotOf[ channel ]; slot >= 0; slot = mLines[ size_t( slot ) ].sameChannel )
+        {
+            Line& line = mLines[ size_t( slot ) ];
+            if( line.level == level )
+                continue;
+            line.level = level;
+            if( mInitialPhase || mSample == 0 )
+                continue;
+            if( line.pending )
+                line.pending = false; // two changes on one sample
+            else
+            {
+                line.pending = true;
+                mPending.push_back( unsigned( slot ) );
+            }
+        }
+    }
+    // Hands over the last edges; every change below endSample has then been handed over.
+    void Finish( U64 endSample );
+
+  private:
+    struct Line
+    {
+        BitState level = BIT_HIGH;
+        bool pending = false; // an edge at the current sample
+        int sameChannel = -1; // the next slot given the same channel
+    };
+    void Flush();
+
+    std::vector<int> mSlotOf; // per channel of the file, its first slot or -1
+    std::vector<Line> mLines; // per slot
+    std::vector<unsigned> mPending;
+    GridPlacer mGrid;
+    TransitionSink& mSink;
+    U64 mReachedStep;
+    bool mInitialPhase = true, mAnyTime = false;
+    U64 mSample = 0;
+    U64 mHandedOver = 0, mTimesSinceReached = 0;
+};

@@ -1,0 +1,105 @@
+#include "TextScanner.h"
+#include "CaptureFile.h"
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr size_t cMaxLine = 1048576;
+constexpr size_t cRead = 1 << 20;
+// A whole longest line with its newline, plus a full read after it.
+constexpr size_t cCapacity = cMaxLine + 1 + cRead;
+
+// Capture lines are short: a word at a time beats a call to memchr for each.
+const char* FindNewline( const char* p, const char* end )
+{
+    constexpr uint64_t cOnes = 0x0101010101010101ULL, cLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    while( end - p >= 8 )
+    {
+        uint64_t word;
+        std::memcpy( &word, p, 8 );
+        const uint64_t x = word ^ ( cOnes * '\n' );
+        // The high bit of each byte that was a newline, exactly (no carries between bytes).
+        const uint64_t found = ~( ( ( x & cLow7 ) + cLow7 ) | x | cLow7 );
+        if( found != 0 )
+            return p + __builtin_ctzll( found ) / 8;
+        p += 8;
+    }
+    for( ; p < end; ++p )
+        if( *p == '\n' )
+            return p;
+    return nullptr;
+}
+}
+
+TextScanner::TextScanner( const std::string& path ) : mPath( path ), mBuffer( new char[ cCapacity ] )
+{
+    mFd = OpenCaptureFd( path );
+}
+
+TextScanner::~TextScanner()
+{
+    close( mFd );
+}
+
+void TextScanner::Rewind()
+{
+    if( lseek( mFd, 0, SEEK_SET ) != 0 )
+        throw CaptureError( mPath + ": cannot read the file again (" + std::strerror( errno ) + ")" );
+    mBegin = mEnd = 0;
+    mAtEnd = false;
+    mLineNumber = 0;
+}
+
+bool TextScanner::Refill()
+{
+    if( mAtEnd )
+        return false;
+    std::memmove( mBuffer.get(), mBuffer.get() + mBegin, mEnd - mBegin );
+    mEnd -= mBegin;
+    mBegin = 0;
+    for( ;; )
+    {
+        const ssize_t got = read( mFd, mBuffer.get() + mEnd, cCapacity - mEnd );
+        if( got < 0 && errno == EINTR )
+            continue;
+        if( got < 0 )
+            throw CaptureError( mPath + ": read error (" + std::strerror( errno ) + ")" );
+        mEnd += size_t( got );
+        mAtEnd = got == 0;
+        return got > 0;
+    }
+}
+
+bool TextScanner::NextLine( std::string_view& line )
+{
+    for( ;; )
+    {
+        const char* begin = mBuffer.get() + mBegin;
+        const size_t available = mEnd - mBegin;
+        const char* newline = FindNewline( begin, begin + available );
+        if( newline != nullptr && size_t( newline - begin ) <= cMaxLine )
+        {
+            line = std::string_view( begin, size_t( newline - begin ) );
+            mBegin += line.size() + 1;
+            ++mLineNumber;
+            return true;
+        }
+        if( available > cMaxLine )
+            throw LineError( mPath, mLineNumber + 1,
+                             "the line is longer than " + std::to_string( cMaxLine ) + " characters" );
+        if( !Refill() )
+        {
+            // The last line, without a newline.
+            if( mBegin == mEnd )
+                return false;
+            line = std::string_view( mBuffer.get() + mBegin, mEnd - mBegin );
+            mBegin = mEnd;
+            ++mLineNumber;
+            return true;
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// sigrok sessions: what Open tells from the zip's directory, and damage found while streaming.
+#include "Capture.h"
+#include "CaptureReader.h"
+#include "HostTestSupport.h"
+#include "ReaderTestSupport.h"
+#include "TimeGrid.h"
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace
+{
+const std::string cMetadata = "[device 1]\ncapturefile=logic-1\ntotal probes=2\nprobe1=SCL\nprobe2=SDA\nsamplerate=1 MHz\n";
+
+// A session whose entries are stored uncompressed, so that a byte of a chunk's data can be
+// found and damaged in the file.
+void WriteStoredZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries )
+{
+    int error = 0;
+    zip_t* zip = zip_open( path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error );
+    ASSERT_NE( zip, nullptr );
+    for( const auto& [ name, data ] : entries )
+    {
+        zip_source_t* source = zip_source_buffer( zip, data.data(), data.size(), 0 );
+        const zip_int64_t index = zip_file_add( zip, name.c_str(), source, ZIP_FL_OVERWRITE );
+        ASSERT_GE( index, 0 );
+        ASSERT_EQ( zip_set_file_compression( zip, zip_uint64_t( index ), ZIP_CM_STORE, 0 ), 0 );
+    }
+    ASSERT_EQ( zip_close( zip ), 0 );
+}
+}
+
+TEST( SigrokReaderTest, ADamagedChunkIsRefusedWhenStreamed )
+{
+    ScratchFolder folder;
+    const std::string path = folder.Path( "damaged.sr" );
+    // Chunk 2 holds a marker run of samples, which is then changed in the file.
+    WriteStoredZip( path, { { "metadata", cMetadata }, { "logic-1-1", "\x03\x01\x03\x01" }, { "logic-1-2", "\x02\x02\x02\x02\x02\x02\x02\x02" } } );
+    std::string bytes = ReadFile( path );
+    const size_t run = bytes.find( "\x02\x02\x02\x02\x02\x02\x02\x02" );
+    ASSERT_NE( run, std::string::npos );
+    bytes[ run + 3 ] = '\x01';
+    folder.Write( "damaged.sr", bytes );
+
+    // The directory is sound: Open takes it.
+    const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
+    EXPECT_EQ( reader->Summary().endSample, 12u );
+    RecordingSink sink( 2 );
+    try
+    {
+        reader->Stream( { 0, 1 }, sink );
+        ADD_FAILURE() << "no error";
+    }
+    catch( const CaptureError& error )
+    {
+        const std::string what = error.what();
+        EXPECT_EQ( what.find( '\n' ), std::string::npos ) << what;
+        EXPECT_EQ( what.rfind( path + ": cannot read 'logic-1-2' (", 0 ), 0u ) << what;
+        EXPECT_NE( what.find( "CRC" ), std::string::npos ) << what;
+    }
+    EXPECT_THROW( ReadCapture( path ), CaptureError );
+}
+
+TEST( SigrokReaderTest, EdgesAreCountedOnlyOnRequest )
+{
+    ScratchFolder folder;
+    const Capture capture = ThreeChannels( 250000000 );
+    for( unsigned unitSize : { 1u, 2u, 3u, 6u, 8u } )
+    {
+        SCOPED_TRACE( unitSize );
+        WriteSigrokSession( capture, folder.Path( "c.sr" ), unitSize, 777 );
+        const std::unique_ptr<CaptureReader> reader = OpenCapture( folder.Path( "c.sr" ), 1000 );
+        const CaptureSummary& summary = reader->Summary();
+        // The file's own rate, whatever was asked.
+        EXPECT_EQ( summary.sampleRate, 250000000u );
+        EXPECT_EQ( summary.rateOrigin, RateOrigin::File );
+        EXPECT_EQ( summary.endSample, 5000u );
+        ASSERT_EQ( summary.channels.size(), 3u );
+        EXPECT_FALSE( summary.edgesCounted );
+        EXPECT_EQ( summary.channels[ 0 ].edges, 0u );
+        EXPECT_EQ( summary.channels[ 1 ].initial, BIT_LOW );
+
+        reader->CountEdges();
+        EXPECT_TRUE( summary.edgesCounted );
+        const U64 edges[] = { 5, 3, 0 };
+        const U64 gapSamples[] = { 10, 15, 0 }; // SCL every 10 samples, SDA 20 -> 35
+        for( size_t c = 0; c < 3; ++c )
+        {
+            EXPECT_EQ( summary.channels[ c ].edges, edges[ c ] );
+            EXPECT_EQ( summary.channels[ c ].merged, 0u );
+            EXPECT_TRUE( summary.channels[ c ].minGap == TimeUnits( gapSamples[ c ] ) * 4000000000000000LL ) << c;
+        }
+    }
+}

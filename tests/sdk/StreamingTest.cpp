@@ -1,0 +1,174 @@
+// A capture streamed while the worker decodes: the host held back by the buffer limit, storage
+// handed back behind the cursors, and the host never held back while the worker waits for it.
+#include "TestAnalyzer.h"
+#include <gtest/gtest.h>
+#include <AnalyzerChannelData.h>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// Edges given by formula, so that millions of them can be checked without keeping them.
+// SDA edges fall on SCL edges now and then (31, ...).
+U64 SclEdge( U64 i )
+{
+    return 10 * i + 1 + i % 3;
+}
+U64 SdaEdge( U64 j )
+{
+    return 7 * j + 2 + j * j % 5;
+}
+
+struct Line
+{
+    U64 ( *edge )( U64 );
+    U64 count;      // edges below the capture's end
+    U64 fed = 0;    // host side
+    U64 passed = 0; // worker side
+    U64 NextOrEnd( U64 end ) const { return passed < count ? edge( passed ) : end; }
+};
+
+U64 CountBelow( U64 ( *edge )( U64 ), U64 end )
+{
+    U64 n = 0;
+    while( edge( n ) < end )
+        ++n;
+    return n;
+}
+
+TEST( StreamingTest, LongStreamUnderASmallBufferLimitIsWalkedOnceInBoundedStorage )
+{
+    constexpr U64 end = 15000000, chunk = 20000, limit = U64( 1 ) << 15;
+    Line scl{ SclEdge, CountBelow( SclEdge, end ) }, sda{ SdaEdge, CountBelow( SdaEdge, end ) };
+    ASSERT_GT( scl.count + sda.count, 3000000u );
+
+    // The worker checks each stop of the walk against the formulas: the earliest edge not yet
+    // passed, and both levels after it.
+    std::atomic<U64> faults{ 0 }, walked{ 0 };
+    TestAnalyzer analyzer( [ & ]( TestAnalyzer& self ) {
+        WalkEdges( self, [ & ]( U64 sample, BitState sclLevel, BitState sdaLevel ) {
+            if( sample != 0 && sample != std::min( scl.NextOrEnd( end ), sda.NextOrEnd( end ) ) )
+                faults.fetch_add( 1 );
+            for( Line* line : { &scl, &sda } )
+                while( line->passed < line->count && line->edge( line->passed ) <= sample )
+                    ++line->passed;
+            const BitState sclWanted = scl.passed % 2 ? BIT_LOW : BIT_HIGH;
+            const BitState sdaWanted = sda.passed % 2 ? BIT_HIGH : BIT_LOW;
+            if( sclLevel != sclWanted || sdaLevel != sdaWanted )
+                faults.fetch_add( 1 );
+            walked.store( scl.passed + sda.passed );
+        } );
+    } );
+    standin::Session& host = analyzer.Host();
+    host.AddChannel( cScl, BIT_HIGH );
+    host.AddChannel( cSda, BIT_LOW );
+    host.SetBufferLimit( limit );
+    host.StartWorker();
+
+    size_t mostBlocks = 0;
+    U64 progress = host.WorkerProgress(), rises = 0;
+    for( U64 from = 0; from < end; from += chunk )
+    {
+        const U64 to = std::min( from + chunk, end );
+        for( auto [ line, channel ] : { std::pair{ &scl, cScl }, std::pair{ &sda, cSda } } )
+            for( ; line->fed < line->count && line->edge( line->fed ) < to; ++line->fed )
+                host.AddTransition( channel, line->edge( line->fed ) );
+        host.Deliver( to );
+        ASSERT_TRUE( host.WaitForRoom( 30s ) ) << "at " << to;
+        mostBlocks = std::max( mostBlocks, host.TransitionBlocksHeld() );
+        const U64 now = host.WorkerProgress();
+        ASSERT_GE( now, progress );
+        rises += now > progress;
+        progress = now;
+    }
+    host.Complete();
+    ASSERT_TRUE( host.WaitUntilParked( 60s ) );
+    EXPECT_EQ( faults.load(), 0u );
+    EXPECT_EQ( walked.load(), scl.count + sda.count ) << "every edge passed";
+    // The whole stream fills some 220 blocks of 16 Ki; held are those of the buffer limit and
+    // one chunk, plus a partly read and a partly written block per channel.
+    EXPECT_LE( mostBlocks, 8u );
+    EXPECT_LE( host.TransitionBlocksHeld(), 2u ) << "at the end only each channel's last block";
+    EXPECT_GT( rises, 100u ) << "progress rises along the stream, not only at its end";
+}
+
+// The worker needs data beyond the delivered chunk while a channel it never reads fills the
+// buffer: the host must be let go on, or neither thread would move again.
+TEST( StreamingTest, TheHostIsNotHeldBackWhileTheWorkerWaitsForData )
+{
+    const Channel noise( 7, 2 );
+    using Body = void ( * )( AnalyzerChannelData& scl, AnalyzerChannelData& sda );
+    const std::pair<const char*, Body> bodies[] = {
+        { "edge on SDA", []( AnalyzerChannelData&, AnalyzerChannelData& sda ) { sda.AdvanceToNextEdge(); } },
+        { "look-ahead on SDA",
+          []( AnalyzerChannelData&, AnalyzerChannelData& sda ) {
+              while( !sda.DoMoreTransitionsExistInCurrentData() )
+                  sda.GetSampleOfNextEdge();
+              sda.AdvanceToAbsPosition( sda.GetSampleOfNextEdge() );
+          } },
+        { "advance beyond the data",
+          []( AnalyzerChannelData& scl, AnalyzerChannelData& ) { scl.AdvanceToAbsPosition( 20000 ); } } };
+    for( const auto& [ name, body ] : bodies )
+    {
+        std::atomic<U64> reached{ 0 };
+        TestAnalyzer analyzer( [ &, body = body ]( TestAnalyzer& self ) {
+            AnalyzerChannelData& scl = *self.GetAnalyzerChannelData( cScl );
+            AnalyzerChannelData& sda = *self.GetAnalyzerChannelData( cSda );
+            body( scl, sda );
+            reached.store( std::max( scl.GetSampleNumber(), sda.GetSampleNumber() ) );
+            for( ;; )
+                scl.AdvanceToNextEdge();
+        } );
+        standin::Session& host = analyzer.Host();
+        host.AddChannel( cScl, BIT_HIGH );
+        host.AddChannel( cSda, BIT_HIGH );
+        host.AddChannel( noise, BIT_HIGH );
+        host.SetBufferLimit( 1 );
+        host.StartWorker();
+        for( U64 i = 1; i <= 1000; ++i )
+            host.AddTransition( noise, 10 * i );
+        host.AddTransition( cScl, 5000 );
+        host.Deliver( 10001 );
+        EXPECT_TRUE( host.WaitForRoom( 30s ) ) << name;
+        host.AddTransition( cSda, 20000 );
+        host.AddTransition( cScl, 20000 );
+        host.Deliver( 30000 );
+        EXPECT_TRUE( host.WaitForRoom( 30s ) ) << name;
+        host.Complete();
+        ASSERT_TRUE( host.WaitUntilParked( 10s ) ) << name;
+        EXPECT_EQ( reached.load(), 20000u ) << name;
+        EXPECT_EQ( host.WorkerFailure(), "" ) << name;
+    }
+}
+
+// A worker that neither consumes nor waits for data keeps the host waiting (a timeout, for the
+// host's watchdog to judge by the progress); once it walks, the host may go on.
+TEST( StreamingTest, TheHostWaitsForAWorkerThatHasDataToConsume )
+{
+    std::atomic<bool> go{ false };
+    TestAnalyzer analyzer( [ & ]( TestAnalyzer& self ) {
+        while( !go.load() )
+            std::this_thread::sleep_for( 1ms );
+        WalkEdges( self, []( U64, BitState, BitState ) {} );
+    } );
+    standin::Session& host = analyzer.Host();
+    host.AddChannel( cScl, BIT_HIGH );
+    host.AddChannel( cSda, BIT_HIGH );
+    host.SetBufferLimit( 10 );
+    for( U64 i = 1; i <= 100; ++i )
+        host.AddTransition( i % 2 ? cScl : cSda, 3 * i );
+    host.Deliver( 1000 );
+    EXPECT_TRUE( host.WaitForRoom( 0ms ) ) << "no worker yet: nothing would make room";
+    host.StartWorker();
+    EXPECT_FALSE( host.WaitForRoom( 20ms ) );
+    const U64 before = host.WorkerProgress();
+    go.store( true );
+    EXPECT_TRUE( host.WaitForRoom( 30s ) );
+    EXPECT_GT( host.WorkerProgress(), before );
+    host.Complete();
+    ASSERT_TRUE( host.WaitUntilParked( 10s ) );
+    EXPECT_TRUE( host.WaitForRoom( 0ms ) ) << "parked";
+}
+}
