@@ -1,18 +1,24 @@
 #include "Capture.h"
 #include "CaptureFile.h"
 #include "ChannelChoice.h"
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <limits>
 
-namespace
+std::string PrintableText( const std::string& text )
 {
-std::string Lower( std::string text )
-{
-    std::transform( text.begin(), text.end(), text.begin(),
-                    []( unsigned char c ) { return char( std::tolower( c ) ); } );
-    return text;
-}
+    std::string shown;
+    for( unsigned char c : text )
+    {
+        if( c >= 0x20 && c != 0x7F )
+            shown += char( c );
+        else
+        {
+            char escaped[ 8 ];
+            std::snprintf( escaped, sizeof escaped, c == 0 ? "\\0" : "\\x%02x", c );
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 int Capture::FindChannel( const std::string& nameOrIndex ) const
@@ -21,14 +27,6 @@ int Capture::FindChannel( const std::string& nameOrIndex ) const
     for( const CaptureChannel& channel : channels )
         names.push_back( channel.name );
     return MatchChannel( names, nameOrIndex ).index;
-}
-
-std::string Capture::ColumnList() const
-{
-    std::string list = timeColumn;
-    for( const CaptureChannel& channel : channels )
-        list += ( list.empty() ? "" : ", " ) + channel.name;
-    return list;
 }
 
 void CheckCapture( const Capture& capture )

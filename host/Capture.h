@@ -25,15 +25,17 @@ struct Capture
     // Index of the channel named `name` (any case, or the last part of a hierarchical name
     // when unique) or given as a 0-based channel number; -1 if none or ambiguous.
     int FindChannel( const std::string& nameOrIndex ) const;
-    // The columns for a message: "Time [s], SCL, SDA".
-    std::string ColumnList() const;
 };
+
+// The text with NUL bytes, line breaks and other control characters shown as escapes ("\0",
+// "\x0a"), so that a message quoting a file's bytes stays one whole line.
+std::string PrintableText( const std::string& text );
 
 // A capture file that cannot be read; what() is one line for the user.
 class CaptureError : public std::runtime_error
 {
   public:
-    using std::runtime_error::runtime_error;
+    explicit CaptureError( const std::string& what ) : std::runtime_error( PrintableText( what ) ) {}
 };
 
 // Throws CaptureError unless the capture can be fed to a host: a sample rate that fits U32, at

@@ -13,8 +13,6 @@
 
 namespace
 {
-// How long a worker may take to stop once told to; past that it is left behind.
-constexpr std::chrono::seconds cStopGrace( 10 );
 
 // Runs the action on a thread of its own. False if it has not returned within the limit; the
 // thread is then left running.
@@ -102,7 +100,8 @@ class SessionFeeder : public TransitionSink
 PluginRun::PluginRun( const DecodeOptions& options )
     : mPlugin( options.linkedPlugin != nullptr ? PluginLoader( *options.linkedPlugin )
                : PluginLoader( options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath ) ),
-      mAnalyzer( mPlugin.Create() )
+      mAnalyzer( mPlugin.Create() ),
+      mStopGrace( options.stopGraceSeconds )
 {
 }
 
@@ -162,7 +161,7 @@ void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
         }
         else if( std::chrono::steady_clock::now() - still >= std::chrono::seconds( options.watchdogSeconds ) )
         {
-            if( !FinishesWithin( [ &session ] { session.KillThread(); }, cStopGrace ) )
+            if( !FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace ) )
                 Abandon();
             throw HostError( "the decoder made no progress for " + std::to_string( options.watchdogSeconds ) + " s" );
         }
@@ -243,7 +242,7 @@ std::vector<std::string> PluginRun::Finish( DecodeResult* result )
         result->savedSettings = saved != nullptr ? saved : "";
     }
     if( !Release() )
-        throw HostError( "decoder did not stop within " + std::to_string( cStopGrace.count() ) + " s" );
+        throw HostError( "decoder did not stop within " + std::to_string( mStopGrace.count() ) + " s" );
     return assertions;
 }
 
@@ -263,7 +262,7 @@ bool PluginRun::Release()
     mAnalyzer = nullptr;
     // By value: if the call hangs, its thread outlives this object.
     const PluginLoader::DestroyFunction destroy = mPlugin.DestroyEntry();
-    if( FinishesWithin( [ destroy, analyzer ] { destroy( analyzer ); }, cStopGrace ) )
+    if( FinishesWithin( [ destroy, analyzer ] { destroy( analyzer ); }, mStopGrace ) )
         return true;
     mPlugin.Abandon();
     return false;

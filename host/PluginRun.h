@@ -6,6 +6,7 @@
 #include "PluginLoader.h"
 #include <AnalyzerSettings.h>
 #include <standin/Session.h>
+#include <chrono>
 
 // Capture channel i is the host's channel (device 0, index i).
 inline Channel HostChannel( int index )
@@ -51,4 +52,5 @@ class PluginRun
 
     PluginLoader mPlugin;
     Analyzer* mAnalyzer;
+    std::chrono::seconds mStopGrace;
 };

@@ -1,5 +1,6 @@
 // i3c-decode: decodes a capture file, or the plug-in's simulated traffic, by loading the
 // analyzer plug-in exactly as the host application does.
+#include "Capture.h"
 #include "CaptureReader.h"
 #include "GridReport.h"
 #include "HostRun.h"
@@ -16,28 +17,9 @@ namespace
 {
 constexpr U32 cDefaultSimulationRate = 10000000;
 
-// One line however the message came: a NUL or a line break from a file's bytes is shown, not
-// obeyed.
-std::string Printable( const std::string& message )
-{
-    std::string text;
-    for( unsigned char c : message )
-    {
-        if( c >= 0x20 && c != 0x7F )
-            text += char( c );
-        else
-        {
-            char escaped[ 8 ];
-            std::snprintf( escaped, sizeof escaped, c == 0 ? "\\0" : "\\x%02x", c );
-            text += escaped;
-        }
-    }
-    return text;
-}
-
 void Say( const std::string& message )
 {
-    const std::string line = "i3c-decode: " + Printable( message ) + "\n";
+    const std::string line = "i3c-decode: " + PrintableText( message ) + "\n";
     std::fwrite( line.data(), 1, line.size(), stderr );
 }
 

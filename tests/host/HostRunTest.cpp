@@ -171,12 +171,12 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
     }
 }
 
-// The plug-in's analyzer with a worker of the test's own: it walks SCL's edges, pausing
-// `pauseMs` after each, then either waits at the end (a slow decoder) or, after `stuckAfter`
-// edges, keeps asking for data without ever moving on (a stuck one).
+// The plug-in's analyzer with a worker of the test's own: it walks SCL's edges, pausing a
+// millisecond after every `edgesPerPause`, then either waits at the end (a slow decoder) or,
+// after `stuckAfter` edges, keeps asking for data without ever moving on (a stuck one).
 struct WorkerPlan
 {
-    int pauseMs = 0;
+    U64 edgesPerPause = 1;
     U64 stuckAfter = ~U64( 0 );
 };
 WorkerPlan gWorkerPlan;
@@ -196,7 +196,8 @@ class ScriptedAnalyzer : public I3cAnalyzer
                     std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
                 }
             scl->AdvanceToNextEdge();
-            std::this_thread::sleep_for( std::chrono::milliseconds( gWorkerPlan.pauseMs ) );
+            if( edges % gWorkerPlan.edgesPerPause == 0 )
+                std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
         }
     }
 };
@@ -206,23 +207,31 @@ const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new
 
 TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
 {
-    const Capture capture = Transfers( 1 ).ToCapture();
+    // A clock of 60,000 edges on SCL.
+    Capture capture;
+    capture.sampleRate = 1000000;
+    capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
+    for( U64 sample = 10; sample <= 600000; sample += 10 )
+        capture.channels[ 0 ].transitions.push_back( sample );
+    capture.endSample = 600001;
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     options.watchdogSeconds = 1;
 
-    // About three seconds in all, never a second without an edge.
-    gWorkerPlan = WorkerPlan{ int( 3000 / capture.channels[ 0 ].transitions.size() ) + 1 };
+    // More than two seconds in all, yet many edges every second.
+    gWorkerPlan = WorkerPlan{ 25 };
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ( DecodeError( capture, options ).first, "" );
     EXPECT_GT( SecondsSince( start ), 2.0 );
 
-    gWorkerPlan = WorkerPlan{ 0, 10 };
+    // This worker never meets the stop request either: it is left behind.
+    gWorkerPlan = WorkerPlan{ 1, 10 };
+    options.stopGraceSeconds = 1;
     start = std::chrono::steady_clock::now();
     const auto [ message, exitCode ] = DecodeError( capture, options );
     EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
-    EXPECT_LT( SecondsSince( start ), 15.0 );
+    EXPECT_LT( SecondsSince( start ), 5.0 );
 }
 
 TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
