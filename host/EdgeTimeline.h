@@ -61,6 +61,24 @@ class EdgeCounter
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
 };
 
+// Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
+// than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
+// `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
+// answers the grid to stream on.
+template <typename Pass>
+GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, Pass pass )
+{
+    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
+    EdgeCounter counter( summary.channels.size(), sampleRate );
+    pass( counter, true );
+    if( counter.Fill( summary ) )
+        return counter.Grid();
+    EdgeCounter capped( summary.channels.size(), 1000000000 );
+    pass( capped, false );
+    capped.Fill( summary );
+    return capped.Grid();
+}
+
 // The second pass: hands the chosen lines' edges to the sink in sample order.
 class EdgeStreamer
 {
