@@ -76,21 +76,11 @@ class CsvReader : public CaptureReader
     {
         Header();
         mSummary.source = path;
-        mSummary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
-        EdgeCounter counter( mSummary.channels.size(), sampleRate );
-        Rows( counter );
-        if( counter.Fill( mSummary ) )
-        {
-            mGrid = counter.Grid();
-            return;
-        }
-        // Times finer than 1 ns: on the 1 GHz grid changes may now share a sample, so count
-        // them again there.
-        SkipHeader();
-        EdgeCounter capped( mSummary.channels.size(), 1000000000 );
-        Rows( capped );
-        capped.Fill( mSummary );
-        mGrid = capped.Grid();
+        mGrid = FirstPass( mSummary, sampleRate, [ & ]( EdgeCounter& counter, bool first ) {
+            if( !first )
+                SkipHeader();
+            Rows( counter );
+        } );
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override

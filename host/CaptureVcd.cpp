@@ -64,22 +64,12 @@ class VcdReader : public CaptureReader
     VcdReader( const std::string& path, U64 sampleRate ) : mText( path ), mTokens( mText ), mPath( path )
     {
         mSummary.source = path;
-        mSummary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
-        EdgeCounter counter( 0, sampleRate );
-        mDeclaring = &counter;
-        Pass( counter );
-        mDeclaring = nullptr;
-        if( counter.Fill( mSummary ) )
-        {
-            mGrid = counter.Grid();
-            return;
-        }
-        // Times finer than 1 ns: on the 1 GHz grid changes may now share a sample, so count
-        // them again there.
-        EdgeCounter capped( mSummary.channels.size(), 1000000000 );
-        Pass( capped );
-        capped.Fill( mSummary );
-        mGrid = capped.Grid();
+        mGrid = FirstPass( mSummary, sampleRate, [ & ]( EdgeCounter& counter, bool first ) {
+            // Only the first pass reads the declarations.
+            mDeclaring = first ? &counter : nullptr;
+            Pass( counter );
+            mDeclaring = nullptr;
+        } );
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override

@@ -44,7 +44,7 @@ void EdgeCounter::Change( Line& line, BitState level )
         --line.edges;
     }
     else if( mKey == 0 )
-        line.initial = level;
+        line.initial = uint8_t( level );
     else
     {
         line.pending = true;
@@ -70,7 +70,7 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     {
         const Line& line = mLines[ c ];
         ChannelSummary& channel = summary.channels[ c ];
-        channel.initial = line.initial;
+        channel.initial = BitState( line.initial );
         channel.edges = line.edges;
         channel.merged = line.changes - line.edges;
         channel.minGap = line.minGap;

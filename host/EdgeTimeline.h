@@ -5,6 +5,7 @@
 // edges this leaves (EdgeCounter); the second hands them to a sink (EdgeStreamer).
 #include "CaptureReader.h"
 #include "TimeGrid.h"
+#include <cstdint>
 #include <vector>
 
 // The first pass. Call Time before the levels of each time (times never decrease; levels
@@ -22,12 +23,12 @@ class EdgeCounter
     void Level( size_t channel, BitState level )
     {
         Line& line = mLines[ channel ];
-        if( line.level == level )
+        if( line.level == uint8_t( level ) )
             return;
-        line.level = level;
+        line.level = uint8_t( level );
         if( mInitialPhase )
         {
-            line.initial = level;
+            line.initial = uint8_t( level );
             return;
         }
         Change( line, level );
@@ -41,14 +42,15 @@ class EdgeCounter
     bool Fill( CaptureSummary& summary );
 
   private:
+    // 64 bytes: a dump of many wires touches one line's state per value change.
     struct Line
     {
-        BitState level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
-        bool pending = false; // an edge at pendingKey, cancelled by another change there
-        U64 pendingKey = 0;
-        U64 changes = 0, edges = 0;
         TimeUnits lastChange = 0;
         TimeUnits minGap = 0;
+        U64 pendingKey = 0; // an edge there, cancelled by another change there
+        U64 changes = 0, edges = 0;
+        uint8_t level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
+        bool pending = false;
     };
     void Change( Line& line, BitState level );
 
@@ -60,6 +62,24 @@ class EdgeCounter
     TimeUnits mTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
 };
+
+// Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
+// than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
+// `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
+// answers the grid to stream on.
+template <typename Pass>
+GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, Pass pass )
+{
+    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
+    EdgeCounter counter( summary.channels.size(), sampleRate );
+    pass( counter, true );
+    if( counter.Fill( summary ) )
+        return counter.Grid();
+    EdgeCounter capped( summary.channels.size(), 1000000000 );
+    pass( capped, false );
+    capped.Fill( summary );
+    return capped.Grid();
+}
 
 // The second pass: hands the chosen lines' edges to the sink in sample order.
 class EdgeStreamer

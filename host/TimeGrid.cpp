@@ -247,10 +247,16 @@ U64 GridPlacer::Place( TimeUnits time )
     }
     else
     {
-        // d * rate can exceed int128; split d into whole seconds and the rest.
+        // d * rate can exceed int128: then split d into whole seconds and the rest, which gives
+        // the same sample with a division more.
         const TimeUnits d = time - mOrigin;
-        const TimeUnits whole = d / cPerSecond, rest = d % cPerSecond;
-        sample = ToSample( whole * mRate + RoundDiv( rest * mRate, cPerSecond ) );
+        if( mRate < ( U64( 1 ) << 33 ) && d < ( TimeUnits( 1 ) << 94 ) ) // d below 5 hours
+            sample = ToSample( RoundDiv( d * mRate, cPerSecond ) );
+        else
+        {
+            const TimeUnits whole = d / cPerSecond, rest = d % cPerSecond;
+            sample = ToSample( whole * mRate + RoundDiv( rest * mRate, cPerSecond ) );
+        }
     }
     mAny = true;
     mLastTime = time;

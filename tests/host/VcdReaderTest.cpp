@@ -104,3 +104,25 @@ TEST( VcdReaderTest, ADumpOfEightyThousandWiresReadsTheTwoChosen )
     EXPECT_EQ( sink.transitions[ 1 ].front(), 1u );
     EXPECT_EQ( sink.transitions[ 1 ].back(), 100u );
 }
+
+TEST( VcdReaderTest, TimesFinerThanANanosecondAreCountedAgainOnTheCappedGrid )
+{
+    // 1.2 and 1.4 ns both round to 1 ns, where scl's two changes cancel; the z is counted once
+    // although the file is read twice before streaming.
+    ScratchFolder folder;
+    const std::string path = folder.Write( "fine.vcd", "$timescale 100 fs $end\n$var wire 1 ! scl $end\n$var wire 1 \" sda $end\n"
+                                                       "$enddefinitions $end\n#0\n1!\nz\"\n#12000\n0!\n#14000\n1!\n#30000\n0\"\n" );
+    const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
+    const CaptureSummary& summary = reader->Summary();
+    EXPECT_EQ( summary.sampleRate, 1000000000u );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::FinestGrid );
+    EXPECT_EQ( summary.floatingLevels, 1u );
+    EXPECT_EQ( summary.endSample, 4u );
+    EXPECT_EQ( summary.channels[ 0 ].edges, 0u );
+    EXPECT_EQ( summary.channels[ 0 ].merged, 2u );
+    EXPECT_EQ( summary.channels[ 1 ].edges, 1u );
+    RecordingSink sink( 2 );
+    reader->Stream( { 0, 1 }, sink );
+    EXPECT_TRUE( sink.transitions[ 0 ].empty() );
+    EXPECT_EQ( sink.transitions[ 1 ], std::vector<U64>( { 3 } ) );
+}
