@@ -69,12 +69,13 @@ class SessionFeeder : public TransitionSink
   public:
     SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, U64 endSample,
                    const std::function<void( double )>& progress, std::function<void()> waitForRoom )
-        : mSession( session ), mChannels( channels ), mEnd( endSample ), mProgress( progress ),
-          mWaitForRoom( std::move( waitForRoom ) )
+        : mSession( session ), mEnd( endSample ), mProgress( progress ), mWaitForRoom( std::move( waitForRoom ) )
     {
+        for( const Channel& channel : channels )
+            mSlots.push_back( session.ChannelSlot( channel ) );
     }
 
-    void Transition( size_t slot, U64 sample ) override { mSession.AddTransition( mChannels[ slot ], sample ); }
+    void Transition( size_t slot, U64 sample ) override { mSession.AddTransitionAt( mSlots[ slot ], sample ); }
 
     void Reached( U64 sample ) override
     {
@@ -89,7 +90,7 @@ class SessionFeeder : public TransitionSink
 
   private:
     standin::Session& mSession;
-    const std::vector<Channel>& mChannels;
+    std::vector<size_t> mSlots; // the session's place of each streamed channel
     U64 mEnd;
     const std::function<void( double )>& mProgress;
     std::function<void()> mWaitForRoom;
@@ -168,7 +169,8 @@ void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
     }
 }
 
-void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan )
+void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
+                        const std::function<void()>& started )
 {
     standin::Session& session = Host();
     const CaptureSummary& summary = reader.Summary();
@@ -185,6 +187,10 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         session.AddChannel( channels.back(), summary.channels[ index ].initial );
     }
     session.StartWorker();
+    if( session.Results() == nullptr )
+        throw HostError( "the plug-in set up no results" );
+    if( started )
+        started();
 
     const auto slice = std::chrono::milliseconds( 100 );
     SessionFeeder feeder( session, channels, summary.endSample, options.progress, [ & ] {
@@ -198,8 +204,6 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
     const std::string failure = session.WorkerFailure();
     if( !failure.empty() )
         throw HostError( "the decoder failed: " + failure );
-    if( session.Results() == nullptr )
-        throw HostError( "the plug-in set up no results" );
 }
 
 AnalyzerResults& PluginRun::Results()

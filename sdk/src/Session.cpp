@@ -94,12 +94,25 @@ void Session::AddTransition( const Channel& channel, U64 sample )
     size_t index = mImpl->lastFed;
     if( index >= mImpl->stores.size() || mImpl->stores[ index ]->GetChannel() != channel )
     {
-        index = mImpl->Find( channel );
-        if( index == mImpl->stores.size() )
-            throw std::invalid_argument( "transition on a channel the capture does not have" );
+        index = ChannelSlot( channel );
         mImpl->lastFed = index;
     }
-    mImpl->stores[ index ]->AddTransition( sample );
+    AddTransitionAt( index, sample );
+}
+
+size_t Session::ChannelSlot( const Channel& channel ) const
+{
+    const size_t index = mImpl->Find( channel );
+    if( index == mImpl->stores.size() )
+        throw std::invalid_argument( "transition on a channel the capture does not have" );
+    return index;
+}
+
+void Session::AddTransitionAt( size_t slot, U64 sample )
+{
+    if( slot >= mImpl->stores.size() )
+        throw std::invalid_argument( "transition on a channel the capture does not have" );
+    mImpl->stores[ slot ]->AddTransition( sample );
     ++mImpl->appended;
 }
 

@@ -33,6 +33,10 @@ class Session
     // Appends a transition (a level change) at the sample; samples rise per channel, and
     // lie at or after the end of what was delivered so far.
     void AddTransition( const Channel& channel, U64 sample );
+    // The same, by the channel's place in the session (ChannelSlot), so that a host feeding
+    // many transitions finds each channel once.
+    size_t ChannelSlot( const Channel& channel ) const;
+    void AddTransitionAt( size_t slot, U64 sample );
     // Makes everything below end_sample visible to the worker.
     void Deliver( U64 end_sample );
     // No more data will come; everything added so far is delivered.
