@@ -2,6 +2,7 @@
 #include "CaptureBuilder.h"
 #include "OutputFile.h"
 #include "PluginRun.h"
+#include "OutputThread.h"
 #include "ResultText.h"
 #include <fstream>
 #include <memory>
@@ -105,49 +106,98 @@ class LineWriter
     std::string mBuffer;
 };
 
-void WriteBubbles( AnalyzerResults& results, const Channel& channel, OutputFile& file )
+// Each output the run writes besides the export, written as the worker commits results.
+class ResultFiles
 {
-    LineWriter writer( file );
-    const U64 count = results.GetNumFrames();
-    Channel bubbleChannel = channel;
-    for( U64 i = 0; i < count; ++i )
+  public:
+    ResultFiles( const OutputPaths& outputs )
     {
-        results.GenerateBubbleText( i, bubbleChannel, Hexadecimal );
-        std::string& out = writer.Buffer();
-        AppendBubbleIndex( out, i );
-        results.HostVisitResultStrings( [ &out ]( std::string_view text ) { AppendBubble( out, text ); } );
-        out += '\n';
-        writer.LineDone();
+        if( !outputs.bubbles.empty() )
+            mBubbles = std::make_unique<Output>( outputs.bubbles );
+        if( !outputs.table.empty() )
+            mTable = std::make_unique<Output>( outputs.table );
+        if( !outputs.markers.empty() )
+            mMarkers = std::make_unique<Output>( outputs.markers );
     }
-    writer.Flush();
-}
 
-void WriteTable( AnalyzerResults& results, OutputFile& file )
-{
-    LineWriter writer( file );
-    results.HostVisitFramesV2( 0, results.HostFrameV2Count(), [ &writer ]( const standin::FrameV2View& record ) {
-        std::string& out = writer.Buffer();
-        AppendTableHead( out, record.type, record.start, record.end );
-        for( size_t i = 0; i < record.FieldCount(); ++i )
+    std::vector<OutputFile*> Files() const
+    {
+        std::vector<OutputFile*> files;
+        for( const std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
+            if( *output )
+                files.push_back( &( *output )->file );
+        return files;
+    }
+
+    // Starts the writers once the results exist.
+    void Start( AnalyzerResults& results, const Channel& bubbleChannel, const std::vector<std::string>& names )
+    {
+        if( mBubbles )
+            mBubbles->Follow( [ &results ] { return results.GetNumFrames(); },
+                              [ &results, bubbleChannel, writer = &mBubbles->writer ]( U64 from, U64 to ) {
+                                  Channel channel = bubbleChannel;
+                                  for( U64 i = from; i < to; ++i )
+                                  {
+                                      results.GenerateBubbleText( i, channel, Hexadecimal );
+                                      std::string& out = writer->Buffer();
+                                      AppendBubbleIndex( out, i );
+                                      results.HostVisitResultStrings(
+                                          [ &out ]( std::string_view text ) { AppendBubble( out, text ); } );
+                                      out += '\n';
+                                      writer->LineDone();
+                                  }
+                              } );
+        if( mTable )
+            mTable->Follow( [ &results ] { return results.HostFrameV2Count(); },
+                            [ &results, writer = &mTable->writer ]( U64 from, U64 to ) {
+                                results.HostVisitFramesV2( from, to, [ writer ]( const standin::FrameV2View& record ) {
+                                    std::string& out = writer->Buffer();
+                                    AppendTableHead( out, record.type, record.start, record.end );
+                                    for( size_t i = 0; i < record.FieldCount(); ++i )
+                                    {
+                                        const standin::FieldView& field = record.FieldAt( i );
+                                        AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer,
+                                                          field.real );
+                                    }
+                                    AppendTableTail( out );
+                                    writer->LineDone();
+                                } );
+                            } );
+        if( mMarkers )
+            mMarkers->Follow( [ &results ] { return results.HostMarkerCount(); },
+                              [ &results, &names, writer = &mMarkers->writer ]( U64 from, U64 to ) {
+                                  results.HostVisitMarkers( from, to, [ & ]( const standin::StoredMarker& marker ) {
+                                      AppendMarkerLine( writer->Buffer(), marker, names );
+                                      writer->LineDone();
+                                  } );
+                              } );
+    }
+
+    // Writes the rest once the worker has committed everything.
+    void Finish()
+    {
+        for( std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
+            if( *output && ( *output )->thread )
+            {
+                ( *output )->thread->Finish();
+                ( *output )->writer.Flush();
+            }
+    }
+
+  private:
+    struct Output
+    {
+        explicit Output( const std::string& path ) : file( path ), writer( file ) {}
+        void Follow( std::function<U64()> committed, std::function<void( U64, U64 )> write )
         {
-            const standin::FieldView& field = record.FieldAt( i );
-            AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer, field.real );
+            thread = std::make_unique<OutputThread>( std::move( committed ), std::move( write ) );
         }
-        AppendTableTail( out );
-        writer.LineDone();
-    } );
-    writer.Flush();
-}
-
-void WriteMarkers( AnalyzerResults& results, const std::vector<std::string>& names, OutputFile& file )
-{
-    LineWriter writer( file );
-    results.HostVisitMarkers( 0, results.HostMarkerCount(), [ & ]( const standin::StoredMarker& marker ) {
-        AppendMarkerLine( writer.Buffer(), marker, names );
-        writer.LineDone();
-    } );
-    writer.Flush();
-}
+        OutputFile file;
+        LineWriter writer;
+        std::unique_ptr<OutputThread> thread; // last: stopped before the writer and file go
+    };
+    std::unique_ptr<Output> mBubbles, mTable, mMarkers;
+};
 }
 
 ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& options )
@@ -207,32 +257,25 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     // Every temporary file is made before the decoding, so that a folder that cannot be
     // written fails at once.
     OutputFile exportFile( outputs.exportPath );
-    std::unique_ptr<OutputFile> bubbles, table, markers;
-    if( !outputs.bubbles.empty() )
-        bubbles = std::make_unique<OutputFile>( outputs.bubbles );
-    if( !outputs.table.empty() )
-        table = std::make_unique<OutputFile>( outputs.table );
-    if( !outputs.markers.empty() )
-        markers = std::make_unique<OutputFile>( outputs.markers );
-
     PluginRun run( options );
+    // After the run: its writers stop before the results they read go.
+    ResultFiles files( outputs );
+    const std::vector<std::string> names = Names( reader.Summary() );
     run.Configure( options, plan );
-    run.Decode( reader, options, plan );
-    AnalyzerResults& results = run.Results();
+    run.Decode( reader, options, plan, [ & ] { files.Start( run.Results(), HostChannel( plan.sda ), names ); } );
+    // The export runs while the other writers catch up, as the host application's export may
+    // run while it draws bubbles.
     exportFile.Close();
     run.Export( exportFile.TemporaryPath() );
-    if( bubbles )
-        WriteBubbles( results, HostChannel( plan.sda ), *bubbles );
-    if( table )
-        WriteTable( results, *table );
-    if( markers )
-        WriteMarkers( results, Names( reader.Summary() ), *markers );
+    files.Finish();
     const std::vector<std::string> assertions = run.Finish();
 
     // Copies first: one that fails half-way must not follow a file already renamed into place.
+    std::vector<OutputFile*> all = files.Files();
+    all.push_back( &exportFile );
     for( bool renames : { false, true } )
-        for( OutputFile* file : { &exportFile, bubbles.get(), table.get(), markers.get() } )
-            if( file != nullptr && file->Renames() == renames )
+        for( OutputFile* file : all )
+            if( file->Renames() == renames )
                 file->Commit();
     return assertions;
 }

@@ -30,7 +30,9 @@ class PluginRun
     void Configure( const DecodeOptions& options, const ChannelPlan& plan );
     // Feeds the capture's planned channels to the worker while the file is read, and waits
     // until every frame that can be produced is committed. Throws HostError or CaptureError.
-    void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan );
+    // `started`, if set, is called once the worker runs and its results exist.
+    void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
+                 const std::function<void()>& started = nullptr );
     AnalyzerResults& Results();
     // The export file written by the plug-in, checked to hold its header and one line per
     // frame (the plug-in reports no write errors of its own).

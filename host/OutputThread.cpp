@@ -1,0 +1,49 @@
+#include "OutputThread.h"
+#include <chrono>
+
+OutputThread::OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write )
+    : mCommitted( std::move( committed ) ), mWrite( std::move( write ) ), mThread( [ this ] { Run(); } )
+{
+}
+
+OutputThread::~OutputThread()
+{
+    mCancel = true;
+    if( mThread.joinable() )
+        mThread.join();
+}
+
+void OutputThread::Run()
+{
+    try
+    {
+        U64 written = 0;
+        while( !mCancel )
+        {
+            // The flag is read before the count: once it is set, the count read after it is the last.
+            const bool final = mFinal;
+            const U64 committed = mCommitted();
+            if( committed > written )
+            {
+                mWrite( written, committed );
+                written = committed;
+            }
+            else if( final )
+                return;
+            else
+                std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
+        }
+    }
+    catch( ... )
+    {
+        mError = std::current_exception();
+    }
+}
+
+void OutputThread::Finish()
+{
+    mFinal = true;
+    mThread.join();
+    if( mError )
+        std::rethrow_exception( mError );
+}

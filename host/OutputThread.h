@@ -1,0 +1,32 @@
+#pragma once
+// Writes one output on a thread of its own while the worker commits results, so that the
+// output costs little time after the decoding ends.
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <AnalyzerTypes.h>
+
+class OutputThread
+{
+  public:
+    // `committed` answers how many items are committed now; `write` writes items [from, to).
+    OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write );
+    // Stops without writing the rest (the run failed).
+    ~OutputThread();
+    OutputThread( const OutputThread& ) = delete;
+    OutputThread& operator=( const OutputThread& ) = delete;
+
+    // Writes what is left once every item is committed, and joins. Rethrows the thread's error.
+    void Finish();
+
+  private:
+    void Run();
+
+    std::function<U64()> mCommitted;
+    std::function<void( U64, U64 )> mWrite;
+    std::atomic<bool> mFinal{ false };
+    std::atomic<bool> mCancel{ false };
+    std::exception_ptr mError;
+    std::thread mThread;
+};
