@@ -35,14 +35,15 @@ char* RecordStream::Begin( size_t most, bool& startsBlock )
 
 U64 ItemStore::AddFrame( const Frame& frame )
 {
-    mFrames.Push( frame );
+    mFrames.Push( PackedFrame{ frame.mStartingSampleInclusive, frame.mEndingSampleInclusive, frame.mData1, frame.mData2,
+                               frame.mType, frame.mFlags } );
     return mFrames.Size() - 1;
 }
 
 // type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
 void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
 {
-    const U64 typeId = Intern( type );
+    const U64 typeId = InternAt( 0, type, true );
     bool startsBlock;
     char* out = mRecords.Begin( 4 * cMaxVarint + frame.ByteCount() + frame.FieldCount() * cMaxVarint, startsBlock );
     if( startsBlock )
@@ -57,10 +58,10 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
     {
         FieldView field;
         in = ReadFrameField( in, field );
-        const U64 key = Intern( field.key ) << 3;
+        const U64 key = InternAt( 1 + 2 * i, field.key, true ) << 3;
         if( field.kind == FrameV2::Field::String && field.text.size() <= cLongestInterned )
         {
-            const U64 text = Intern( field.text, mNames.Size() < cMostNames );
+            const U64 text = InternAt( 2 + 2 * i, field.text, mNames.Size() < cMostNames );
             if( text != cNoName )
             {
                 out = WriteVarint( out, key | cInternedString );
@@ -101,9 +102,18 @@ void ItemStore::Commit()
 
 Frame ItemStore::FrameAt( U64 index ) const
 {
-    if( index >= FrameCount() )
-        return Frame();
-    return mFrames.At( size_t( index ) );
+    Frame frame;
+    if( index < FrameCount() )
+    {
+        const PackedFrame& packed = mFrames.At( size_t( index ) );
+        frame.mStartingSampleInclusive = packed.start;
+        frame.mEndingSampleInclusive = packed.end;
+        frame.mData1 = packed.data1;
+        frame.mData2 = packed.data2;
+        frame.mType = packed.type;
+        frame.mFlags = packed.flags;
+    }
+    return frame;
 }
 
 void ItemStore::VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const
@@ -183,14 +193,32 @@ U64 ItemStore::Intern( std::string_view name, bool mayAdd )
     return id;
 }
 
+U64 ItemStore::InternAt( size_t place, std::string_view name, bool mayAdd )
+{
+    if( place >= cCachedPlaces )
+        return Intern( name, mayAdd );
+    CachedName& cached = mCachedNames[ place ];
+    if( cached.id != cNoName && cached.name == name )
+        return cached.id;
+    const U64 id = Intern( name, mayAdd );
+    if( id != cNoName )
+        cached = CachedName{ mNames.At( size_t( id ) ), id };
+    return id;
+}
+
 U64 ItemStore::ChannelSlot( const Channel& channel )
 {
-    if( mLastChannelSlot < mChannels.Size() && mChannels.At( size_t( mLastChannelSlot ) ) == channel )
+    // Compared here, field by field: this runs per marker.
+    const Channel& last = mLastChannel;
+    if( mLastChannelSlot != cNoName && last.mDeviceId == channel.mDeviceId &&
+        last.mChannelIndex == channel.mChannelIndex && last.mDataType == channel.mDataType )
         return mLastChannelSlot;
-    for( size_t slot = 0; slot < mChannels.Size(); ++slot )
-        if( mChannels.At( slot ) == channel )
-            return mLastChannelSlot = slot;
-    mChannels.Push( channel );
-    return mLastChannelSlot = mChannels.Size() - 1;
+    size_t slot = 0;
+    while( slot < mChannels.Size() && !( mChannels.At( slot ) == channel ) )
+        ++slot;
+    if( slot == mChannels.Size() )
+        mChannels.Push( channel );
+    mLastChannel = channel;
+    return mLastChannelSlot = slot;
 }
 }

@@ -54,6 +54,19 @@ class RecordStream
     U64 mCount = 0;
 };
 
+// A Frame without its padding: 34 bytes instead of 40.
+#pragma pack( push, 1 )
+struct PackedFrame
+{
+    S64 start;
+    S64 end;
+    U64 data1;
+    U64 data2;
+    U8 type;
+    U8 flags;
+};
+#pragma pack( pop )
+
 class ItemStore
 {
   public:
@@ -75,9 +88,12 @@ class ItemStore
     static constexpr U64 cNoName = ~U64( 0 );
     // The name's id, a new one unless `mayAdd` is false (then cNoName).
     U64 Intern( std::string_view name, bool mayAdd = true );
+    // Intern for a place in a record (0 the type, then each field's key and text), answered
+    // from the last name seen there when it is the same: records of a kind repeat their keys.
+    U64 InternAt( size_t place, std::string_view name, bool mayAdd );
     U64 ChannelSlot( const Channel& channel );
 
-    ChunkedArray<Frame, 15> mFrames;
+    ChunkedArray<PackedFrame, 15> mFrames;
     RecordStream mRecords;
     RecordStream mMarkers;
     U64 mLastRecordStart = 0;
@@ -88,7 +104,15 @@ class ItemStore
     ChunkedArray<std::string_view, 10> mNames;
     std::unordered_map<std::string_view, U64> mNameIds; // worker only
     ChunkedArray<Channel, 8> mChannels;
-    U64 mLastChannelSlot = 0; // worker only: markers come in runs on one channel
+    static constexpr size_t cCachedPlaces = 33;
+    struct CachedName
+    {
+        std::string_view name;
+        U64 id = cNoName;
+    };
+    CachedName mCachedNames[ cCachedPlaces ]; // worker only
+    Channel mLastChannel;                    // worker only: markers come in runs on one channel
+    U64 mLastChannelSlot = cNoName;
 
     std::atomic<U64> mCommittedFrames{ 0 };
     std::atomic<U64> mCommittedRecords{ 0 };
