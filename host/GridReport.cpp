@@ -101,7 +101,7 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
                                    ? "; --sample-rate " + std::to_string( U64( keep ) ) + " or more keeps them all"
                                    : "; no sample rate up to 4294967295 Hz keeps them all";
     throw HostError( grid + " would merge " + Plural( merged, "edge", "edges" ) + " (" + Join( where ) +
-                         ") with the edge before on the same sample" + remedy,
+                         ") with the edge before them on one sample" + remedy,
                      2 );
 }
 

@@ -1,6 +1,7 @@
 // The program with the files users give it: outputs that replace files only on success,
 // captures as other tools write them, and what it says about them.
 #include "CliRun.h"
+#include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -193,6 +194,32 @@ TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )
         EXPECT_EQ( kept.exitCode, 0 ) << kept.err;
         EXPECT_EQ( FirstLine( kept.out ), cExportHeader );
     }
+}
+
+TEST( CliFilesTest, ARealCaptureAtTooCoarseARateIsRefused )
+{
+    const std::string path = SharedCapturePath( "sdr-no-ibi.csv" );
+    if( path.empty() )
+        GTEST_SKIP() << "sdr-no-ibi.csv is not present";
+    ScratchFolder folder;
+    const struct
+    {
+        const char* rate;
+        std::string fragment;
+    } cases[] = {
+        { "1000", "--sample-rate 1000 would merge 1376 edges (1136 of SCL and 240 of SDA) with the edge before them" },
+        { "2000000", "--sample-rate 2000000 would merge 12 edges" },
+    };
+    for( const auto& c : cases )
+    {
+        const Outcome outcome = RunProgram( folder, { path, "--sample-rate", c.rate } );
+        EXPECT_EQ( outcome.exitCode, 2 );
+        ExpectOneLineError( outcome, c.fragment );
+    }
+    // The rate it was recorded at is fine, and -v says so.
+    const Outcome recorded = RunProgram( folder, { path, "--sample-rate", "250000000", "-v" } );
+    ASSERT_EQ( recorded.exitCode, 0 ) << recorded.err;
+    ExpectOneLineError( recorded, "1378 edges in 4.572 s, sampled at 250 MHz (--sample-rate)" );
 }
 
 TEST( CliFilesTest, VerboseSaysWhatWasReadAndOnWhichGrid )
