@@ -173,7 +173,8 @@ class AnalyzerResults
     U64 HostMarkerCount();
     void HostVisitFramesV2( U64 first, U64 last, const std::function<void( const standin::FrameV2View& )>& visit );
     void HostVisitMarkers( U64 first, U64 last, const std::function<void( const standin::StoredMarker& )>& visit );
-    // The result strings of the latest text request, in order, without copying them.
+    // The result strings of the latest text request, in order, without copying them; the
+    // visitor runs under the results' lock and must not call back into them.
     void HostVisitResultStrings( const std::function<void( std::string_view )>& visit );
     // Copies of the above.
     std::vector<standin::StoredMarker> HostMarkers();

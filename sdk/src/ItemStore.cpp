@@ -24,15 +24,6 @@ U64 Nibble( U64 value )
 }
 }
 
-char* RecordStream::Begin( size_t most, bool& startsBlock )
-{
-    char* out = mBytes.Reserve( most );
-    startsBlock = mCount % cBlock == 0;
-    if( startsBlock )
-        mIndex.Push( mBytes.WritePosition() );
-    return out;
-}
-
 U64 ItemStore::AddFrame( const Frame& frame )
 {
     mFrames.Push( PackedFrame{ frame.mStartingSampleInclusive, frame.mEndingSampleInclusive, frame.mData1, frame.mData2,
@@ -46,13 +37,10 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
     const U64 typeId = InternAt( 0, type, true );
     bool startsBlock;
     char* out = mRecords.Begin( 4 * cMaxVarint + frame.ByteCount() + frame.FieldCount() * cMaxVarint, startsBlock );
-    if( startsBlock )
-        mLastRecordStart = 0;
     out = WriteVarint( out, typeId );
-    out = WriteVarint( out, Zigzag( S64( start - mLastRecordStart ) ) );
+    out = WriteVarint( out, Zigzag( S64( start - ( startsBlock ? 0 : mLastRecordStart ) ) ) );
     out = WriteVarint( out, Zigzag( S64( end - start ) ) );
     out = WriteVarint( out, frame.FieldCount() );
-    mLastRecordStart = start;
     const char* in = frame.Bytes();
     for( size_t i = 0; i < frame.FieldCount(); ++i )
     {
@@ -73,6 +61,7 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
         out = WriteValue( out, field.kind, field.text, field.integer, field.real );
     }
     mRecords.End( out );
+    mLastRecordStart = start; // only now: interning above may throw and abandon the record
 }
 
 void ItemStore::AddMarker( U64 sample, int kind, const Channel& channel )
@@ -81,14 +70,12 @@ void ItemStore::AddMarker( U64 sample, int kind, const Channel& channel )
     const U64 slot = ChannelSlot( channel );
     bool startsBlock;
     char* out = mMarkers.Begin( 1 + 3 * cMaxVarint, startsBlock );
-    if( startsBlock )
-        mLastMarkerSample = 0;
     *out++ = char( Nibble( kindCode ) << 4 | Nibble( slot ) );
     if( kindCode >= cEscape )
         out = WriteVarint( out, kindCode );
     if( slot >= cEscape )
         out = WriteVarint( out, slot );
-    out = WriteVarint( out, Zigzag( S64( sample - mLastMarkerSample ) ) );
+    out = WriteVarint( out, Zigzag( S64( sample - ( startsBlock ? 0 : mLastMarkerSample ) ) ) );
     mLastMarkerSample = sample;
     mMarkers.End( out );
 }

@@ -23,10 +23,19 @@ class RecordStream
   public:
     static constexpr U64 cBlock = 64;
 
-    // Worker: room for a record of at most `most` bytes; its first item resets the deltas.
-    char* Begin( size_t most, bool& startsBlock );
+    // Worker: room for a record of at most `most` bytes; the first of a block resets the
+    // deltas. The record counts from End, so one abandoned half-way leaves no trace.
+    char* Begin( size_t most, bool& startsBlock )
+    {
+        char* out = mBytes.Reserve( most );
+        mStart = mBytes.WritePosition();
+        startsBlock = mCount % cBlock == 0;
+        return out;
+    }
     void End( const char* end )
     {
+        if( mCount % cBlock == 0 )
+            mIndex.Push( mStart );
         mBytes.Advance( end );
         ++mCount;
     }
@@ -51,6 +60,7 @@ class RecordStream
   private:
     ByteChunks mBytes;
     ChunkedArray<ByteChunks::Position, 12> mIndex;
+    ByteChunks::Position mStart{}; // of the record being written
     U64 mCount = 0;
 };
 

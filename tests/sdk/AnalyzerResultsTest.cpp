@@ -264,7 +264,7 @@ TEST( AnalyzerResultsTest, ItemsReadWhileTheWorkerCommitsAreWholeAndCommitted )
         const U64 records = results.HostFrameV2Count();
         const U64 markers = results.HostMarkerCount();
         const U64 frames = results.GetNumFrames();
-        if( records < seen || records % cBatch != 0 || markers < records || frames < records )
+        if( records < seen || records % cBatch != 0 || markers % cBatch != 0 || frames % cBatch != 0 )
             fault = "counts " + std::to_string( records ) + " after " + std::to_string( seen );
         const U64 from = records > 70 ? records - 70 : 0;
         U64 n = from;
@@ -278,14 +278,14 @@ TEST( AnalyzerResultsTest, ItemsReadWhileTheWorkerCommitsAreWholeAndCommitted )
             ++n;
         } );
         n = from;
-        results.HostVisitMarkers( from, records, [ & ]( const standin::StoredMarker& marker ) {
+        results.HostVisitMarkers( from, markers, [ & ]( const standin::StoredMarker& marker ) {
             if( !( marker.sample == n * 3 && marker.kind == int( n % 12 ) && marker.channel == channels[ n % 3 ] ) &&
                 fault.empty() )
                 fault = "marker " + std::to_string( n );
             ++n;
         } );
-        if( records > 0 && results.GetFrame( records - 1 ).mData1 != records - 1 )
-            fault = "frame " + std::to_string( records - 1 );
+        if( frames > 0 && results.GetFrame( frames - 1 ).mData1 != frames - 1 )
+            fault = "frame " + std::to_string( frames - 1 );
         seen = records;
     }
     worker.join();
