@@ -1,4 +1,5 @@
 #include "ResultText.h"
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -30,18 +31,12 @@ void AppendJsonString( std::string& out, std::string_view text )
     out += '"';
 }
 
-void AppendNumber( std::string& out, U64 value )
+template <typename Integer>
+void AppendNumber( std::string& out, Integer value )
 {
     char digits[ 24 ];
-    const int length = std::snprintf( digits, sizeof digits, "%llu", static_cast<unsigned long long>( value ) );
-    out.append( digits, size_t( length ) );
-}
-
-void AppendSigned( std::string& out, S64 value )
-{
-    char digits[ 24 ];
-    const int length = std::snprintf( digits, sizeof digits, "%lld", static_cast<long long>( value ) );
-    out.append( digits, size_t( length ) );
+    const std::to_chars_result end = std::to_chars( digits, digits + sizeof digits, value );
+    out.append( digits, end.ptr );
 }
 }
 
@@ -103,7 +98,7 @@ void AppendTableField( std::string& out, bool first, FrameV2::Field::Kind kind, 
         break;
     }
     default:
-        AppendSigned( out, integer );
+        AppendNumber( out, integer );
     }
 }
 

@@ -183,6 +183,7 @@ class AnalyzerResults
     std::vector<Channel> HostBubbleChannels();
     // The export asks to stop once this many progress calls were made (0: never).
     void HostCancelExportAfter( U64 progress_calls );
+    // The export's progress calls, the first 4096 of them.
     std::vector<std::pair<U64, U64>> HostExportProgress();
 
   private:

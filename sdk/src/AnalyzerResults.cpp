@@ -9,6 +9,9 @@ Frame::Frame()
 
 namespace standin
 {
+// Export progress calls kept for HostExportProgress.
+constexpr size_t cProgressKept = 4096;
+
 const char* MarkerTypeName( int kind )
 {
     static const char* const names[] = { "Dot",       "ErrorDot", "Square", "ErrorSquare", "UpArrow", "DownArrow",
@@ -98,7 +101,9 @@ void AnalyzerResults::AddResultString( const char* str1, const char* str2, const
 bool AnalyzerResults::UpdateExportProgressAndCheckForCancel( U64 completed_frames, U64 total_frames )
 {
     std::lock_guard<std::mutex> lock( mStore->mutex );
-    mStore->progress.emplace_back( completed_frames, total_frames );
+    // Enough to check an export's progress; an export of millions of frames is only counted.
+    if( mStore->progress.size() < standin::cProgressKept )
+        mStore->progress.emplace_back( completed_frames, total_frames );
     ++mStore->callsCounted;
     return mStore->cancelAfter != 0 && mStore->callsCounted >= mStore->cancelAfter;
 }
