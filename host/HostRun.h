@@ -54,6 +54,8 @@ struct DecodeOptions
     U64 chunkSamples = 0;       // feed a capture in memory in pieces of this many samples (0: all at once)
     // A worker that makes no progress for this long is given up (one that does is never).
     unsigned watchdogSeconds = 120;
+    // How many transitions the host may feed ahead of the worker (0: the SDK's default).
+    U64 bufferTransitions = 0;
     // How long a worker may take to stop once told to; past that it is left behind.
     unsigned stopGraceSeconds = 10;
     std::function<void( double )> progress; // fraction of the capture fed, if set

@@ -62,6 +62,11 @@ void SetNumber( AnalyzerSettings& settings, const std::string& title, double val
         .SetNumber( value );
 }
 
+// Ends the streaming once the worker has ended.
+struct WorkerGone
+{
+};
+
 // Hands the reader's changes to the session, delivering what is complete from time to time
 // and waiting while the worker is far behind.
 class SessionFeeder : public TransitionSink
@@ -84,6 +89,9 @@ class SessionFeeder : public TransitionSink
         mDelivered = sample;
         mSession.Deliver( sample );
         mWaitForRoom();
+        // Nothing would consume the rest: it is not read into memory.
+        if( mSession.WorkerEnded() )
+            throw WorkerGone();
         if( mProgress )
             mProgress( mEnd != 0 ? double( std::min( sample, mEnd ) ) / double( mEnd ) : 1.0 );
     }
@@ -186,6 +194,8 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         channels.push_back( HostChannel( int( index ) ) );
         session.AddChannel( channels.back(), summary.channels[ index ].initial );
     }
+    if( options.bufferTransitions != 0 )
+        session.SetBufferLimit( options.bufferTransitions );
     session.StartWorker();
     if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );
@@ -196,8 +206,14 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
     SessionFeeder feeder( session, channels, summary.endSample, options.progress, [ & ] {
         WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } );
     } );
-    reader.Stream( used, feeder );
-    feeder.Reached( summary.endSample );
+    try
+    {
+        reader.Stream( used, feeder );
+        feeder.Reached( summary.endSample );
+    }
+    catch( const WorkerGone& )
+    {
+    }
     session.Complete();
     WatchWorker( options, [ & ] { return !session.WaitUntilParked( slice ); } );
 

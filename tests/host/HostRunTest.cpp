@@ -4,6 +4,7 @@
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,7 @@ struct WorkerPlan
 {
     U64 edgesPerPause = 1;
     U64 stuckAfter = ~U64( 0 );
+    bool failAtOnce = false;
 };
 WorkerPlan gWorkerPlan;
 
@@ -187,6 +189,8 @@ class ScriptedAnalyzer : public I3cAnalyzer
     void WorkerThread() override
     {
         AnalyzerChannelData* scl = GetAnalyzerChannelData( Channel( 0, 0 ) );
+        if( gWorkerPlan.failAtOnce )
+            throw std::runtime_error( "no way on" );
         for( U64 edges = 0;; ++edges )
         {
             if( edges >= gWorkerPlan.stuckAfter )
@@ -232,6 +236,71 @@ TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
     EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
     EXPECT_LT( SecondsSince( start ), 5.0 );
+}
+
+// Counts how far a capture in memory was streamed.
+class CountingReader : public CaptureReader
+{
+  public:
+    explicit CountingReader( const Capture& capture ) : mInner( MemoryCapture( capture, 1000 ) )
+    {
+        mSummary = mInner->Summary();
+    }
+    void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
+    {
+        struct Counting : TransitionSink
+        {
+            TransitionSink* inner;
+            U64 reached = 0;
+            void Transition( size_t slot, U64 sample ) override { inner->Transition( slot, sample ); }
+            void Reached( U64 sample ) override
+            {
+                reached = sample;
+                inner->Reached( sample );
+            }
+        } counting;
+        counting.inner = &sink;
+        try
+        {
+            mInner->Stream( channels, counting );
+        }
+        catch( ... )
+        {
+            mReached = counting.reached;
+            throw;
+        }
+        mReached = counting.reached;
+    }
+    U64 mReached = 0;
+
+  private:
+    std::unique_ptr<CaptureReader> mInner;
+};
+
+TEST( HostRunTest, AWorkerThatEndsStopsTheReadingAndReportsWhy )
+{
+    const Capture capture = Transfers( 200 ).ToCapture();
+    CountingReader reader( capture );
+    DecodeOptions options = TestDecodeOptions();
+    options.linkedPlugin = &cScripted;
+    options.bufferTransitions = 1000;
+    gWorkerPlan = WorkerPlan{ 1, ~U64( 0 ), true };
+    ScratchFolder folder;
+    OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    try
+    {
+        DecodeToFiles( reader, plan, options, outputs );
+        ADD_FAILURE() << "the run succeeded";
+    }
+    catch( const HostError& error )
+    {
+        EXPECT_EQ( std::string( error.what() ), "the decoder failed: no way on" );
+    }
+    EXPECT_LT( reader.mReached, capture.endSample / 2 );
+    EXPECT_FALSE( std::filesystem::exists( folder.Path( "out.csv" ) ) );
 }
 
 TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
