@@ -1,6 +1,5 @@
 #include "Capture.h"
 #include "CaptureFile.h"
-#include "ChannelChoice.h"
 #include <cstdio>
 #include <limits>
 
@@ -19,14 +18,6 @@ std::string PrintableText( const std::string& text )
         }
     }
     return shown;
-}
-
-int Capture::FindChannel( const std::string& nameOrIndex ) const
-{
-    std::vector<std::string> names;
-    for( const CaptureChannel& channel : channels )
-        names.push_back( channel.name );
-    return MatchChannel( names, nameOrIndex ).index;
 }
 
 void CheckCapture( const Capture& capture )

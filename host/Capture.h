@@ -21,10 +21,6 @@ struct Capture
     std::vector<CaptureChannel> channels;
     std::string source;     // the file it was read from, for messages ("" if built in memory)
     std::string timeColumn; // a change-list's time column (column 0 there); "" in other formats
-
-    // Index of the channel named `name` (any case, or the last part of a hierarchical name
-    // when unique) or given as a 0-based channel number; -1 if none or ambiguous.
-    int FindChannel( const std::string& nameOrIndex ) const;
 };
 
 // The text with NUL bytes, line breaks and other control characters shown as escapes ("\0",

@@ -1,15 +1,11 @@
 #include "PluginRun.h"
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {

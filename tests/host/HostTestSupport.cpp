@@ -48,7 +48,7 @@ void ExpectSameCapture( const Capture& expected, const Capture& actual )
     }
 }
 
-void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries )
+void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries, bool stored )
 {
     int error = 0;
     zip_t* zip = zip_open( path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error );
@@ -58,7 +58,12 @@ void WriteZip( const std::string& path, const std::vector<std::pair<std::string,
         // The buffers stay alive until zip_close, which reads them.
         zip_source_t* source = zip_source_buffer( zip, data.data(), data.size(), 0 );
         ASSERT_NE( source, nullptr );
-        ASSERT_GE( zip_file_add( zip, name.c_str(), source, ZIP_FL_OVERWRITE ), 0 );
+        const zip_int64_t index = zip_file_add( zip, name.c_str(), source, ZIP_FL_OVERWRITE );
+        ASSERT_GE( index, 0 );
+        if( stored )
+        {
+            ASSERT_EQ( zip_set_file_compression( zip, zip_uint64_t( index ), ZIP_CM_STORE, 0 ), 0 );
+        }
     }
     ASSERT_EQ( zip_close( zip ), 0 );
 }

@@ -30,7 +30,9 @@ std::string ReadFile( const std::string& path );
 void ExpectSameCapture( const Capture& expected, const Capture& actual );
 
 // sigrok session files, written with libzip as sigrok does.
-void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries );
+// stored: entries uncompressed, so that a test can find and damage their bytes in the file.
+void WriteZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+               bool stored = false );
 // The capture as a session: probe N is channel N-1, samples in entries of `chunkSamples` each.
 void WriteSigrokSession( const Capture& capture, const std::string& path, unsigned unitSize = 1,
                          size_t chunkSamples = 1000 );

@@ -5,28 +5,10 @@
 #include "ReaderTestSupport.h"
 #include "TimeGrid.h"
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace
 {
 const std::string cMetadata = "[device 1]\ncapturefile=logic-1\ntotal probes=2\nprobe1=SCL\nprobe2=SDA\nsamplerate=1 MHz\n";
-
-// A session whose entries are stored uncompressed, so that a byte of a chunk's data can be
-// found and damaged in the file.
-void WriteStoredZip( const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries )
-{
-    int error = 0;
-    zip_t* zip = zip_open( path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error );
-    ASSERT_NE( zip, nullptr );
-    for( const auto& [ name, data ] : entries )
-    {
-        zip_source_t* source = zip_source_buffer( zip, data.data(), data.size(), 0 );
-        const zip_int64_t index = zip_file_add( zip, name.c_str(), source, ZIP_FL_OVERWRITE );
-        ASSERT_GE( index, 0 );
-        ASSERT_EQ( zip_set_file_compression( zip, zip_uint64_t( index ), ZIP_CM_STORE, 0 ), 0 );
-    }
-    ASSERT_EQ( zip_close( zip ), 0 );
-}
 }
 
 TEST( SigrokReaderTest, ADamagedChunkIsRefusedWhenStreamed )
@@ -34,7 +16,8 @@ TEST( SigrokReaderTest, ADamagedChunkIsRefusedWhenStreamed )
     ScratchFolder folder;
     const std::string path = folder.Path( "damaged.sr" );
     // Chunk 2 holds a marker run of samples, which is then changed in the file.
-    WriteStoredZip( path, { { "metadata", cMetadata }, { "logic-1-1", "\x03\x01\x03\x01" }, { "logic-1-2", "\x02\x02\x02\x02\x02\x02\x02\x02" } } );
+    WriteZip( path, { { "metadata", cMetadata }, { "logic-1-1", "\x03\x01\x03\x01" }, { "logic-1-2", "\x02\x02\x02\x02\x02\x02\x02\x02" } },
+              true );
     std::string bytes = ReadFile( path );
     const size_t run = bytes.find( "\x02\x02\x02\x02\x02\x02\x02\x02" );
     ASSERT_NE( run, std::string::npos );
