@@ -5,6 +5,7 @@
 #include "SdrWaveform.h"
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,52 @@ TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
     ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
     EXPECT_EQ( FirstLine( ReadFile( out ) ), cExportHeader );
     EXPECT_EQ( FirstLine( ReadFile( bubbles ) ), "0" );
+}
+
+TEST( CliFilesTest, AStoppedRunRemovesItsTemporaryFiles )
+{
+    ScratchFolder folder;
+    // A long clock on SCL: long enough to be stopped while it is decoded.
+    Capture capture;
+    capture.sampleRate = 100000000;
+    capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
+    for( U64 sample = 4; sample < 16000000; sample += 4 )
+        capture.channels[ 0 ].transitions.push_back( sample );
+    capture.endSample = 16000000;
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ), 1, 1 << 20 );
+    const std::string out = folder.Write( "out.csv", "keep" );
+
+    std::vector<std::string> arguments = { I3C_DECODE_PATH, folder.Path( "cap.sr" ), "-o", out };
+    std::vector<char*> argv;
+    for( std::string& argument : arguments )
+        argv.push_back( &argument[ 0 ] );
+    argv.push_back( nullptr );
+    pid_t pid = 0;
+    ASSERT_EQ( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ), 0 );
+    const auto temporary = [ & ] {
+        for( const std::string& name : FolderEntries( folder ) )
+            if( name.rfind( ".out.csv.", 0 ) == 0 )
+                return true;
+        return false;
+    };
+    bool seen = false;
+    int status = 0;
+    for( int i = 0; i < 20000 && !seen && waitpid( pid, &status, WNOHANG ) == 0; ++i )
+    {
+        seen = temporary();
+        if( !seen )
+            usleep( 500 );
+    }
+    if( !seen )
+    {
+        waitpid( pid, &status, 0 );
+        GTEST_SKIP() << "the run ended before it could be stopped";
+    }
+    kill( pid, SIGTERM );
+    waitpid( pid, &status, 0 );
+    EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == SIGTERM );
+    EXPECT_FALSE( temporary() );
+    EXPECT_EQ( ReadFile( out ), "keep" );
 }
 
 TEST( CliFilesTest, OutputsThatNameTheCaptureOrOneFileAreRefused )

@@ -351,6 +351,18 @@ TEST( AnalyzerResultsTest, ResultStringsAndExportProgress )
     EXPECT_EQ( results.HostBubbleChannels(), std::vector<Channel>{ cSda } );
 }
 
+TEST( AnalyzerResultsTest, ALongExportKeepsItsFirstProgressCallsAndStillCancels )
+{
+    PlainResults results;
+    results.HostCancelExportAfter( 5000 );
+    for( U64 i = 0; i < 4999; ++i )
+        ASSERT_FALSE( results.UpdateExportProgressAndCheckForCancel( i, 6000 ) ) << i;
+    EXPECT_TRUE( results.UpdateExportProgressAndCheckForCancel( 4999, 6000 ) );
+    const std::vector<std::pair<U64, U64>> progress = results.HostExportProgress();
+    ASSERT_EQ( progress.size(), 4096u );
+    EXPECT_EQ( progress.back(), ( std::pair<U64, U64>( 4095, 6000 ) ) );
+}
+
 TEST( AnalyzerResultsTest, MarkerTypeNamesAsInTheEnumeration )
 {
     const std::vector<std::pair<int, std::string>> names = {
