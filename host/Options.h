@@ -1,6 +1,6 @@
 #pragma once
 // The command line of i3c-decode.
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <stdexcept>
 #include <string>
 #include <vector>

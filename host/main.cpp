@@ -6,6 +6,7 @@
 #include "HostRun.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "PluginLoader.h"
 #include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>

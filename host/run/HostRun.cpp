@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
@@ -308,14 +307,4 @@ DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions&
     simulation.scl = "SCL";
     simulation.sda = "SDA";
     return DecodeCapture( SimulateCapture( samples, sampleRate, options ), simulation );
-}
-
-std::string DefaultPluginPath()
-{
-    std::string path( 4096, '\0' );
-    const ssize_t length = readlink( "/proc/self/exe", &path[ 0 ], path.size() - 1 );
-    if( length <= 0 )
-        return "libI3cAnalyzer.so";
-    path.resize( size_t( length ) );
-    return path.substr( 0, path.rfind( '/' ) + 1 ) + "libI3cAnalyzer.so";
 }

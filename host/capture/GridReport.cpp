@@ -1,5 +1,5 @@
 #include "GridReport.h"
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <cstdio>
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Loads an analyzer plug-in and reaches it through its three exported entry points, as the
 // host application does. The library stays loaded until the loader goes (or is abandoned).
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <Analyzer.h>
 #include <string>
 
@@ -30,3 +30,6 @@ class PluginLoader
     Analyzer* ( *mCreate )() = nullptr;
     DestroyFunction mDestroy = nullptr;
 };
+
+// The plug-in built beside the running program.
+std::string DefaultPluginPath();

@@ -1,5 +1,5 @@
 #include "OutputFile.h"
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <cerrno>
 #include <climits>
 #include <csignal>

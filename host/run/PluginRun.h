@@ -2,7 +2,9 @@
 // One analyzer of a loaded plug-in, driven as the host application drives it: settings
 // through the interfaces, SetupResults, the worker fed while it runs, then the export, the
 // bubble texts and DestroyAnalyzer.
-#include "HostRun.h"
+#include "CaptureReader.h"
+#include "ChannelChoice.h"
+#include "HostTypes.h"
 #include "PluginLoader.h"
 #include <AnalyzerSettings.h>
 #include <standin/Session.h>

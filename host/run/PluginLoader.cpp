@@ -1,6 +1,7 @@
 #include "PluginLoader.h"
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace
 {
@@ -50,4 +51,14 @@ Analyzer* PluginLoader::Create() const
     if( analyzer == nullptr )
         throw HostError( "the plug-in created no analyzer" );
     return analyzer;
+}
+
+std::string DefaultPluginPath()
+{
+    std::string path( 4096, '\0' );
+    const ssize_t length = readlink( "/proc/self/exe", &path[ 0 ], path.size() - 1 );
+    if( length <= 0 )
+        return "libI3cAnalyzer.so";
+    path.resize( size_t( length ) );
+    return path.substr( 0, path.rfind( '/' ) + 1 ) + "libI3cAnalyzer.so";
 }

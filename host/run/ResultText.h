@@ -1,7 +1,7 @@
 #pragma once
 // The decode results as the text files the program writes next to the export, one line per
 // item, appended to a buffer that the caller writes out.
-#include "HostRun.h"
+#include "HostTypes.h"
 #include <string>
 #include <string_view>
 
