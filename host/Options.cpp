@@ -42,6 +42,22 @@ U64 Count( const std::string& option, const std::string& text, U64 maximum )
                           std::to_string( maximum ) + ")" );
     return std::stoull( text );
 }
+
+// An empty name would otherwise mean standard output for -o and nothing for the others.
+std::string OutputPath( const std::string& option, const std::string& path )
+{
+    if( path.empty() )
+        throw UsageError( "bad value '' for " + option + " (name a file)" );
+    return path;
+}
+
+// "-" is standard output, which is also what the export goes to when no file is named.
+std::string ExportPath( const std::string& option, const std::string& path )
+{
+    if( path.empty() )
+        throw UsageError( "bad value '' for " + option + " (name a file, or - for standard output)" );
+    return path == "-" ? std::string() : path;
+}
 }
 
 CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
@@ -79,11 +95,15 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
               line.simulate = true;
           } },
         { "--settings", [ & ]( const std::string& v ) { decode.settingsString = v; } },
-        { "--output", [ & ]( const std::string& v ) { decode.exportPath = v; } },
-        { "-o", [ & ]( const std::string& v ) { decode.exportPath = v; } },
-        { "--bubbles", [ & ]( const std::string& v ) { line.bubblesPath = v; } },
-        { "--table", [ & ]( const std::string& v ) { line.tablePath = v; } },
-        { "--markers", [ & ]( const std::string& v ) { line.markersPath = v; } },
+        { "--output", [ & ]( const std::string& v ) { decode.exportPath = ExportPath( "--output", v ); } },
+        { "-o", [ & ]( const std::string& v ) { decode.exportPath = ExportPath( "-o", v ); } },
+        { "--bubbles", [ & ]( const std::string& v ) { line.bubblesPath = OutputPath( "--bubbles", v ); } },
+        { "--table", [ & ]( const std::string& v ) { line.tablePath = OutputPath( "--table", v ); } },
+        { "--markers", [ & ]( const std::string& v ) { line.markersPath = OutputPath( "--markers", v ); } },
+    };
+    const auto isOption = [ & ]( const std::string& argument ) {
+        const std::string name = argument.substr( 0, argument.find( '=' ) );
+        return valued.count( name ) != 0 || name == "-h" || name == "--help" || name == "-v" || name == "--verbose";
     };
 
     std::vector<std::string> positional;
@@ -126,6 +146,12 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
         {
             if( i + 1 >= arguments.size() )
                 throw UsageError( "option " + name + " needs a value" );
+            // "--scl -o out.csv" forgot the channel; taking "-o" as its name would hide that.
+            if( isOption( arguments[ i + 1 ] ) )
+                throw UsageError( "option " + name + " needs a value, not the option '" + arguments[ i + 1 ] + "'" +
+                                  ( name.compare( 0, 2, "--" ) == 0
+                                        ? " (write " + name + "=" + arguments[ i + 1 ] + " for such a value)"
+                                        : std::string() ) );
             value = arguments[ ++i ];
         }
         handler->second( value );
@@ -146,31 +172,47 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
 
 const char* UsageText()
 {
-    return "usage: i3c-decode [OPTIONS] CAPTURE          decode a capture file\n"
-           "       i3c-decode [OPTIONS] --simulate N     decode the first N samples of the plug-in's simulated traffic\n"
-           "  --plugin PATH            plug-in to load (default: libI3cAnalyzer.so beside the program)\n"
-           "  --scl CH --sda CH        channels by name, any case, or by number (0 is the first channel; in a CSV\n"
-           "                           the first column after the time); default \"SCL\" and \"SDA\". A VCD wire is\n"
-           "                           named by its full path (top.i3c.scl) or by its last name when that is unique\n"
-           "  --sda1 CH --sda2 CH --sda3 CH   optional extra lanes; default SDA1..SDA3 when the capture has them\n"
-           "  --i3c-version 1.0|1.1|1.1.1|1.2     default 1.1.1\n"
-           "  --start-mode sdr|hdr-ddr|hdr-bt     default sdr\n"
-           "  --address-display 7|8               default 7\n"
-           "  --read-header ibi|i2c|i3c           default ibi (\"Default S+Addr/R Decoding\")\n"
-           "  --ml-coding single|dual|quad        default single\n"
-           "  --sample-rate HZ         change-list and VCD captures: the sample grid, each time rounded to its nearest\n"
-           "                           sample; refused when two edges of one channel would fall on one sample\n"
-           "                           (default: the coarsest grid on which every time of the file falls exactly,\n"
-           "                           at most 1 GHz); a sigrok session keeps its own rate;\n"
-           "                           --simulate: the simulation sample rate (default 10 MHz)\n"
-           "  --settings STRING        load a saved settings string before the options above are applied\n"
-           "  -o, --output FILE        write the export file there (default: standard output)\n"
-           "  --bubbles FILE           one line per frame: its index, then each bubble text, tab-separated\n"
-           "  --table FILE             the FrameV2 records, one JSON object per line: type, start, end, fields in order\n"
-           "  --markers FILE           one line per marker: sample, kind (Dot, Start, Stop, ...), channel\n"
-           "                           Output files are replaced only when the whole run succeeds.\n"
-           "  -v, --verbose            say which channels were read, their edges, duration and sample rate\n"
-           "  -h, --help               show this text\n"
-           "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'; also [ms], [us], [ns]), VCD (1-bit wires;\n"
-           "'z' reads as high, 'x' keeps the line's level), sigrok session (.sr).\n";
+    // Kept within 80 columns.
+    return "usage: i3c-decode [OPTIONS] CAPTURE       decode a capture file\n"
+           "       i3c-decode [OPTIONS] --simulate N  decode the first N samples of the\n"
+           "                                          plug-in's simulated traffic\n"
+           "  --plugin PATH        plug-in to load (default: libI3cAnalyzer.so beside\n"
+           "                       the program)\n"
+           "  --scl CH --sda CH    channels by name, any case, or by number (0 is the\n"
+           "                       first channel; in a CSV the first column after the\n"
+           "                       time); default \"SCL\" and \"SDA\". A VCD variable is\n"
+           "                       named by its full path (top.i3c.scl) or by its last\n"
+           "                       name when that is unique\n"
+           "  --sda1 CH --sda2 CH --sda3 CH\n"
+           "                       extra lanes; by default SDA1..SDA3 beside the chosen\n"
+           "                       SDA when the capture has them; \"none\" leaves one out\n"
+           "  --i3c-version 1.0|1.1|1.1.1|1.2   default 1.1.1\n"
+           "  --start-mode sdr|hdr-ddr|hdr-bt   default sdr\n"
+           "  --address-display 7|8             default 7\n"
+           "  --read-header ibi|i2c|i3c         default ibi (\"Default S+Addr/R Decoding\")\n"
+           "  --ml-coding single|dual|quad      default single\n"
+           "  --sample-rate HZ     CSV and VCD captures: the sample grid, each time\n"
+           "                       rounded to its nearest sample; refused when two edges\n"
+           "                       would fall on one sample (default: the coarsest grid\n"
+           "                       on which every time falls, at most 1 GHz); a sigrok\n"
+           "                       session keeps its own rate. With --simulate: the\n"
+           "                       simulation's sample rate (default 10 MHz)\n"
+           "  --settings STRING    a settings string saved by this plug-in, loaded before\n"
+           "                       the options above are applied\n"
+           "  -o, --output FILE    the export file (default or \"-\": standard output)\n"
+           "  --bubbles FILE       one line per frame: its index, then each bubble text,\n"
+           "                       tab-separated\n"
+           "  --table FILE         the FrameV2 records, one JSON object per line: type,\n"
+           "                       start, end, fields in order\n"
+           "  --markers FILE       one line per marker: sample, kind, channel,\n"
+           "                       tab-separated\n"
+           "                       Output files are replaced only when the whole run\n"
+           "                       succeeds; streams such as standard output are written\n"
+           "                       as the run goes.\n"
+           "  -v, --verbose        say which channels were read, their edges, duration\n"
+           "                       and sample rate\n"
+           "  -h, --help           show this text\n"
+           "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'; the time unit\n"
+           "may be s, ms, us or ns), VCD (1-bit variables; 'z' reads as high, 'x' keeps\n"
+           "the line's level) and sigrok sessions (.sr).\n";
 }

@@ -129,10 +129,10 @@ void PluginRun::Configure( const DecodeOptions& options, const ChannelPlan& plan
     if( !options.settingsString.empty() )
     {
         settings.LoadSettings( options.settingsString.c_str() );
-        // The plug-in reports a string it cannot use through Assert, and then goes on.
-        const std::vector<std::string> refused = standin::TakeAssertions();
-        if( !refused.empty() )
-            throw HostError( "bad value for --settings: " + refused.front(), 2 );
+        // The plug-in reports a string it cannot use through Assert, and then goes on; its
+        // wording is meant for its developers, not for the user.
+        if( !standin::TakeAssertions().empty() )
+            throw HostError( "bad value for --settings: not a settings string saved by this plug-in", 2 );
     }
     SetChannel( settings, "SCL", plan.scl );
     SetChannel( settings, "SDA", plan.sda );

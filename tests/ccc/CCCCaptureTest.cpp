@@ -1,6 +1,5 @@
 // Real captures from hardware (250 MS/s): the bring-up's DISEC, SETDASA, GETBCR, GETDCR and
-// ENEC commands (and, with IBIs, direct ENEC and DISEC) decode by their own classes. The
-// captures live beside the repository and are skipped when absent.
+// ENEC commands (and, with IBIs, direct ENEC and DISEC) decode by their own classes.
 #include "CCCExpect.h"
 
 namespace
@@ -49,8 +48,6 @@ const std::vector<std::string> cNames{ "Broadcast DISEC [0x01]", "Direct SETDASA
 void ExpectCommands( const std::string& fileName, const std::vector<CommandFrames>& expected )
 {
     const std::string path = SharedCapturePath( fileName );
-    if( path.empty() )
-        GTEST_SKIP() << fileName << " is not here";
     const DecodeResult result = RunDecoder( ReadCapture( path ) );
     EXPECT_EQ( CommandsOf( result, cNames ), expected );
     EXPECT_TRUE( MarkerSamples( result, AnalyzerResults::X ).empty() );

@@ -1,7 +1,6 @@
 // Real captures from hardware (250 MS/s): the bring-up's broadcast RSTACT, GETMRL and GETMWL
 // decode by their own classes. The target returns zero lengths; after the read-length LSB it
-// offers its IBI payload size, which the controller breaks off. The captures live beside the
-// repository and are skipped when absent.
+// offers its IBI payload size, which the controller breaks off.
 #include "CCCExpect.h"
 
 namespace
@@ -30,8 +29,6 @@ const CommandFrames cGetmwl{ { "CCC CMD", "Direct GETMWL [0x8B]" },
 void ExpectCommands( const std::string& fileName )
 {
     const std::string path = SharedCapturePath( fileName );
-    if( path.empty() )
-        GTEST_SKIP() << fileName << " is not here";
     const DecodeResult result = RunDecoder( ReadCapture( path ) );
     const std::vector<CommandFrames> expected{ cRstact, cGetmrl, cGetmwl };
     EXPECT_EQ( CommandsOf( result, { "Broadcast RSTACT [0x2A]", "Direct GETMRL [0x8C]", "Direct GETMWL [0x8B]" } ),

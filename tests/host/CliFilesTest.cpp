@@ -246,8 +246,6 @@ TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )
 TEST( CliFilesTest, ARealCaptureAtTooCoarseARateIsRefused )
 {
     const std::string path = SharedCapturePath( "sdr-no-ibi.csv" );
-    if( path.empty() )
-        GTEST_SKIP() << "sdr-no-ibi.csv is not present";
     ScratchFolder folder;
     const struct
     {

@@ -3,6 +3,7 @@
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <gtest/gtest.h>
+#include <sstream>
 
 TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
 {
@@ -18,6 +19,10 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         { {}, 2, "no capture file given (see i3c-decode --help)" },
         { { "--frobnicate", csv }, 2, "unknown option '--frobnicate'" },
         { { csv, "--scl" }, 2, "option --scl needs a value" },
+        { { csv, "--scl", "-o", "x.csv" }, 2, "option --scl needs a value, not the option '-o' (write --scl=-o for such a value)" },
+        { { csv, "-o", "--bubbles=b.txt" }, 2, "option -o needs a value, not the option '--bubbles=b.txt'" },
+        { { csv, "-o", "" }, 2, "bad value '' for -o (name a file, or - for standard output)" },
+        { { csv, "--markers=" }, 2, "bad value '' for --markers (name a file)" },
         { { csv, "other.csv" }, 2, "unexpected argument 'other.csv'" },
         { { csv, "--simulate", "10" }, 2, "not both" },
         { { "--i3c-version", "2", csv }, 2, "bad value '2' for --i3c-version (use 1.0, 1.1, 1.1.1 or 1.2)" },
@@ -33,7 +38,7 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         { { "--sda", "scl", csv }, 2, "SDA and SCL can't be assigned to the same input." },
         { { "--settings", "not ours", csv },
           2,
-          "bad value for --settings: ZorvaI3CAnalyzer: Provided with a settings string that doesn't belong to us;" },
+          "bad value for --settings: not a settings string saved by this plug-in" },
         { { folder.Path( "missing.csv" ) }, 1, "cannot open '" + folder.Path( "missing.csv" ) + "'" },
         { { bad }, 1, bad + ":3: expected 3 columns, found 2" },
         { { "--plugin", csv, csv }, 1, "cannot load plug-in '" + csv + "'" },
@@ -60,6 +65,9 @@ TEST( CliTest, HelpShowsTheUsage )
     EXPECT_EQ( outcome.out.rfind( "usage: i3c-decode [OPTIONS] CAPTURE", 0 ), 0u );
     EXPECT_NE( outcome.out.find( "--markers FILE" ), std::string::npos );
     EXPECT_TRUE( outcome.err.empty() );
+    std::istringstream lines( outcome.out );
+    for( std::string line; std::getline( lines, line ); )
+        EXPECT_LE( line.size(), 79u ) << line; // fits a terminal of 80 columns
 }
 
 TEST( CliTest, SimulationExportStartsWithTheHeaderLine )
@@ -105,8 +113,6 @@ TEST( CliTest, ResultFilesHoldOneLinePerFrameOrMarker )
 TEST( CliTest, RealCapturesDecode )
 {
     const std::string path = SharedCapturePath( "sdr-with-ibi.csv" );
-    if( path.empty() )
-        GTEST_SKIP() << "sdr-with-ibi.csv is not present";
     ScratchFolder folder;
     const Outcome outcome = RunProgram( folder, { path } );
     ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;

@@ -52,4 +52,7 @@ TEST( OptionsTest, PathsChannelsAndCounts )
     // After "--" a name beginning with '-' is a capture file.
     EXPECT_EQ( ParseCommandLine( { "--", "-odd.csv" } ).capturePath, "-odd.csv" );
     EXPECT_TRUE( ParseCommandLine( { "-h" } ).help );
+    // "-" is standard output, as no -o is; a value that begins with '-' is given inline.
+    EXPECT_EQ( ParseCommandLine( { "-o", "-", "c.csv" } ).decode.exportPath, "" );
+    EXPECT_EQ( ParseCommandLine( { "--scl=-x", "c.csv" } ).decode.scl, "-x" );
 }

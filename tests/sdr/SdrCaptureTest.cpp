@@ -1,5 +1,5 @@
 // Real captures from hardware (250 MS/s): every transfer decodes, and nothing is flagged that
-// the bus did not do. The captures live beside the repository and are skipped when absent.
+// the bus did not do.
 #include "SdrDecode.h"
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@ namespace
 void ExpectCleanDecode( const std::string& fileName, size_t transfers )
 {
     const std::string path = SharedCapturePath( fileName );
-    if( path.empty() )
-        GTEST_SKIP() << fileName << " is not here";
     const DecodeResult result = RunDecoder( ReadCapture( path ) );
     const std::vector<std::string> types = TypeNames( result );
 

@@ -1,5 +1,4 @@
 #include "RunDecoder.h"
-#include <fstream>
 #include <sstream>
 
 DecodeOptions TestDecodeOptions()
@@ -29,7 +28,5 @@ std::vector<std::string> ExportLines( const DecodeResult& result )
 
 std::string SharedCapturePath( const std::string& fileName )
 {
-    const std::string path = std::string( I3C_SOURCE_DIR ) + "/../shared/captures/" + fileName;
-    std::ifstream probe( path );
-    return probe.good() ? path : std::string();
+    return std::string( I3C_SOURCE_DIR ) + "/tests/data/" + fileName;
 }

@@ -8,5 +8,5 @@ DecodeOptions TestDecodeOptions();
 DecodeResult RunDecoder( const Capture& capture, DecodeOptions options = TestDecodeOptions() );
 // The export file's lines, without their newlines (the header first).
 std::vector<std::string> ExportLines( const DecodeResult& result );
-// The real hardware captures, when present beside the repository ("" if not).
+// A real hardware capture kept in tests/data.
 std::string SharedCapturePath( const std::string& fileName );

@@ -286,8 +286,6 @@ TEST( CaptureReaderTest, RealCapturesReadAtTheirResolution )
     for( const auto& expected : captures )
     {
         const std::string path = SharedCapturePath( expected.file );
-        if( path.empty() )
-            GTEST_SKIP() << expected.file << " is not present";
         SCOPED_TRACE( expected.file );
         const Capture capture = ReadCapture( path );
         EXPECT_EQ( capture.timeColumn, "Time [s]" );

@@ -116,8 +116,6 @@ TEST( CaptureStreamTest, ChangesThatShareASampleAreCountedAsMerged )
 TEST( CaptureStreamTest, ARealCaptureAtACoarseRateTellsWhatItLoses )
 {
     const std::string path = SharedCapturePath( "sdr-no-ibi.csv" );
-    if( path.empty() )
-        GTEST_SKIP() << "sdr-no-ibi.csv is not present";
     const CaptureSummary fine = OpenCapture( path )->Summary();
     const CaptureSummary coarse = OpenCapture( path, 1000 )->Summary();
     for( size_t c = 0; c < 2; ++c )

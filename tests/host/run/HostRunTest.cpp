@@ -322,12 +322,11 @@ TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
     reload.mlCodingGiven = true;
     EXPECT_NE( RunDecoder( capture, reload ).savedSettings, saved );
 
-    // A string of another plug-in is a bad option value: the plug-in's report is the message.
+    // A string of another plug-in is a bad option value, said in the user's words.
     DecodeOptions foreign = TestDecodeOptions();
     foreign.settingsString = "not ours";
     const auto [ message, exitCode ] = DecodeError( capture, foreign );
-    EXPECT_EQ( message, "bad value for --settings: ZorvaI3CAnalyzer: Provided with a settings string that doesn't "
-                        "belong to us;" );
+    EXPECT_EQ( message, "bad value for --settings: not a settings string saved by this plug-in" );
     EXPECT_EQ( exitCode, 2 );
 }
 
