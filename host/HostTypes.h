@@ -53,12 +53,14 @@ struct DecodeOptions
     U64 bufferTransitions = 0;
     // How long a worker may take to stop once told to; past that it is left behind.
     unsigned stopGraceSeconds = 10;
-    std::function<void( double )> progress; // fraction of the capture fed, if set
+    // How far the run is, from 0 to 1, if set: DecodeToFiles tells of the whole run (decoding
+    // and writing), DecodeCapture of the capture fed.
+    std::function<void( double )> progress;
 };
 
-// The files a run writes; each goes to a temporary file beside it and is renamed into place
-// only when the whole run succeeded. An empty export path means standard output; the other
-// files are written only when named.
+// The files a run writes; a regular file goes to a temporary beside it and is renamed into
+// place only when the whole run succeeded, a stream is written into. An empty export path (or
+// "-") means standard output; the other files are written only when named.
 struct OutputPaths
 {
     std::string exportPath, bubbles, table, markers;

@@ -6,7 +6,9 @@
 #include "HostRun.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "OutputTarget.h"
 #include "PluginLoader.h"
+#include "RunSignals.h"
 #include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,10 @@ constexpr U32 cDefaultSimulationRate = 10000000;
 
 void Say( const std::string& message )
 {
-    const std::string line = "i3c-decode: " + PrintableText( message ) + "\n";
+    // Never on the same line as the progress.
+    const std::string line = ( RunSignals::LineOpen() ? "\n" : "" ) + std::string( "i3c-decode: " ) +
+                             PrintableText( message ) + "\n";
+    RunSignals::SetLineOpen( false );
     std::fwrite( line.data(), 1, line.size(), stderr );
 }
 
@@ -33,22 +38,40 @@ void Say( const std::string& message )
     std::_Exit( exitCode );
 }
 
-// Progress on a terminal only, so that redirected error output stays clean.
-std::function<void( double )> TerminalProgress( U64 sampleRate )
+// Progress of the whole run on a terminal only, so that redirected error output stays clean.
+// The line is rewritten in place and ended by Done, or by whatever is said next.
+class TerminalProgress
 {
-    if( !isatty( STDERR_FILENO ) )
-        return nullptr;
-    auto shown = std::make_shared<int>( -1 );
-    const std::string rate = RateText( sampleRate );
-    return [ shown, rate ]( double fraction ) {
-        const int percent = int( fraction * 100 );
-        if( percent == *shown )
-            return;
-        *shown = percent;
-        std::fprintf( stderr, "\ri3c-decode: fed %3d%% of the capture (sampled at %s)%s", percent, rate.c_str(),
-                      percent >= 100 ? "\n" : "" );
-    };
-}
+  public:
+    explicit TerminalProgress( U64 sampleRate ) : mShown( std::make_shared<int>( -1 ) ), mRate( RateText( sampleRate ) ) {}
+
+    std::function<void( double )> Callback() const
+    {
+        if( !isatty( STDERR_FILENO ) )
+            return nullptr;
+        return [ shown = mShown, rate = mRate ]( double fraction ) {
+            const int percent = int( fraction * 100 );
+            if( percent == *shown )
+                return;
+            *shown = percent;
+            std::fprintf( stderr, "\ri3c-decode: %3d%% done (capture sampled at %s)", percent, rate.c_str() );
+            std::fflush( stderr );
+            RunSignals::SetLineOpen( true );
+        };
+    }
+    void Done() const
+    {
+        if( *mShown >= 0 && RunSignals::LineOpen() )
+        {
+            std::fprintf( stderr, "\ri3c-decode: 100%% done (capture sampled at %s)\n", mRate.c_str() );
+            RunSignals::SetLineOpen( false );
+        }
+    }
+
+  private:
+    std::shared_ptr<int> mShown;
+    std::string mRate;
+};
 
 int Run( int argc, char** argv )
 {
@@ -64,10 +87,10 @@ int Run( int argc, char** argv )
     OutputPaths outputs{ options.exportPath, line.bubblesPath, line.tablePath, line.markersPath };
     options.exportPath.clear(); // written through `outputs`
     // Before anything is read or written.
-    CheckOutputsAreDistinct( line.capturePath, { { "-o", outputs.exportPath },
-                                                 { "--bubbles", outputs.bubbles },
-                                                 { "--table", outputs.table },
-                                                 { "--markers", outputs.markers } } );
+    CheckOutputs( line.capturePath, { { "-o", outputs.exportPath },
+                                      { "--bubbles", outputs.bubbles },
+                                      { "--table", outputs.table },
+                                      { "--markers", outputs.markers } } );
 
     Capture simulated;
     std::unique_ptr<CaptureReader> reader;
@@ -94,9 +117,11 @@ int Run( int argc, char** argv )
         reader->CountEdges();
         Say( DescribeCapture( summary, plan ) );
     }
-    options.progress = TerminalProgress( summary.sampleRate );
+    const TerminalProgress progress( summary.sampleRate );
+    options.progress = progress.Callback();
 
     const std::vector<std::string> assertions = DecodeToFiles( *reader, plan, options, outputs );
+    progress.Done();
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : assertions )
         Say( "the plug-in asserted: " + assertion );

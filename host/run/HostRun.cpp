@@ -4,9 +4,11 @@
 #include "PluginRun.h"
 #include "OutputThread.h"
 #include "ResultText.h"
-#include <fstream>
+#include "RunMonitor.h"
+#include "RunSignals.h"
+#include <algorithm>
+#include <atomic>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -74,14 +76,6 @@ Capture SimulatedCapture( SimulationChannelDescriptor* descriptors, U32 count, U
     return capture;
 }
 
-std::string ReadWhole( const std::string& path )
-{
-    std::ifstream in( path, std::ios::binary );
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Buffered lines for one output file.
 class LineWriter
 {
@@ -109,7 +103,9 @@ class LineWriter
 class ResultFiles
 {
   public:
-    ResultFiles( const OutputPaths& outputs )
+    // `failed` hears at once of a writer's error.
+    ResultFiles( const OutputPaths& outputs, std::function<void( std::exception_ptr )> failed )
+        : mFailed( std::move( failed ) )
     {
         if( !outputs.bubbles.empty() )
             mBubbles = std::make_unique<Output>( outputs.bubbles );
@@ -132,7 +128,7 @@ class ResultFiles
     void Start( AnalyzerResults& results, const Channel& bubbleChannel, const std::vector<std::string>& names )
     {
         if( mBubbles )
-            mBubbles->Follow( [ &results ] { return results.GetNumFrames(); },
+            Follow( *mBubbles, [ &results ] { return results.GetNumFrames(); },
                               [ &results, bubbleChannel, writer = &mBubbles->writer ]( U64 from, U64 to ) {
                                   Channel channel = bubbleChannel;
                                   for( U64 i = from; i < to; ++i )
@@ -147,7 +143,7 @@ class ResultFiles
                                   }
                               } );
         if( mTable )
-            mTable->Follow( [ &results ] { return results.HostFrameV2Count(); },
+            Follow( *mTable, [ &results ] { return results.HostFrameV2Count(); },
                             [ &results, writer = &mTable->writer ]( U64 from, U64 to ) {
                                 results.HostVisitFramesV2( from, to, [ writer ]( const standin::FrameV2View& record ) {
                                     std::string& out = writer->Buffer();
@@ -163,13 +159,27 @@ class ResultFiles
                                 } );
                             } );
         if( mMarkers )
-            mMarkers->Follow( [ &results ] { return results.HostMarkerCount(); },
+            Follow( *mMarkers, [ &results ] { return results.HostMarkerCount(); },
                               [ &results, &names, writer = &mMarkers->writer ]( U64 from, U64 to ) {
                                   results.HostVisitMarkers( from, to, [ & ]( const standin::StoredMarker& marker ) {
                                       AppendMarkerLine( writer->Buffer(), marker, names );
                                       writer->LineDone();
                                   } );
                               } );
+    }
+
+    // The share of the committed items that every writer has written (1 with none).
+    double Done() const
+    {
+        double done = 1;
+        for( const std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
+            if( *output && ( *output )->thread )
+            {
+                const U64 committed = ( *output )->committed();
+                if( committed != 0 )
+                    done = std::min( done, double( ( *output )->thread->Written() ) / double( committed ) );
+            }
+        return done;
     }
 
     // Writes the rest once the worker has committed everything.
@@ -187,14 +197,17 @@ class ResultFiles
     struct Output
     {
         explicit Output( const std::string& path ) : file( path ), writer( file ) {}
-        void Follow( std::function<U64()> committed, std::function<void( U64, U64 )> write )
-        {
-            thread = std::make_unique<OutputThread>( std::move( committed ), std::move( write ) );
-        }
         OutputFile file;
         LineWriter writer;
+        std::function<U64()> committed;
         std::unique_ptr<OutputThread> thread; // last: stopped before the writer and file go
     };
+    void Follow( Output& output, std::function<U64()> committed, std::function<void( U64, U64 )> write )
+    {
+        output.committed = committed;
+        output.thread = std::make_unique<OutputThread>( std::move( committed ), std::move( write ), mFailed );
+    }
+    std::function<void( std::exception_ptr )> mFailed;
     std::unique_ptr<Output> mBubbles, mTable, mMarkers;
 };
 }
@@ -223,16 +236,18 @@ DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options
 {
     const std::unique_ptr<CaptureReader> reader = MemoryCapture( capture, options.chunkSamples );
     const ChannelPlan plan = PlanChannels( reader->Summary(), options );
-    OutputFile exportFile( options.exportPath );
+    // Opened before the decoding, so that an output that cannot be written fails at once.
+    const std::unique_ptr<OutputFile> exportFile =
+        options.exportPath.empty() ? nullptr : std::make_unique<OutputFile>( options.exportPath );
+    const std::unique_ptr<OutputFile> scratch = OutputFile::Scratch();
     PluginRun run( options );
     run.Configure( options, plan );
     run.Decode( *reader, options, plan );
 
     DecodeResult result;
     AnalyzerResults& results = run.Results();
-    exportFile.Close();
-    run.Export( exportFile.TemporaryPath() );
-    result.exportText = ReadWhole( exportFile.TemporaryPath() );
+    run.Export( *scratch );
+    result.exportText = scratch->ReadBack();
     const U64 count = results.GetNumFrames();
     Channel bubbleChannel = HostChannel( plan.sda );
     for( U64 i = 0; i < count; ++i )
@@ -245,37 +260,104 @@ DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options
     result.markers = results.HostMarkers();
     result.channelNames = Names( reader->Summary() );
     result.assertions = run.Finish( &result );
-    if( !options.exportPath.empty() )
-        exportFile.Commit();
+    if( exportFile )
+    {
+        exportFile->Write( result.exportText );
+        exportFile->Commit();
+    }
     return result;
+}
+
+namespace
+{
+// How far a run to files is, for its progress line: the decoding by the end of its latest
+// frame, then the outputs by what is written of them.
+class RunProgress
+{
+  public:
+    RunProgress( U64 endSample, const ResultFiles& files ) : mEnd( endSample ), mFiles( files ) {}
+    void Decoding( AnalyzerResults& results ) { mResults = &results; }
+    void Writing() { mWriting = true; }
+
+    double Done() const
+    {
+        AnalyzerResults* results = mResults;
+        if( results == nullptr )
+            return 0;
+        const U64 frames = results->GetNumFrames();
+        if( !mWriting )
+        {
+            if( frames == 0 || mEnd == 0 )
+                return 0;
+            const U64 reached = results->GetFrame( frames - 1 ).mEndingSampleInclusive;
+            return cDecoding * std::min( 1.0, double( reached ) / double( mEnd ) );
+        }
+        const double exported = frames == 0 ? 1 : double( results->HostExportCompleted() ) / double( frames );
+        return cDecoding + ( 1 - cDecoding ) * std::min( exported, mFiles.Done() );
+    }
+
+  private:
+    // The decoding's share of a run; the outputs take the rest.
+    static constexpr double cDecoding = 0.75;
+    const U64 mEnd;
+    const ResultFiles& mFiles;
+    std::atomic<AnalyzerResults*> mResults{ nullptr };
+    std::atomic<bool> mWriting{ false };
+};
 }
 
 std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                                         const OutputPaths& outputs )
 {
-    // Every temporary file is made before the decoding, so that a folder that cannot be
-    // written fails at once.
+    // Every output is opened before the decoding, so that one that cannot be written fails at
+    // once. The first error of an output stops the run, and is the one reported.
+    std::unique_ptr<RunMonitor> monitor;
+    const auto failed = [ &monitor ]( std::exception_ptr error ) { monitor->Fail( error ); };
     OutputFile exportFile( outputs.exportPath );
     PluginRun run( options );
     // After the run: its writers stop before the results they read go.
-    ResultFiles files( outputs );
-    const std::vector<std::string> names = Names( reader.Summary() );
-    run.Configure( options, plan );
-    run.Decode( reader, options, plan, [ & ] { files.Start( run.Results(), HostChannel( plan.sda ), names ); } );
-    // The export runs while the other writers catch up, as the host application's export may
-    // run while it draws bubbles.
-    exportFile.Close();
-    run.Export( exportFile.TemporaryPath() );
-    files.Finish();
-    const std::vector<std::string> assertions = run.Finish();
+    ResultFiles files( outputs, failed );
+    RunProgress progress( reader.Summary().endSample, files );
+    monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
+    std::vector<std::string> assertions;
+    try
+    {
+        const std::vector<std::string> names = Names( reader.Summary() );
+        run.Configure( options, plan );
+        // The feeding reports no progress of its own: the monitor tells that of the whole run.
+        DecodeOptions decode = options;
+        decode.progress = nullptr;
+        monitor->StopWith( [ &run ] { run.Host().KillThread(); } );
+        run.Decode( reader, decode, plan, [ & ] {
+            files.Start( run.Results(), HostChannel( plan.sda ), names );
+            progress.Decoding( run.Results() );
+        } );
+        monitor->StopWith( [ &run ] { run.Results().HostCancelExportAfter( 1 ); } );
+        monitor->ThrowFirst();
+        progress.Writing();
+        // The export runs while the other writers catch up, as the host application's export may
+        // run while it draws bubbles.
+        run.Export( exportFile, failed );
+        monitor->StopWith( nullptr );
+        files.Finish();
+        monitor->ThrowFirst();
+        assertions = run.Finish();
+    }
+    catch( ... )
+    {
+        monitor->Fail( std::current_exception() );
+        monitor->End();
+        monitor->ThrowFirst();
+        throw;
+    }
+    monitor->End();
 
-    // Copies first: one that fails half-way must not follow a file already renamed into place.
+    // Held back from the first rename to the last, signals leave every output old or every one new.
+    RunSignals::Hold hold;
     std::vector<OutputFile*> all = files.Files();
     all.push_back( &exportFile );
-    for( bool renames : { false, true } )
-        for( OutputFile* file : all )
-            if( file->Renames() == renames )
-                file->Commit();
+    for( OutputFile* file : all )
+        file->Commit();
     return assertions;
 }
 

@@ -1,215 +1,283 @@
 #include "OutputFile.h"
 #include "HostTypes.h"
-#include <cerrno>
+#include "RunSignals.h"
+#include <algorithm>
 #include <climits>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
+#include <poll.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
-// Temporaries still to remove if the run fails: fixed storage, so that a signal handler may
-// read it.
-constexpr int cSlots = 8;
-char gTemporaries[ cSlots ][ PATH_MAX ];
-volatile sig_atomic_t gUsed[ cSlots ];
-std::mutex gSlotMutex;
+constexpr size_t cBlock = 1 << 20;
+// What a temporary's name carries after the destination's name, so that a leftover says what
+// made it.
+const std::string cMark = ".i3c-decode-";
 
-int Register( const std::string& path )
+// The temporary for `path`: a hidden name beside it, shortened where needed to fit NAME_MAX.
+std::string TemporaryName( const std::string& path, const std::string& suffix )
 {
-    std::lock_guard<std::mutex> lock( gSlotMutex );
-    for( int i = 0; i < cSlots; ++i )
-        if( !gUsed[ i ] && path.size() < PATH_MAX )
-        {
-            std::memcpy( gTemporaries[ i ], path.c_str(), path.size() + 1 );
-            gUsed[ i ] = 1;
-            return i;
-        }
-    return -1;
+    std::string base = path.substr( path.rfind( '/' ) + 1 );
+    base.resize( std::min( base.size(), size_t( NAME_MAX ) - 1 - cMark.size() - suffix.size() ) );
+    return FolderOf( path ) + "/." + base + cMark + suffix;
 }
 
-void Unregister( int slot )
+std::string RandomSuffix()
 {
-    if( slot >= 0 )
-        gUsed[ slot ] = 0;
+    static const char cLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random( std::random_device{}() );
+    std::string suffix( 6, 'x' );
+    for( char& c : suffix )
+        c = cLetters[ random() % ( sizeof cLetters - 1 ) ];
+    return suffix;
 }
 
-void RemoveOnSignal( int signal )
+bool ProcAvailable()
 {
-    for( int i = 0; i < cSlots; ++i )
-        if( gUsed[ i ] )
-            unlink( gTemporaries[ i ] );
-    std::signal( signal, SIG_DFL );
-    std::raise( signal );
+    static const bool available = access( "/proc/self/fd", X_OK ) == 0;
+    return available;
 }
 
-void InstallSignalHandlers()
+std::string DescriptorPath( int fd )
 {
-    static std::once_flag once;
-    std::call_once( once, [] {
-        for( int signal : { SIGINT, SIGTERM, SIGHUP, SIGPIPE } )
-            std::signal( signal, RemoveOnSignal );
-    } );
+    return "/proc/self/fd/" + std::to_string( fd );
 }
 
-HostError WriteError( const std::string& path )
+// Writes everything, waiting where the descriptor is non-blocking; 0 or the error number.
+int WriteAll( int fd, const char* data, size_t size )
 {
-    return HostError( "cannot write '" + ( path.empty() ? std::string( "standard output" ) : path ) +
-                      "': " + std::strerror( errno ) );
-}
-
-std::string Folder( const std::string& path )
-{
-    const size_t slash = path.rfind( '/' );
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr( 0, slash );
-}
-
-std::string TemporaryFolder()
-{
-    const char* folder = std::getenv( "TMPDIR" );
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// The permissions a new file gets (0666 less the umask).
-mode_t NewFileMode()
-{
-    const mode_t mask = umask( 0 );
-    umask( mask );
-    return 0666 & ~mask;
-}
-}
-
-OutputFile::OutputFile( const std::string& path ) : mPath( path ), mTarget( path )
-{
-    InstallSignalHandlers();
-    struct stat info;
-    mode_t mode = NewFileMode();
-    if( !path.empty() && stat( path.c_str(), &info ) == 0 )
+    while( size > 0 )
     {
-        if( S_ISDIR( info.st_mode ) )
+        const ssize_t written = write( fd, data, size );
+        if( written >= 0 )
         {
-            errno = EISDIR;
-            throw WriteError( path );
+            data += written;
+            size -= size_t( written );
         }
-        if( S_ISREG( info.st_mode ) )
+        else if( errno == EAGAIN || errno == EWOULDBLOCK )
         {
-            // A link is written through, not replaced by a file of its own.
-            char resolved[ PATH_MAX ];
-            if( realpath( path.c_str(), resolved ) != nullptr )
-                mTarget = resolved;
-            mode = info.st_mode & 07777;
+            pollfd wait = { fd, POLLOUT, 0 };
+            poll( &wait, 1, -1 );
         }
-        else
-            mRename = false; // a device or a pipe: written into at Commit
+        else if( errno != EINTR )
+            return errno;
     }
-    if( path.empty() )
-        mRename = false;
+    return 0;
+}
+}
 
-    std::string pattern = ( mRename ? Folder( mTarget ) + "/." + mTarget.substr( mTarget.rfind( '/' ) + 1 )
-                                    : TemporaryFolder() + "/i3c-decode" ) +
-                          ".XXXXXX";
-    const int fd = mkstemp( &pattern[ 0 ] );
-    if( fd < 0 )
-        throw WriteError( path );
+OutputFile::OutputFile( const std::string& path ) : mTarget( ResolveOutput( path ) )
+{
+    RunSignals::Install();
+    switch( mTarget.kind )
+    {
+    case OutputTarget::Descriptor:
+        // The descriptor itself, so that its offset and append mode hold (`>>`, a shell group).
+        mFd = fcntl( mTarget.descriptor, F_DUPFD_CLOEXEC, 3 );
+        if( mFd < 0 )
+            throw OutputWriteError( mTarget.name );
+        break;
+    case OutputTarget::Device:
+        mFd = open( mTarget.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
+        if( mFd < 0 )
+            throw OutputWriteError( mTarget.name );
+        break;
+    case OutputTarget::Replace:
+        OpenTemporary( FolderOf( mTarget.target ), mTarget.target, true );
+        fchmod( mFd, mTarget.mode );
+        break;
+    }
+}
+
+std::unique_ptr<OutputFile> OutputFile::Scratch()
+{
+    std::unique_ptr<OutputFile> file( new OutputFile() );
+    const char* variable = std::getenv( "TMPDIR" );
+    const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    file->mTarget.name = folder;
+    file->OpenTemporary( folder, "i3c-decode", false );
+    file->mTarget.name = file->mTemporary;
+    return file;
+}
+
+void OutputFile::OpenTemporary( const std::string& folder, const std::string& path, bool tryUnnamed )
+{
+    RunSignals::Install();
+    if( tryUnnamed && ProcAvailable() )
+    {
+        mFd = open( folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600 );
+        if( mFd >= 0 )
+        {
+            mUnnamed = true;
+            return;
+        }
+        // Elsewhere a named temporary serves.
+        if( errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL )
+            throw OutputWriteError( mTarget.name );
+    }
+    std::string pattern = TemporaryName( folder + "/" + path.substr( path.rfind( '/' ) + 1 ), "XXXXXX" );
+    mFd = mkostemp( &pattern[ 0 ], O_CLOEXEC );
+    if( mFd < 0 )
+        throw OutputWriteError( mTarget.name );
     mTemporary = pattern;
-    mSlot = Register( mTemporary );
-    if( mRename )
-        fchmod( fd, mode );
-    mFile = fdopen( fd, "wb" );
-    if( mFile == nullptr )
-    {
-        close( fd );
-        throw WriteError( path );
-    }
+    mSlot = RunSignals::Register( mTemporary );
 }
 
 OutputFile::~OutputFile()
 {
-    if( mFile != nullptr )
-        std::fclose( mFile );
+    StopPump();
     if( !mTemporary.empty() )
         unlink( mTemporary.c_str() );
-    Unregister( mSlot );
-}
-
-void OutputFile::Open( const char* mode )
-{
-    mFile = std::fopen( mTemporary.c_str(), mode );
-    if( mFile == nullptr )
-        throw WriteError( mPath );
+    RunSignals::Unregister( mSlot );
+    if( mFd >= 0 )
+        close( mFd );
 }
 
 void OutputFile::Write( const char* data, size_t size )
 {
-    if( mFile == nullptr )
-        Open( "ab" );
-    errno = 0;
-    if( std::fwrite( data, 1, size, mFile ) != size )
-        throw WriteError( mPath );
+    errno = WriteAll( mFd, data, size );
+    if( errno != 0 )
+        throw OutputWriteError( mTarget.name );
 }
 
-void OutputFile::Close()
+std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
 {
-    if( mFile == nullptr )
+    if( mTarget.kind == OutputTarget::Replace )
+        return mUnnamed ? DescriptorPath( mFd ) : mTemporary;
+    // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
+    int ends[ 2 ];
+    if( pipe2( ends, O_CLOEXEC ) != 0 )
+        throw OutputWriteError( mTarget.name );
+    fcntl( ends[ 1 ], F_SETPIPE_SZ, int( cBlock ) );
+    mPipeWrite = ends[ 1 ];
+    mPumpFailed = std::move( failed );
+    mPumpLines = 0;
+    mPumpErrno = 0;
+    mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    return DescriptorPath( ends[ 1 ] );
+}
+
+void OutputFile::Pump( int from )
+{
+    std::vector<char> buffer( cBlock );
+    for( ;; )
+    {
+        const ssize_t size = read( from, buffer.data(), buffer.size() );
+        if( size == 0 || ( size < 0 && errno != EINTR ) )
+            break;
+        if( size < 0 )
+            continue;
+        mPumpLines.fetch_add( U64( std::count( buffer.data(), buffer.data() + size, '\n' ) ), std::memory_order_relaxed );
+        mPumpLast = buffer[ size_t( size ) - 1 ];
+        // After a failure the rest is read and passed over, so that the writer never blocks.
+        if( mPumpErrno == 0 && ( mPumpErrno = WriteAll( mFd, buffer.data(), size_t( size ) ) ) != 0 && mPumpFailed )
+        {
+            errno = mPumpErrno;
+            mPumpFailed( std::make_exception_ptr( OutputWriteError( mTarget.name ) ) );
+        }
+    }
+    close( from );
+}
+
+void OutputFile::StopPump()
+{
+    if( mPipeWrite >= 0 )
+    {
+        close( mPipeWrite );
+        mPipeWrite = -1;
+    }
+    if( mPump.joinable() )
+        mPump.join();
+}
+
+U64 OutputFile::LinesOfTemporary( char& last ) const
+{
+    std::vector<char> buffer( cBlock );
+    U64 lines = 0;
+    off_t at = 0;
+    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), at ) ) > 0; at += size )
+    {
+        lines += U64( std::count( buffer.data(), buffer.data() + size, '\n' ) );
+        last = buffer[ size_t( size ) - 1 ];
+    }
+    return lines;
+}
+
+void OutputFile::EndWriter( U64 lines )
+{
+    U64 written = 0;
+    char last = '\0';
+    if( mTarget.kind == OutputTarget::Replace )
+        written = LinesOfTemporary( last );
+    else
+    {
+        StopPump();
+        errno = mPumpErrno;
+        if( errno != 0 )
+            throw OutputWriteError( mTarget.name );
+        written = mPumpLines;
+        last = mPumpLast;
+    }
+    if( written == lines && ( lines == 0 || last == '\n' ) )
         return;
-    std::FILE* file = mFile;
-    mFile = nullptr;
-    errno = 0;
-    const bool flushed = std::fflush( file ) == 0;
-    if( std::fclose( file ) != 0 || !flushed )
-        throw WriteError( mPath );
+    // The writer reports no errors: a write at the end of the file tells what stopped it.
+    struct stat info;
+    if( mTarget.kind == OutputTarget::Replace && fstat( mFd, &info ) == 0 )
+    {
+        if( pwrite( mFd, "\n", 1, info.st_size ) < 0 )
+            throw OutputWriteError( mTarget.name );
+        const int ignored = ftruncate( mFd, info.st_size );
+        (void)ignored;
+    }
+    throw HostError( "cannot write '" + mTarget.name + "': the export stopped after " + std::to_string( written ) +
+                     " of " + std::to_string( lines ) + " lines" );
+}
+
+std::string OutputFile::ReadBack() const
+{
+    std::string text;
+    std::vector<char> buffer( cBlock );
+    off_t at = 0;
+    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), at ) ) > 0; at += size )
+        text.append( buffer.data(), size_t( size ) );
+    return text;
 }
 
 void OutputFile::Commit()
 {
-    Close();
-    if( mRename )
+    if( mTarget.kind != OutputTarget::Replace )
+        return;
+    if( mUnnamed )
     {
-        if( std::rename( mTemporary.c_str(), mTarget.c_str() ) != 0 )
-            throw WriteError( mPath );
-    }
-    else
-    {
-        std::FILE* in = std::fopen( mTemporary.c_str(), "rb" );
-        std::FILE* out = mPath.empty() ? stdout : std::fopen( mPath.c_str(), "wb" );
-        if( in == nullptr || out == nullptr )
+        // Linked to a temporary name first: a link cannot replace the destination itself.
+        for( int attempt = 0; mTemporary.empty(); ++attempt )
         {
-            if( in != nullptr )
-                std::fclose( in );
-            throw WriteError( mPath );
+            const std::string name = TemporaryName( mTarget.target, RandomSuffix() );
+            if( linkat( AT_FDCWD, DescriptorPath( mFd ).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW ) == 0 )
+            {
+                mTemporary = name;
+                mSlot = RunSignals::Register( mTemporary );
+            }
+            else if( errno != EEXIST || attempt == 100 )
+                throw OutputWriteError( mTarget.name );
         }
-        static char buffer[ 1 << 20 ];
-        bool written = true;
-        errno = 0;
-        for( size_t n; written && ( n = std::fread( buffer, 1, sizeof buffer, in ) ) > 0; )
-            written = std::fwrite( buffer, 1, n, out ) == n;
-        written = written && !std::ferror( in ) && std::fflush( out ) == 0;
-        const int error = errno;
-        std::fclose( in );
-        if( out != stdout && std::fclose( out ) != 0 )
-            written = false;
-        errno = error != 0 ? error : errno;
-        if( !written )
-            throw WriteError( mPath );
-        unlink( mTemporary.c_str() );
     }
+    if( std::rename( mTemporary.c_str(), mTarget.target.c_str() ) != 0 )
+        throw OutputWriteError( mTarget.name );
     mTemporary.clear();
-    Unregister( mSlot );
+    RunSignals::Unregister( mSlot );
     mSlot = -1;
 }
 
 void OutputFile::RemoveTemporaries()
 {
-    for( int i = 0; i < cSlots; ++i )
-        if( gUsed[ i ] )
-        {
-            unlink( gTemporaries[ i ] );
-            gUsed[ i ] = 0;
-        }
+    RunSignals::RemoveAll();
 }
 
 void WriteStandardOutput( const std::string& text )
@@ -217,66 +285,4 @@ void WriteStandardOutput( const std::string& text )
     errno = 0;
     if( std::fwrite( text.data(), 1, text.size(), stdout ) != text.size() || std::fflush( stdout ) != 0 )
         throw HostError( std::string( "cannot write to standard output: " ) + std::strerror( errno ) );
-}
-
-namespace
-{
-struct Identity
-{
-    bool exists = false;
-    bool device = false; // neither a regular file nor a folder: may be named twice
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string absolute; // for a file that does not exist yet: its folder resolved, and its name
-};
-
-Identity IdentityOf( const std::string& path )
-{
-    Identity identity;
-    struct stat info;
-    if( stat( path.c_str(), &info ) == 0 )
-    {
-        identity.exists = true;
-        identity.device = !S_ISREG( info.st_mode ) && !S_ISDIR( info.st_mode );
-        identity.dev = info.st_dev;
-        identity.ino = info.st_ino;
-        return identity;
-    }
-    char resolved[ PATH_MAX ];
-    const std::string folder = Folder( path );
-    identity.absolute = realpath( folder.c_str(), resolved ) != nullptr
-                            ? std::string( resolved ) + "/" + path.substr( path.rfind( '/' ) + 1 )
-                            : path;
-    return identity;
-}
-
-bool SameFile( const Identity& a, const Identity& b )
-{
-    if( a.exists != b.exists )
-        return false;
-    return a.exists ? a.dev == b.dev && a.ino == b.ino && !a.device : a.absolute == b.absolute;
-}
-}
-
-void CheckOutputsAreDistinct( const std::string& capturePath,
-                              const std::vector<std::pair<std::string, std::string>>& outputs )
-{
-    std::vector<Identity> seen;
-    const Identity capture = capturePath.empty() ? Identity() : IdentityOf( capturePath );
-    for( size_t i = 0; i < outputs.size(); ++i )
-    {
-        const auto& [ option, path ] = outputs[ i ];
-        if( path.empty() )
-        {
-            seen.emplace_back();
-            continue;
-        }
-        const Identity identity = IdentityOf( path );
-        if( !capturePath.empty() && capture.exists && SameFile( identity, capture ) )
-            throw HostError( option + " '" + path + "' names the capture file; choose another file", 2 );
-        for( size_t j = 0; j < i; ++j )
-            if( !outputs[ j ].second.empty() && SameFile( identity, seen[ j ] ) )
-                throw HostError( outputs[ j ].first + " and " + option + " name one file '" + path + "'", 2 );
-        seen.push_back( identity );
-    }
 }

@@ -1,55 +1,78 @@
 #pragma once
-// A file the program writes its results to. It is written to a temporary file beside its
-// destination and renamed into place only by Commit, when the whole run has succeeded: a run
-// that fails leaves every existing file as it was. Every write is checked: a full disk or a
-// path that cannot be written is a HostError naming the file, never a silently short file.
-#include <cstdio>
+// A file the program writes its results to. A regular file is written to a temporary beside
+// it (unnamed where the file system allows it, so that a killed run leaves nothing) and put in
+// place only by Commit, when the whole run has succeeded: a run that fails leaves every
+// existing file as it was. A stream (standard output, a descriptor named by path, a device or
+// FIFO) is written into straight. Every write is checked: a full disk or a path that cannot
+// be written is a HostError naming the file and the system's reason, never a short file.
+#include "OutputTarget.h"
+#include <AnalyzerTypes.h>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
+#include <thread>
 
 class OutputFile
 {
   public:
-    // Creates the temporary file now, so that a folder that cannot be written fails before
-    // any decoding. An empty path means standard output (written at Commit).
+    // Opens the temporary file or the stream now, so that an output that cannot be written
+    // fails before any decoding. An empty path, or "-", means standard output.
     explicit OutputFile( const std::string& path );
+    // A file of its own under $TMPDIR, never committed, for reading back (ReadBack).
+    static std::unique_ptr<OutputFile> Scratch();
     // Removes the temporary file unless committed.
     ~OutputFile();
     OutputFile( const OutputFile& ) = delete;
     OutputFile& operator=( const OutputFile& ) = delete;
 
-    // The temporary file, for a writer that opens it by name (the plug-in's export).
-    const std::string& TemporaryPath() const { return mTemporary; }
-    // Buffered, checked writes into the temporary file.
+    // The name the user gave ("standard output" for it).
+    const std::string& Name() const { return mTarget.name; }
+    // Checked writes, straight to the temporary file or the stream.
     void Write( const char* data, size_t size );
     void Write( const std::string& text ) { Write( text.data(), text.size() ); }
-    // Flushes and closes the temporary file; later writes open it anew for appending.
-    void Close();
-    // Puts the temporary file in place of the destination (or copies it into a destination
-    // that is not a regular file, such as standard output or /dev/null).
-    void Commit();
-    // Whether Commit renames (false: it copies, which can fail half-way).
-    bool Renames() const { return mRename; }
 
-    // Removes every temporary file not yet committed (before an exit that skips destructors).
+    // For a writer that opens a file by name and reports no errors (the plug-in's export): the
+    // path to give it, until EndWriter. `failed` is called at once if writing into a stream
+    // fails (the writer is not told; what it writes then is passed over).
+    std::string BeginWriter( std::function<void( std::exception_ptr )> failed = nullptr );
+    // Checks that the writer wrote `lines` whole lines; throws a HostError naming the file and,
+    // where the system can tell it, why it is short.
+    void EndWriter( U64 lines );
+    // Lines the writer has written so far, where it can be seen (into a stream); else 0.
+    U64 WriterLines() const { return mPumpLines.load( std::memory_order_relaxed ); }
+    // The whole temporary file (Scratch and replaced files only).
+    std::string ReadBack() const;
+
+    // Puts the temporary file in place of the destination; nothing for a stream.
+    void Commit();
+
+    // Removes every named temporary file not yet committed (before an exit that skips destructors).
     static void RemoveTemporaries();
 
   private:
-    void Open( const char* mode );
+    OutputFile() = default;
+    void OpenTemporary( const std::string& folder, const std::string& base, bool tryUnnamed );
+    void WriteTo( int fd, const char* data, size_t size );
+    void Pump( int from );
+    void StopPump();
+    U64 LinesOfTemporary( char& last ) const;
 
-    std::string mPath;      // the destination ("" for standard output)
-    std::string mTarget;    // what is renamed over: the destination, its links followed
-    std::string mTemporary;
-    bool mRename = true;    // false: copied into the destination at Commit
-    int mSlot = -1;         // its place in the list of temporaries to remove on a failure
-    std::FILE* mFile = nullptr;
+    OutputTarget mTarget;
+    int mFd = -1;             // the temporary file or the stream
+    bool mUnnamed = false;    // the temporary has no name (linked into place at Commit)
+    std::string mTemporary;   // the named temporary's path
+    int mSlot = -1;           // its place in the list of temporaries to remove on a signal
+    // A stream's writer writes into a pipe that a thread copies into the stream.
+    int mPipeWrite = -1;
+    std::thread mPump;
+    std::atomic<U64> mPumpLines{ 0 };
+    char mPumpLast = '\0';
+    int mPumpErrno = 0;
+    std::function<void( std::exception_ptr )> mPumpFailed;
 };
 
 // Writes the text to standard output and flushes it.
 void WriteStandardOutput( const std::string& text );
-
-// Throws a HostError (exit code 2) when an output names the capture, or two outputs name one
-// file (the same path, or the same device and inode). Outputs that are devices, such as
-// /dev/null, may be named more than once. Empty paths are passed over.
-void CheckOutputsAreDistinct( const std::string& capturePath, const std::vector<std::pair<std::string, std::string>>& outputs );

@@ -1,8 +1,10 @@
 #include "OutputThread.h"
 #include <chrono>
 
-OutputThread::OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write )
-    : mCommitted( std::move( committed ) ), mWrite( std::move( write ) ), mThread( [ this ] { Run(); } )
+OutputThread::OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write,
+                            std::function<void( std::exception_ptr )> failed )
+    : mCommitted( std::move( committed ) ), mWrite( std::move( write ) ), mFailed( std::move( failed ) ),
+      mThread( [ this ] { Run(); } )
 {
 }
 
@@ -27,6 +29,7 @@ void OutputThread::Run()
             {
                 mWrite( written, committed );
                 written = committed;
+                mWritten.store( written, std::memory_order_relaxed );
             }
             else if( final )
                 return;
@@ -37,6 +40,8 @@ void OutputThread::Run()
     catch( ... )
     {
         mError = std::current_exception();
+        if( mFailed )
+            mFailed( mError );
     }
 }
 

@@ -10,13 +10,17 @@
 class OutputThread
 {
   public:
-    // `committed` answers how many items are committed now; `write` writes items [from, to).
-    OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write );
+    // `committed` answers how many items are committed now; `write` writes items [from, to);
+    // `failed`, if set, hears of the thread's error at once, on the thread.
+    OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write,
+                  std::function<void( std::exception_ptr )> failed = nullptr );
     // Stops without writing the rest (the run failed).
     ~OutputThread();
     OutputThread( const OutputThread& ) = delete;
     OutputThread& operator=( const OutputThread& ) = delete;
 
+    // Items written so far.
+    U64 Written() const { return mWritten.load( std::memory_order_relaxed ); }
     // Writes what is left once every item is committed, and joins. Rethrows the thread's error.
     void Finish();
 
@@ -25,8 +29,10 @@ class OutputThread
 
     std::function<U64()> mCommitted;
     std::function<void( U64, U64 )> mWrite;
+    std::function<void( std::exception_ptr )> mFailed;
     std::atomic<bool> mFinal{ false };
     std::atomic<bool> mCancel{ false };
+    std::atomic<U64> mWritten{ 0 };
     std::exception_ptr mError;
     std::thread mThread;
 };

@@ -223,30 +223,13 @@ AnalyzerResults& PluginRun::Results()
     return *Host().Results();
 }
 
-void PluginRun::Export( const std::string& path )
+void PluginRun::Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed )
 {
     AnalyzerResults& results = Results();
     const U64 frameCount = results.GetNumFrames();
+    const std::string path = file.BeginWriter( failed );
     results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
-
-    std::FILE* file = std::fopen( path.c_str(), "rb" );
-    U64 lines = 0;
-    char last = '\0';
-    bool read = file != nullptr;
-    if( file != nullptr )
-    {
-        static char buffer[ 1 << 20 ];
-        for( size_t n; ( n = std::fread( buffer, 1, sizeof buffer, file ) ) > 0; )
-        {
-            lines += U64( std::count( buffer, buffer + n, '\n' ) );
-            last = buffer[ n - 1 ];
-        }
-        read = !std::ferror( file );
-        std::fclose( file );
-    }
-    if( !read || last != '\n' || lines != frameCount + 1 )
-        throw HostError( "the export is incomplete: " + std::to_string( lines ) + " of " +
-                         std::to_string( frameCount + 1 ) + " lines written" );
+    file.EndWriter( frameCount + 1 );
 }
 
 std::vector<std::string> PluginRun::Finish( DecodeResult* result )

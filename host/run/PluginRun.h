@@ -5,6 +5,7 @@
 #include "CaptureReader.h"
 #include "ChannelChoice.h"
 #include "HostTypes.h"
+#include "OutputFile.h"
 #include "PluginLoader.h"
 #include <AnalyzerSettings.h>
 #include <standin/Session.h>
@@ -36,9 +37,10 @@ class PluginRun
     void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
                  const std::function<void()>& started = nullptr );
     AnalyzerResults& Results();
-    // The export file written by the plug-in, checked to hold its header and one line per
-    // frame (the plug-in reports no write errors of its own).
-    void Export( const std::string& path );
+    // The export, written by the plug-in into the file and checked to hold its header and one
+    // line per frame (the plug-in reports no write errors of its own). `failed` hears at once
+    // of a stream that cannot be written.
+    void Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed = nullptr );
     // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
     // Throws HostError if that hangs.
     std::vector<std::string> Finish( DecodeResult* result = nullptr );

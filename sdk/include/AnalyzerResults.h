@@ -185,6 +185,8 @@ class AnalyzerResults
     void HostCancelExportAfter( U64 progress_calls );
     // The export's progress calls, the first 4096 of them.
     std::vector<std::pair<U64, U64>> HostExportProgress();
+    // The frames the running (or last) export reported done in its latest progress call.
+    U64 HostExportCompleted();
 
   private:
     std::unique_ptr<standin::ResultStore> mStore;

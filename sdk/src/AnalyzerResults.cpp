@@ -34,6 +34,7 @@ class ResultStore
     std::vector<Channel> bubbleChannels;
     U64 cancelAfter = 0;
     U64 callsCounted = 0; // progress calls since the cancel limit was set
+    U64 lastCompleted = 0; // frames the latest progress call reported done
     std::vector<std::pair<U64, U64>> progress;
 
     std::string_view ResultString( size_t i ) const
@@ -105,6 +106,7 @@ bool AnalyzerResults::UpdateExportProgressAndCheckForCancel( U64 completed_frame
     if( mStore->progress.size() < standin::cProgressKept )
         mStore->progress.emplace_back( completed_frames, total_frames );
     ++mStore->callsCounted;
+    mStore->lastCompleted = completed_frames;
     return mStore->cancelAfter != 0 && mStore->callsCounted >= mStore->cancelAfter;
 }
 
@@ -194,4 +196,10 @@ std::vector<std::pair<U64, U64>> AnalyzerResults::HostExportProgress()
 {
     std::lock_guard<std::mutex> lock( mStore->mutex );
     return mStore->progress;
+}
+
+U64 AnalyzerResults::HostExportCompleted()
+{
+    std::lock_guard<std::mutex> lock( mStore->mutex );
+    return mStore->lastCompleted;
 }

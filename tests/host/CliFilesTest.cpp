@@ -123,7 +123,7 @@ TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
     EXPECT_EQ( FirstLine( ReadFile( bubbles ) ), "0" );
 }
 
-TEST( CliFilesTest, AStoppedRunRemovesItsTemporaryFiles )
+TEST( CliFilesTest, AStoppedOrKilledRunLeavesTheFolderAsItWas )
 {
     ScratchFolder folder;
     // A long clock on SCL: long enough to be stopped while it is decoded.
@@ -135,38 +135,62 @@ TEST( CliFilesTest, AStoppedRunRemovesItsTemporaryFiles )
     capture.endSample = 16000000;
     WriteSigrokSession( capture, folder.Path( "cap.sr" ), 1, 1 << 20 );
     const std::string out = folder.Write( "out.csv", "keep" );
+    const std::vector<std::string> before = FolderEntries( folder );
 
-    std::vector<std::string> arguments = { I3C_DECODE_PATH, folder.Path( "cap.sr" ), "-o", out };
-    std::vector<char*> argv;
-    for( std::string& argument : arguments )
-        argv.push_back( &argument[ 0 ] );
-    argv.push_back( nullptr );
-    pid_t pid = 0;
-    ASSERT_EQ( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ), 0 );
-    const auto temporary = [ & ] {
-        for( const std::string& name : FolderEntries( folder ) )
-            if( name.rfind( ".out.csv.", 0 ) == 0 )
-                return true;
-        return false;
-    };
-    bool seen = false;
-    int status = 0;
-    for( int i = 0; i < 20000 && !seen && waitpid( pid, &status, WNOHANG ) == 0; ++i )
+    for( int signal : { SIGTERM, SIGKILL } )
     {
-        seen = temporary();
-        if( !seen )
-            usleep( 500 );
-    }
-    if( !seen )
-    {
+        SCOPED_TRACE( signal );
+        std::vector<std::string> arguments = { I3C_DECODE_PATH, folder.Path( "cap.sr" ), "-o", out, "--table",
+                                               folder.Path( "t.jsonl" ) };
+        std::vector<char*> argv;
+        for( std::string& argument : arguments )
+            argv.push_back( &argument[ 0 ] );
+        argv.push_back( nullptr );
+        pid_t pid = 0;
+        ASSERT_EQ( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ), 0 );
+        // Mid-way once the program holds a file of the folder open: its outputs' temporaries.
+        const std::string fds = "/proc/" + std::to_string( pid ) + "/fd";
+        const auto writing = [ & ] {
+            std::error_code error;
+            for( const auto& entry : std::filesystem::directory_iterator( fds, error ) )
+            {
+                const std::string target = std::filesystem::read_symlink( entry.path(), error ).string();
+                if( !error && target.rfind( folder.Path( "" ), 0 ) == 0 && target.find( "cap.sr" ) == std::string::npos )
+                    return true;
+            }
+            return false;
+        };
+        bool seen = false;
+        int status = 0;
+        for( int i = 0; i < 20000 && !seen && waitpid( pid, &status, WNOHANG ) == 0; ++i )
+        {
+            seen = writing();
+            if( !seen )
+                usleep( 500 );
+        }
+        ASSERT_TRUE( seen ) << "the run ended before it could be stopped";
+        kill( pid, signal );
         waitpid( pid, &status, 0 );
-        GTEST_SKIP() << "the run ended before it could be stopped";
+        EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == signal );
+        EXPECT_EQ( FolderEntries( folder ), before );
+        EXPECT_EQ( ReadFile( out ), "keep" );
     }
-    kill( pid, SIGTERM );
-    waitpid( pid, &status, 0 );
-    EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == SIGTERM );
-    EXPECT_FALSE( temporary() );
-    EXPECT_EQ( ReadFile( out ), "keep" );
+}
+
+TEST( CliFilesTest, AnOutputNameOfUpToNameMaxCharactersIsWritten )
+{
+    ScratchFolder folder;
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    for( size_t length : { size_t( 250 ), size_t( 255 ) } )
+    {
+        SCOPED_TRACE( length );
+        const std::string name = folder.Path( std::string( length - 4, 'n' ) + ".csv" );
+        const std::string bubbles = folder.Path( std::string( length, 'b' ) );
+        const Outcome outcome = RunProgram( folder, { folder.Path( "cap.csv" ), "-o", name, "--bubbles", bubbles } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( FirstLine( ReadFile( name ) ), cExportHeader );
+        EXPECT_EQ( FirstLine( ReadFile( bubbles ) ), "0" );
+    }
 }
 
 TEST( CliFilesTest, OutputsThatNameTheCaptureOrOneFileAreRefused )

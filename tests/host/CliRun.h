@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -16,8 +17,16 @@ struct Outcome
     std::string out, err;
 };
 
+inline int ExitCodeOf( int status )
+{
+    return WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
+}
+
 // Runs i3c-decode with the arguments, its output and errors caught in files of the folder.
-inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string> arguments )
+// `prepare`, if given, runs in the child before the program starts (between fork and exec:
+// async-signal-safe calls only).
+inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string> arguments,
+                           void ( *prepare )() = nullptr )
 {
     arguments.insert( arguments.begin(), I3C_DECODE_PATH );
     std::vector<char*> argv;
@@ -25,23 +34,45 @@ inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string>
         argv.push_back( &argument[ 0 ] );
     argv.push_back( nullptr );
     const std::string out = folder.Path( "stdout" ), err = folder.Path( "stderr" );
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init( &actions );
-    posix_spawn_file_actions_addopen( &actions, 0, "/dev/null", O_RDONLY, 0 );
-    posix_spawn_file_actions_addopen( &actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600 );
-    posix_spawn_file_actions_addopen( &actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600 );
-    pid_t pid = 0;
     Outcome outcome;
-    if( posix_spawn( &pid, argv[ 0 ], &actions, nullptr, argv.data(), environ ) == 0 )
+    const pid_t pid = fork();
+    if( pid == 0 )
+    {
+        const int in = open( "/dev/null", O_RDONLY );
+        const int o = open( out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666 );
+        const int e = open( err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666 );
+        if( in < 0 || o < 0 || e < 0 || dup2( in, 0 ) < 0 || dup2( o, 1 ) < 0 || dup2( e, 2 ) < 0 )
+            _exit( 126 );
+        if( prepare != nullptr )
+            prepare();
+        execve( argv[ 0 ], argv.data(), environ );
+        _exit( 127 );
+    }
+    if( pid > 0 )
     {
         int status = 0;
         waitpid( pid, &status, 0 );
-        outcome.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
+        outcome.exitCode = ExitCodeOf( status );
     }
-    posix_spawn_file_actions_destroy( &actions );
     outcome.out = ReadFile( out );
     outcome.err = ReadFile( err );
     return outcome;
+}
+
+// Runs a shell command line in the folder, with $DECODE naming the program; answers its exit code.
+inline int RunShell( const ScratchFolder& folder, const std::string& script )
+{
+    const std::string line = "cd '" + folder.Path( "" ) + "' && DECODE='" + I3C_DECODE_PATH + "' && " + script;
+    std::vector<std::string> arguments = { "/bin/sh", "-c", line };
+    std::vector<char*> argv;
+    for( std::string& argument : arguments )
+        argv.push_back( &argument[ 0 ] );
+    argv.push_back( nullptr );
+    pid_t pid = 0;
+    int status = 0;
+    if( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ) != 0 || waitpid( pid, &status, 0 ) != pid )
+        return -1;
+    return ExitCodeOf( status );
 }
 
 inline std::string FirstLine( const std::string& text )

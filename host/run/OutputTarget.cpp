@@ -1,0 +1,212 @@
+#include "OutputTarget.h"
+#include "HostTypes.h"
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+HostError OutputWriteError( const std::string& name )
+{
+    return HostError( "cannot write '" + name + "': " + std::strerror( errno ) );
+}
+
+std::string FolderOf( const std::string& path )
+{
+    const size_t slash = path.rfind( '/' );
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr( 0, slash );
+}
+
+namespace
+{
+
+std::string BaseName( const std::string& path )
+{
+    return path.substr( path.rfind( '/' ) + 1 );
+}
+
+bool AllDigits( const std::string& text )
+{
+    return !text.empty() && text.size() < 10 && text.find_first_not_of( "0123456789" ) == std::string::npos;
+}
+
+// This process's descriptor folder, as /proc/<pid>/fd or /proc/<pid>/task/<tid>/fd.
+bool IsDescriptorFolderOf( const std::string& folder )
+{
+    const std::string process = "/proc/" + std::to_string( getpid() ) + "/";
+    if( folder.compare( 0, process.size(), process ) != 0 )
+        return false;
+    const std::string rest = folder.substr( process.size() );
+    if( rest == "fd" )
+        return true;
+    return rest.compare( 0, 5, "task/" ) == 0 && rest.size() > 8 && rest.compare( rest.size() - 3, 3, "/fd" ) == 0 &&
+           AllDigits( rest.substr( 5, rest.size() - 8 ) );
+}
+
+// The descriptor that `path` reaches through this process's descriptor folder, its links
+// followed one by one (the last of them leads to the open file itself); -1 if none.
+int DescriptorNamed( const std::string& path )
+{
+    if( path.empty() || path == "-" )
+        return STDOUT_FILENO;
+    std::string current = path;
+    for( int hop = 0; hop < 40; ++hop )
+    {
+        char resolved[ PATH_MAX ];
+        const std::string name = BaseName( current );
+        if( name.empty() || realpath( FolderOf( current ).c_str(), resolved ) == nullptr )
+            return -1;
+        const std::string folder = resolved;
+        if( IsDescriptorFolderOf( folder ) && AllDigits( name ) )
+            return std::atoi( name.c_str() );
+        const std::string full = ( folder == "/" ? "" : folder ) + "/" + name;
+        char link[ PATH_MAX ];
+        const ssize_t size = readlink( full.c_str(), link, sizeof link - 1 );
+        if( size < 0 )
+            return -1;
+        link[ size ] = '\0';
+        current = link[ 0 ] == '/' ? std::string( link ) : folder + "/" + link;
+    }
+    return -1;
+}
+
+// The permissions a new file gets (0666 less the umask).
+mode_t NewFileMode()
+{
+    const mode_t mask = umask( 0 );
+    umask( mask );
+    return 0666 & ~mask;
+}
+
+struct Identity
+{
+    bool exists = false;
+    bool sink = false; // /dev/null, /dev/zero, /dev/full: may take several outputs
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string absolute; // for a file that does not exist yet: its folder resolved, and its name
+};
+
+Identity IdentityOf( const OutputTarget& output )
+{
+    Identity identity;
+    struct stat info;
+    const int found = output.kind == OutputTarget::Descriptor ? fstat( output.descriptor, &info )
+                                                              : stat( output.target.c_str(), &info );
+    if( found == 0 )
+    {
+        identity.exists = true;
+        identity.sink = S_ISCHR( info.st_mode ) && major( info.st_rdev ) == 1;
+        identity.dev = info.st_dev;
+        identity.ino = info.st_ino;
+        return identity;
+    }
+    char resolved[ PATH_MAX ];
+    const std::string& path = output.target;
+    identity.absolute = realpath( FolderOf( path ).c_str(), resolved ) != nullptr
+                            ? std::string( resolved ) + "/" + BaseName( path )
+                            : path;
+    return identity;
+}
+
+bool SameFile( const Identity& a, const Identity& b )
+{
+    if( a.exists != b.exists )
+        return false;
+    return a.exists ? a.dev == b.dev && a.ino == b.ino : a.absolute == b.absolute;
+}
+
+void CheckWritable( const OutputTarget& output )
+{
+    if( output.kind == OutputTarget::Descriptor )
+    {
+        const int flags = fcntl( output.descriptor, F_GETFL );
+        if( flags == -1 )
+            throw OutputWriteError( output.name );
+        if( ( flags & O_ACCMODE ) == O_RDONLY )
+        {
+            errno = EBADF;
+            throw OutputWriteError( output.name );
+        }
+        return;
+    }
+    if( ( output.kind == OutputTarget::Device || output.exists ) &&
+        faccessat( AT_FDCWD, output.target.c_str(), W_OK, AT_EACCESS ) != 0 )
+        throw OutputWriteError( output.name );
+    // A replaced file is renamed over from its folder.
+    if( output.kind == OutputTarget::Replace &&
+        faccessat( AT_FDCWD, FolderOf( output.target ).c_str(), W_OK | X_OK, AT_EACCESS ) != 0 )
+        throw OutputWriteError( output.name );
+}
+}
+
+OutputTarget ResolveOutput( const std::string& path )
+{
+    OutputTarget output;
+    output.descriptor = DescriptorNamed( path );
+    output.name = path.empty() || path == "-" ? "standard output" : path;
+    if( output.descriptor >= 0 )
+    {
+        output.kind = OutputTarget::Descriptor;
+        return output;
+    }
+    output.target = path;
+    output.mode = NewFileMode();
+    struct stat info;
+    if( stat( path.c_str(), &info ) != 0 )
+        return output;
+    if( S_ISDIR( info.st_mode ) )
+    {
+        errno = EISDIR;
+        throw OutputWriteError( path );
+    }
+    if( !S_ISREG( info.st_mode ) )
+    {
+        output.kind = OutputTarget::Device;
+        return output;
+    }
+    // A link is written through, not replaced by a file of its own.
+    char resolved[ PATH_MAX ];
+    if( realpath( path.c_str(), resolved ) != nullptr )
+        output.target = resolved;
+    output.exists = true;
+    output.mode = info.st_mode & 07777;
+    return output;
+}
+
+void CheckOutputs( const std::string& capturePath, const std::vector<std::pair<std::string, std::string>>& outputs )
+{
+    std::vector<OutputTarget> targets;
+    std::vector<Identity> seen;
+    Identity capture;
+    if( !capturePath.empty() )
+    {
+        OutputTarget file;
+        file.target = capturePath;
+        capture = IdentityOf( file );
+    }
+    for( size_t i = 0; i < outputs.size(); ++i )
+    {
+        const auto& [ option, path ] = outputs[ i ];
+        // Only the export goes somewhere unnamed: standard output.
+        const bool used = !path.empty() || i == 0;
+        targets.push_back( used ? ResolveOutput( path ) : OutputTarget() );
+        seen.push_back( used ? IdentityOf( targets.back() ) : Identity() );
+        if( !used )
+            continue;
+        const std::string label = path.empty() ? "the export (standard output)" : option;
+        if( capture.exists && SameFile( seen[ i ], capture ) )
+            throw HostError( label + " '" + targets[ i ].name + "' names the capture file; choose another file", 2 );
+        for( size_t j = 0; j < i; ++j )
+            if( ( !outputs[ j ].second.empty() || j == 0 ) && SameFile( seen[ i ], seen[ j ] ) && !seen[ i ].sink )
+                throw HostError( ( outputs[ j ].second.empty() ? "the export (standard output)" : outputs[ j ].first ) +
+                                     " and " + option + " name one file '" + targets[ i ].name + "'",
+                                 2 );
+    }
+    for( const OutputTarget& target : targets )
+        if( !target.name.empty() )
+            CheckWritable( target );
+}

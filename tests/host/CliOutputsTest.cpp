@@ -1,0 +1,233 @@
+// Where the program's outputs go: streams written into where they stand, outputs that cannot
+// be written refused early, errors that name the file and the reason, and the progress line.
+#include "CliRun.h"
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+const std::string cExample = std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv";
+
+// Runs as an ordinary user, to whom a file of mode 0444 is read-only also when the tests run
+// as root.
+void AsOrdinaryUser()
+{
+    if( geteuid() != 0 )
+        return;
+    if( setgroups( 0, nullptr ) != 0 || setgid( 65534 ) != 0 || setuid( 65534 ) != 0 )
+        _exit( 125 );
+}
+
+// Regular files stop growing at 64 KiB; a write beyond fails with EFBIG.
+void WithSmallFiles()
+{
+    signal( SIGXFSZ, SIG_IGN );
+    const rlimit limit = { 65536, 65536 };
+    setrlimit( RLIMIT_FSIZE, &limit );
+}
+
+// A folder an ordinary user may write into.
+void OpenToAll( const ScratchFolder& folder )
+{
+    ASSERT_EQ( chmod( folder.Path( "" ).c_str(), 0777 ), 0 );
+}
+
+struct TerminalRun
+{
+    int exitCode = -1;
+    std::string text; // what the program wrote to its terminal (standard error)
+};
+
+// Runs the program with standard error on a pseudo-terminal; standard output goes to a file
+// of the folder. With `interrupt`, it is sent SIGINT once its progress line has shown.
+TerminalRun RunOnTerminal( const ScratchFolder& folder, std::vector<std::string> arguments, void ( *prepare )(),
+                           bool interrupt = false )
+{
+    arguments.insert( arguments.begin(), I3C_DECODE_PATH );
+    std::vector<char*> argv;
+    for( std::string& argument : arguments )
+        argv.push_back( &argument[ 0 ] );
+    argv.push_back( nullptr );
+    const std::string out = folder.Path( "stdout" );
+    TerminalRun run;
+    int terminal = -1;
+    const pid_t pid = forkpty( &terminal, nullptr, nullptr, nullptr );
+    if( pid == 0 )
+    {
+        const int o = open( out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666 );
+        if( o < 0 || dup2( o, 1 ) < 0 )
+            _exit( 126 );
+        if( prepare != nullptr )
+            prepare();
+        execve( argv[ 0 ], argv.data(), environ );
+        _exit( 127 );
+    }
+    if( pid < 0 )
+        return run;
+    bool interrupted = false;
+    for( int waited = 0; waited < 600; )
+    {
+        pollfd ready = { terminal, POLLIN, 0 };
+        const int polled = poll( &ready, 1, 100 );
+        if( polled == 0 )
+        {
+            ++waited;
+            continue;
+        }
+        char buffer[ 4096 ];
+        const ssize_t size = read( terminal, buffer, sizeof buffer );
+        if( size <= 0 )
+            break; // EIO once the program has ended
+        run.text.append( buffer, size_t( size ) );
+        if( interrupt && !interrupted && run.text.find( "% done" ) != std::string::npos )
+        {
+            kill( pid, SIGINT );
+            interrupted = true;
+        }
+    }
+    int status = 0;
+    waitpid( pid, &status, 0 );
+    close( terminal );
+    run.exitCode = ExitCodeOf( status );
+    return run;
+}
+
+// Every message of the program starts a line of its own.
+void ExpectMessagesOnLinesOfTheirOwn( const std::string& text )
+{
+    for( size_t at = text.find( "i3c-decode: " ); at != std::string::npos; at = text.find( "i3c-decode: ", at + 1 ) )
+        EXPECT_TRUE( at == 0 || text[ at - 1 ] == '\n' || text[ at - 1 ] == '\r' ) << text.substr( 0, at + 40 );
+}
+}
+
+TEST( CliOutputsTest, StreamsAreWrittenIntoWhereTheyStand )
+{
+    ScratchFolder folder;
+    const Outcome files = RunProgram( folder, { cExample, "-o", folder.Path( "ref.o" ), "--bubbles", folder.Path( "ref.b" ),
+                                                "--table", folder.Path( "ref.t" ), "--markers", folder.Path( "ref.m" ) } );
+    ASSERT_EQ( files.exitCode, 0 ) << files.err;
+    ASSERT_EQ( symlink( "/dev/stdout", folder.Path( "link" ).c_str() ), 0 );
+    const struct
+    {
+        std::string options, descriptor, reference;
+    } cases[] = {
+        { "-o /dev/stdout", "1", "ref.o" },
+        { "-o -", "1", "ref.o" },
+        { "-o link", "1", "ref.o" },
+        { "-o /dev/null --bubbles /dev/fd/1", "1", "ref.b" },
+        { "-o /dev/null --table /proc/self/fd/3", "3", "ref.t" },
+        { "-o /dev/null --markers /dev/stderr", "2", "ref.m" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.options );
+        // Appended to, after what the shell wrote before; no copy staged in the temporary folder.
+        const std::string to = " >&" + c.descriptor;
+        const int exitCode =
+            RunShell( folder, "echo old > log && { echo HEAD" + to + "; TMPDIR=/nonexistent \"$DECODE\" '" + cExample +
+                                  "' " + c.options + "; echo FOOT" + to + "; } " + c.descriptor + ">> log" );
+        EXPECT_EQ( exitCode, 0 );
+        const std::string expected = "old\nHEAD\n" + ReadFile( folder.Path( c.reference ) ) + "FOOT\n";
+        const std::string log = ReadFile( folder.Path( "log" ) );
+        EXPECT_TRUE( log == expected ) << log.substr( 0, 200 );
+    }
+    // A FIFO is written into.
+    EXPECT_EQ( RunShell( folder, "mkfifo fifo && { cat fifo > got & \"$DECODE\" '" + cExample +
+                                     "' -o /dev/null --markers fifo; r=$?; wait; exit $r; }" ),
+               0 );
+    EXPECT_EQ( ReadFile( folder.Path( "got" ) ), ReadFile( folder.Path( "ref.m" ) ) );
+
+    // One stream takes one output; the kernel's sinks take any number.
+    const Outcome twice = RunProgram( folder, { cExample, "--bubbles", "/dev/stdout" } );
+    EXPECT_EQ( twice.exitCode, 2 );
+    ExpectOneLineError( twice, "the export (standard output) and --bubbles name one file '/dev/stdout'" );
+    const Outcome sinks = RunProgram( folder, { cExample, "-o", "/dev/null", "--table", "/dev/null", "--markers", "/dev/null" } );
+    EXPECT_EQ( sinks.exitCode, 0 ) << sinks.err;
+}
+
+TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead )
+{
+    ScratchFolder folder;
+    OpenToAll( folder );
+    const std::string ro = folder.Write( "ro.csv", "keep" );
+    ASSERT_EQ( chmod( ro.c_str(), 0444 ), 0 );
+    ASSERT_EQ( mkdir( folder.Path( "closed" ).c_str(), 0555 ), 0 );
+    const std::string shut = folder.Path( "closed/new.csv" );
+    const std::string garbage = folder.Write( "garbage.csv", "not a capture\n" );
+    const struct
+    {
+        std::string option, path, capture;
+    } cases[] = {
+        { "-o", ro, cExample },         { "--bubbles", ro, cExample }, { "--table", ro, cExample },
+        { "--markers", ro, cExample },  { "-o", ro, garbage },         { "--bubbles", shut, garbage },
+        { "--markers", "/dev/fd/0", cExample },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.option + " " + c.path + " " + c.capture );
+        const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, AsOrdinaryUser );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, "cannot write '" + c.path + "': " +
+                                         ( c.path == "/dev/fd/0" ? "Bad file descriptor" : "Permission denied" ) );
+        EXPECT_EQ( ReadFile( ro ), "keep" );
+        EXPECT_FALSE( std::filesystem::exists( shut ) );
+    }
+}
+
+TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun )
+{
+    ScratchFolder folder;
+    for( const char* option : { "-o", "--bubbles", "--table", "--markers" } )
+    {
+        SCOPED_TRACE( option );
+        const Outcome outcome = RunProgram( folder, { cExample, option, "/dev/full" } );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, "cannot write '/dev/full': No space left on device" );
+    }
+    // The plug-in writes the export itself and reports nothing: the reason is found all the same.
+    const std::string out = folder.Path( "out.csv" );
+    const Outcome big = RunProgram( folder, { "--simulate", "20000000", "-o", out }, WithSmallFiles );
+    EXPECT_EQ( big.exitCode, 1 );
+    ExpectOneLineError( big, "cannot write '" + out + "': File too large" );
+    // The table fails while the worker decodes: that is the error, not the export's that would follow.
+    const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
+    EXPECT_EQ( first.exitCode, 1 );
+    ExpectOneLineError( first, "cannot write '/dev/full': No space left on device" );
+    EXPECT_FALSE( std::filesystem::exists( out ) );
+}
+
+TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid )
+{
+    ScratchFolder folder;
+    const std::string out = folder.Path( "out.csv" );
+    const TerminalRun done = RunOnTerminal( folder, { "--simulate", "400000000", "-o", out }, nullptr );
+    EXPECT_EQ( done.exitCode, 0 ) << done.text;
+    const std::string last = "\ri3c-decode: 100% done (capture sampled at 10 MHz)\r\n";
+    ASSERT_GE( done.text.size(), last.size() );
+    EXPECT_EQ( done.text.substr( done.text.size() - last.size() ), last ) << done.text;
+    // 100 % only once everything is written.
+    EXPECT_EQ( done.text.find( "100%" ), done.text.size() - last.size() + 13 ) << done.text;
+    EXPECT_NE( done.text.find( "% done" ), done.text.size() - last.size() + 16 ) << "no progress before the end";
+
+    // An error while the export is written, after progress has shown.
+    const TerminalRun failed = RunOnTerminal( folder, { "--simulate", "400000000", "-o", out }, WithSmallFiles );
+    EXPECT_EQ( failed.exitCode, 1 );
+    EXPECT_NE( failed.text.find( "% done" ), std::string::npos ) << failed.text;
+    EXPECT_NE( failed.text.find( "\ni3c-decode: cannot write '" + out + "': File too large\r\n" ), std::string::npos )
+        << failed.text;
+    ExpectMessagesOnLinesOfTheirOwn( failed.text );
+
+    // Ctrl-C leaves the terminal on a fresh line.
+    const std::string never = folder.Path( "never.csv" );
+    const TerminalRun stopped = RunOnTerminal( folder, { "--simulate", "1000000000", "-o", never }, nullptr, true );
+    EXPECT_EQ( stopped.exitCode, 128 + SIGINT );
+    ASSERT_FALSE( stopped.text.empty() );
+    EXPECT_EQ( stopped.text.back(), '\n' ) << stopped.text;
+    EXPECT_FALSE( std::filesystem::exists( never ) );
+}
