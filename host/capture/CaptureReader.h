@@ -12,7 +12,7 @@
 enum class RateOrigin
 {
     File,       // the file carries its own rate (a sigrok session)
-    FinestGrid, // the coarsest grid on which every time of the file falls exactly
+    TimesGrid,  // the coarsest grid on which every time of the file falls exactly
     Option      // --sample-rate
 };
 
@@ -33,7 +33,7 @@ struct CaptureSummary
     std::string timeColumn; // a change-list's time column header; "" in other formats
     std::vector<ChannelSummary> channels;
     U64 sampleRate = 0;
-    RateOrigin rateOrigin = RateOrigin::FinestGrid;
+    RateOrigin rateOrigin = RateOrigin::TimesGrid;
     U64 endSample = 0;     // one past the last sample
     U64 triggerSample = 0; // the sample of time 0 in the file
     bool edgesCounted = true; // false for a sigrok session until CountEdges
@@ -73,7 +73,7 @@ class CaptureReader
 };
 
 // Opens a change-list CSV, a VCD or a sigrok session (.sr) by content and extension and runs
-// the first pass. sampleRate 0: the file's own rate or the finest grid of its times.
+// the first pass. sampleRate 0: the file's own rate or the coarsest grid on which every time falls.
 // Throws CaptureError.
 std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate = 0 );
 std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate = 0 );

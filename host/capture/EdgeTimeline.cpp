@@ -55,7 +55,7 @@ void EdgeCounter::Change( Line& line, BitState level )
 
 GridPlacer EdgeCounter::Grid() const
 {
-    return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Finest( mFinder );
+    return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Coarsest( mFinder );
 }
 
 bool EdgeCounter::Fill( CaptureSummary& summary )

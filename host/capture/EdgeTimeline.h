@@ -34,7 +34,7 @@ class EdgeCounter
         Change( line, level );
     }
 
-    // The grid to stream on: at the rate given, else the finest grid of the times seen.
+    // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
     // Initial levels, edges, merges and gaps into the summary's channels (already named), and
     // the grid: its rate, endSample and triggerSample. False when the file's own grid is finer
@@ -70,7 +70,7 @@ class EdgeCounter
 template <typename Pass>
 GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, Pass pass )
 {
-    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
+    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::TimesGrid;
     EdgeCounter counter( summary.channels.size(), sampleRate );
     pass( counter, true );
     if( counter.Fill( summary ) )

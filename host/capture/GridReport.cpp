@@ -46,7 +46,7 @@ const char* Origin( RateOrigin origin )
     case RateOrigin::Option:
         return "--sample-rate";
     default:
-        return "the finest grid of its times";
+        return "the coarsest grid on which every time falls";
     }
 }
 }

@@ -58,7 +58,7 @@ TEST( CaptureStreamTest, TheFirstPassTellsEdgesGapsAndHowTheRateWasChosen )
     // SCL: 1 -> 0 at 2 us -> 1 at 2.5 us -> 0 at 5 us; SDA unchanged.
     const std::string path = folder.Write( "c.csv", "Time [s],SCL,SDA\n0,1,1\n2e-6,0,1\n2.5e-6,1,1\n5e-6,0,1\n7e-6,0,1\n" );
     const CaptureSummary summary = OpenCapture( path )->Summary();
-    EXPECT_EQ( summary.rateOrigin, RateOrigin::FinestGrid );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
     EXPECT_EQ( summary.sampleRate, 2000000u );
     EXPECT_EQ( summary.endSample, 15u );
     EXPECT_EQ( summary.timeColumn, "Time [s]" );
