@@ -30,12 +30,15 @@ struct LinkedPlugin
     void ( *destroy )( Analyzer* );
 };
 
+// A lane given as this is left out.
+inline const std::string cNoLane = "none";
+
 struct DecodeOptions
 {
     std::string pluginPath; // empty: the plug-in beside the program
     const LinkedPlugin* linkedPlugin = nullptr; // set: used instead of pluginPath
     std::string scl = "SCL", sda = "SDA";
-    std::string lanes[ 3 ]; // empty: SDA1..SDA3 when the capture has them
+    std::string lanes[ 3 ]; // empty: SDA1..SDA3 beside SDA when the capture has them; cNoLane: none
     double i3cVersion = 2;  // list values as the host passes them
     double startingMode = 0;
     double addressDisplay = 0;

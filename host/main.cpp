@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -94,6 +95,13 @@ int Run( int argc, char** argv )
 
     Capture simulated;
     std::unique_ptr<CaptureReader> reader;
+    // A text capture's first pass asks for the channels once it knows their names, so that it
+    // counts what its grid does to them together.
+    std::optional<ChannelPlan> plan;
+    const ChannelChooser choose = [ & ]( const CaptureSummary& named ) {
+        plan = PlanChannels( named, options );
+        return UsedChannels( *plan );
+    };
     if( line.simulate )
     {
         simulated = SimulateCapture( line.simulateSamples,
@@ -103,25 +111,30 @@ int Run( int argc, char** argv )
         reader = MemoryCapture( simulated );
     }
     else
-        reader = OpenCapture( line.capturePath, line.sampleRate );
+        reader = OpenCapture( line.capturePath, line.sampleRate, choose );
 
     const CaptureSummary& summary = reader->Summary();
     const std::string warning = LevelWarning( summary );
     if( !warning.empty() )
         Say( warning );
-    const ChannelPlan plan = PlanChannels( summary, options );
+    if( !plan )
+        choose( summary );
+    const std::string collapsed = CollapseWarning( summary, *plan );
+    if( !collapsed.empty() )
+        Say( collapsed );
     if( !line.simulate )
-        CheckSampleGrid( summary, plan, line.sampleRate );
-    if( line.verbose )
-    {
-        reader->CountEdges();
-        Say( DescribeCapture( summary, plan ) );
-    }
+        CheckSampleGrid( summary, *plan, line.sampleRate );
+    // Said as soon as its figures are known: a sigrok session's edges are counted as it is fed.
+    const bool sayBefore = line.verbose && summary.edgesCounted;
+    if( sayBefore )
+        Say( DescribeCapture( summary, *plan ) );
     const TerminalProgress progress( summary.sampleRate );
     options.progress = progress.Callback();
 
-    const std::vector<std::string> assertions = DecodeToFiles( *reader, plan, options, outputs );
+    const std::vector<std::string> assertions = DecodeToFiles( *reader, *plan, options, outputs );
     progress.Done();
+    if( line.verbose && !sayBefore )
+        Say( DescribeCapture( summary, *plan ) );
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : assertions )
         Say( "the plug-in asserted: " + assertion );

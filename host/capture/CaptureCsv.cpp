@@ -72,11 +72,11 @@ bool HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& 
 class CsvReader : public CaptureReader
 {
   public:
-    CsvReader( const std::string& path, U64 sampleRate ) : mText( path ), mPath( path )
+    CsvReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose ) : mText( path ), mPath( path )
     {
         Header();
         mSummary.source = path;
-        mGrid = FirstPass( mSummary, sampleRate, [ & ]( EdgeCounter& counter, bool first ) {
+        mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
             if( !first )
                 SkipHeader();
             Rows( counter );
@@ -223,9 +223,10 @@ class CsvReader : public CaptureReader
 };
 }
 
-std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate )
+std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate,
+                                                  const ChannelChooser& choose )
 {
-    return std::make_unique<CsvReader>( path, sampleRate );
+    return std::make_unique<CsvReader>( path, sampleRate, choose );
 }
 
 void WriteChangeListCsv( const Capture& capture, const std::string& path )

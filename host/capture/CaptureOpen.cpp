@@ -62,15 +62,15 @@ Capture ReadWhole( CaptureReader& reader )
 }
 }
 
-std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate )
+std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
 {
     const std::string head = Head( path );
     if( head.compare( 0, 4, "PK\x03\x04" ) == 0 || EndsWith( path, ".sr" ) )
         return OpenSigrokSession( path, sampleRate );
     const size_t first = head.find_first_not_of( " \t\r\n" );
     if( EndsWith( path, ".vcd" ) || ( first != std::string::npos && head[ first ] == '$' ) )
-        return OpenVcd( path, sampleRate );
-    return OpenChangeListCsv( path, sampleRate );
+        return OpenVcd( path, sampleRate, choose );
+    return OpenChangeListCsv( path, sampleRate, choose );
 }
 
 Capture ReadCapture( const std::string& path, U64 sampleRate )

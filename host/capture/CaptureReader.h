@@ -4,6 +4,7 @@
 // counts; Stream then reads it again and hands the chosen channels' level changes to a sink
 // in sample order, while the decoder consumes them.
 #include "Capture.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 enum class RateOrigin
 {
     File,       // the file carries its own rate (a sigrok session)
-    FinestGrid, // the coarsest grid on which every time of the file falls exactly
+    TimesGrid,  // the coarsest grid on which every time of the file falls exactly
     Option      // --sample-rate
 };
 
@@ -25,6 +26,11 @@ struct ChannelSummary
     // The shortest time between two changes of this channel in the file, in 1e-24 s (0: fewer
     // than two changes). The rate 1e24 / minGap (rounded up) keeps every change apart.
     __extension__ __int128 minGap = 0;
+    // Of the channels the run uses (see ChannelChooser): changes dropped where the channel
+    // changed more than once at one time (an even count there is no change, an odd count one),
+    // and edges on one sample with an edge of another used channel at an earlier time.
+    U64 collapsed = 0;
+    U64 crowded = 0;
 };
 
 struct CaptureSummary
@@ -33,10 +39,16 @@ struct CaptureSummary
     std::string timeColumn; // a change-list's time column header; "" in other formats
     std::vector<ChannelSummary> channels;
     U64 sampleRate = 0;
-    RateOrigin rateOrigin = RateOrigin::FinestGrid;
+    RateOrigin rateOrigin = RateOrigin::TimesGrid;
     U64 endSample = 0;     // one past the last sample
     U64 triggerSample = 0; // the sample of time 0 in the file
-    bool edgesCounted = true; // false for a sigrok session until CountEdges
+    // The shortest time between two changes of the used channels at distinct times, or from the
+    // time of sample 0 to the first of them, in 1e-24 s (0: none). On the rate 1e24 / usedMinGap
+    // (rounded up) no two of those changes share a sample, nor does any share sample 0.
+    __extension__ __int128 usedMinGap = 0;
+    // False for a sigrok session until it is streamed: its streamed channels' edges are counted
+    // as they are handed over.
+    bool edgesCounted = true;
     U64 unknownLevels = 0; // VCD: 'x' values, read as the line's previous level
     U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
@@ -59,8 +71,6 @@ class CaptureReader
   public:
     virtual ~CaptureReader() = default;
     const CaptureSummary& Summary() const { return mSummary; }
-    // A sigrok session's changes are only counted on request (a whole extra pass).
-    virtual void CountEdges() {}
     // Reads the file again and hands the chosen channels (indices into Summary().channels) to
     // the sink. Throws CaptureError when the file turns out bad on the way.
     virtual void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) = 0;
@@ -72,12 +82,21 @@ class CaptureReader
     U64 mReachedStep = 65536;
 };
 
+// Answers, once a capture's channels are named and before its changes are counted, the channels
+// the run uses (indices into the summary's channels), so that the first pass can tell what the
+// grid does to them together. A text reader calls it once; a reader whose grid is the file's
+// own samples does not.
+using ChannelChooser = std::function<std::vector<size_t>( const CaptureSummary& )>;
+
 // Opens a change-list CSV, a VCD or a sigrok session (.sr) by content and extension and runs
-// the first pass. sampleRate 0: the file's own rate or the finest grid of its times.
-// Throws CaptureError.
-std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate = 0 );
-std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate = 0 );
-std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate = 0 );
+// the first pass. sampleRate 0: the file's own rate or the coarsest grid on which every time falls.
+// Throws CaptureError (and whatever `choose` throws).
+std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate = 0,
+                                            const ChannelChooser& choose = nullptr );
+std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate = 0,
+                                                  const ChannelChooser& choose = nullptr );
+std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate = 0,
+                                        const ChannelChooser& choose = nullptr );
 std::unique_ptr<CaptureReader> OpenSigrokSession( const std::string& path, U64 sampleRate = 0 );
 // A capture built in memory (tests, the simulation), streamed in pieces of `chunkSamples`
 // samples (0: all at once). The capture must outlive the reader.

@@ -1,14 +1,14 @@
 // sigrok session files: a zip holding an INI-style "metadata" entry and the logic samples in
 // "logic-1-1", "logic-1-2", ... (each sample `unitsize` bytes, little-endian, bit N-1 = probe N).
 // Open checks the zip's directory (every chunk there, in order, whole samples); the samples
-// are only read when streamed or counted.
+// are only read when streamed, which counts the streamed channels' edges.
 #include "CaptureReader.h"
 #include "SigrokArchive.h"
 #include "SampleScanner.h"
 #include "SigrokMetadata.h"
-#include "TimeGrid.h"
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -42,6 +42,9 @@ class SigrokReader : public CaptureReader
         mSummary.sampleRate = rateText == keys.end() ? 0 : ParseSampleRate( rateText->second );
         if( mSummary.sampleRate == 0 )
             throw mArchive.Error( "samplerate is missing or not understood" );
+        // The plug-in takes the rate in 32 bits.
+        if( mSummary.sampleRate > std::numeric_limits<U32>::max() )
+            throw mArchive.Error( "sample rate " + std::to_string( mSummary.sampleRate ) + " Hz is out of range" );
         mSummary.rateOrigin = RateOrigin::File;
         mSummary.source = path;
         mSummary.edgesCounted = false;
@@ -83,37 +86,6 @@ class SigrokReader : public CaptureReader
             mSummary.channels[ c ].initial = ( first >> mBits[ c ] ) & 1 ? BIT_HIGH : BIT_LOW;
     }
 
-    void CountEdges() override
-    {
-        if( mSummary.edgesCounted )
-            return;
-        struct Counter : TransitionSink
-        {
-            std::vector<U64> edges, last;
-            std::vector<U64> minGap;
-            explicit Counter( size_t channels ) : edges( channels ), last( channels ), minGap( channels ) {}
-            void Transition( size_t slot, U64 sample ) override
-            {
-                const U64 gap = sample - last[ slot ];
-                if( edges[ slot ]++ > 0 && ( minGap[ slot ] == 0 || gap < minGap[ slot ] ) )
-                    minGap[ slot ] = gap;
-                last[ slot ] = sample;
-            }
-            void Reached( U64 ) override {}
-        } counter( mSummary.channels.size() );
-        std::vector<size_t> all( mSummary.channels.size() );
-        for( size_t c = 0; c < all.size(); ++c )
-            all[ c ] = c;
-        Stream( all, counter );
-        for( size_t c = 0; c < all.size(); ++c )
-        {
-            ChannelSummary& channel = mSummary.channels[ c ];
-            channel.edges = counter.edges[ c ];
-            channel.minGap = counter.minGap[ c ] == 0 ? 0 : SampleToSteps( counter.minGap[ c ], mSummary.sampleRate, cTimeDecimals );
-        }
-        mSummary.edgesCounted = true;
-    }
-
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
         const size_t unit = size_t( mUnitSize );
@@ -126,6 +98,8 @@ class SigrokReader : public CaptureReader
         }
         SampleScanner scanner( unit, mask );
         U64 sample = 0, handedOver = 0;
+        // Counted on the way, so that telling them costs no pass of its own.
+        std::vector<U64> edges( channels.size(), 0 );
         for( const SigrokEntry& chunk : mChunks )
             mArchive.Read( chunk, [ & ]( const unsigned char* data, size_t size ) {
                 const size_t count = size / unit;
@@ -137,6 +111,7 @@ class SigrokReader : public CaptureReader
                         if( changed & slotBits[ slot ] )
                         {
                             sink.Transition( slot, at );
+                            ++edges[ slot ];
                             ++handedOver;
                         }
                     if( handedOver >= mReachedStep )
@@ -151,6 +126,9 @@ class SigrokReader : public CaptureReader
             } );
         if( sample != mSummary.endSample )
             throw mArchive.Error( "the sample data changed while it was read" );
+        for( size_t slot = 0; slot < channels.size(); ++slot )
+            mSummary.channels[ channels[ slot ] ].edges = edges[ slot ];
+        mSummary.edgesCounted = true;
     }
 
   private:

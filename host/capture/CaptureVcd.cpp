@@ -61,10 +61,11 @@ class Tokens
 class VcdReader : public CaptureReader
 {
   public:
-    VcdReader( const std::string& path, U64 sampleRate ) : mText( path ), mTokens( mText ), mPath( path )
+    VcdReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
+        : mText( path ), mTokens( mText ), mPath( path )
     {
         mSummary.source = path;
-        mGrid = FirstPass( mSummary, sampleRate, [ & ]( EdgeCounter& counter, bool first ) {
+        mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
             // Only the first pass reads the declarations.
             mDeclaring = first ? &counter : nullptr;
             Pass( counter );
@@ -285,9 +286,9 @@ std::string Identifier( size_t index )
 }
 }
 
-std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate )
+std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
 {
-    return std::make_unique<VcdReader>( path, sampleRate );
+    return std::make_unique<VcdReader>( path, sampleRate, choose );
 }
 
 void WriteVcd( const Capture& capture, const std::string& path )

@@ -57,6 +57,18 @@ ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::str
     return match;
 }
 
+ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName )
+{
+    const std::string& near = names[ beside ];
+    const size_t dot = near.rfind( '.' );
+    const std::string wanted = ( dot == std::string::npos ? "" : near.substr( 0, dot + 1 ) ) + lastName;
+    std::vector<size_t> found;
+    for( size_t i = 0; i < names.size(); ++i )
+        if( SameText( names[ i ], 0, wanted ) )
+            found.push_back( i );
+    return Decide( names, found );
+}
+
 std::string NameList( const std::vector<std::string>& names )
 {
     constexpr size_t cShown = 10;

@@ -9,6 +9,7 @@ struct ChannelPlan
 {
     int scl = -1, sda = -1;
     int lanes[ 3 ] = { -1, -1, -1 };
+    std::string laneNote; // for -v: the default lanes not used, and why ("" if none)
 };
 
 // The planned channels, each once: SCL, SDA, then the lanes.
@@ -24,5 +25,9 @@ struct ChannelMatch
 // hierarchical name ("scl" for "top.i3c.scl") when only one channel has it; else a 0-based
 // channel number. A name that fits several channels matches none and lists them.
 ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted );
+// The channel named `lastName`, any case, in the scope of channel `beside` ("top.a.SDA1" beside
+// "top.a.SDA", "SDA1" beside "SDA"): no other rule, so that a default never comes from another
+// bus. Several such channels match none and are listed.
+ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName );
 // The names for a message: at most ten, then "and N more".
 std::string NameList( const std::vector<std::string>& names );

@@ -1,6 +1,21 @@
 #include "EdgeTimeline.h"
 
-EdgeCounter::EdgeCounter( size_t channels, U64 rate ) : mLines( channels ), mRate( rate ) {}
+EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose )
+    : mLines( channels ), mChoose( std::move( choose ) ), mRate( rate )
+{
+}
+
+void EdgeCounter::Choose()
+{
+    if( mChoose )
+        for( size_t channel : mChoose() )
+            if( channel < mLines.size() && mLines[ channel ].usedSlot < 0 && mUsed.size() < 64 )
+            {
+                mLines[ channel ].usedSlot = int8_t( mUsed.size() );
+                mUsed.push_back( { channel } );
+            }
+    mDirty.reserve( mLines.size() );
+}
 
 void EdgeCounter::Time( TimeUnits time )
 {
@@ -8,7 +23,8 @@ void EdgeCounter::Time( TimeUnits time )
     {
         mAnyTime = true;
         mFinder.Add( time );
-        mTime = time;
+        mTime = mFirstTime = time;
+        mUsedTime = mFinder.Origin();
         if( mRate != 0 )
         {
             mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
@@ -16,11 +32,13 @@ void EdgeCounter::Time( TimeUnits time )
         }
         else
             mKey = time == mFinder.Origin() ? 0 : 1;
+        Choose();
         return;
     }
     mInitialPhase = false;
     if( time == mTime )
         return;
+    Settle();
     mFinder.Add( time );
     mTime = time;
     // On the exact grid distinct times lie on distinct samples, in order: their ordinal stands
@@ -28,13 +46,42 @@ void EdgeCounter::Time( TimeUnits time )
     mKey = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
 }
 
+void EdgeCounter::Settle()
+{
+    U64 changedSlots = 0;
+    for( size_t channel : mDirty )
+    {
+        Line& line = mLines[ channel ];
+        line.dirty = false;
+        const bool changed = line.level != line.before;
+        if( line.usedSlot >= 0 )
+        {
+            Used& used = mUsed[ size_t( line.usedSlot ) ];
+            used.collapsed += used.changesNow - ( changed ? 1 : 0 );
+            used.changesNow = 0;
+            changedSlots |= U64( changed ) << line.usedSlot;
+        }
+        if( changed )
+            Change( line, BitState( line.level ) );
+    }
+    mDirty.clear();
+    // The first time's later levels are those of its sample, not changes after another.
+    if( changedSlots != 0 && mTime != mFirstTime )
+        Together( changedSlots );
+}
+
 void EdgeCounter::Change( Line& line, BitState level )
 {
+    if( mTime == mFirstTime && mKey == 0 )
+    {
+        line.initial = uint8_t( level );
+        return;
+    }
     ++line.changes;
     if( line.changes > 1 )
     {
         const TimeUnits gap = mTime - line.lastChange;
-        if( gap > 0 && ( line.minGap == 0 || gap < line.minGap ) )
+        if( line.minGap == 0 || gap < line.minGap )
             line.minGap = gap;
     }
     line.lastChange = mTime;
@@ -53,19 +100,40 @@ void EdgeCounter::Change( Line& line, BitState level )
     }
 }
 
+void EdgeCounter::Together( U64 changedSlots )
+{
+    const TimeUnits gap = mTime - mUsedTime;
+    if( mUsedMinGap == 0 || gap < mUsedMinGap )
+        mUsedMinGap = gap;
+    mUsedTime = mTime;
+    if( mKey != mUsedKey )
+    {
+        mUsedKey = mKey;
+        mKeySlots = changedSlots;
+        return;
+    }
+    // Distinct times on one sample: the decoder would see these edges at once with the earlier.
+    for( size_t slot = 0; slot < mUsed.size(); ++slot )
+        if( ( changedSlots >> slot & 1 ) && ( mKeySlots & ~( U64( 1 ) << slot ) ) != 0 )
+            ++mUsed[ slot ].crowded;
+    mKeySlots |= changedSlots;
+}
+
 GridPlacer EdgeCounter::Grid() const
 {
-    return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Finest( mFinder );
+    return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Coarsest( mFinder );
 }
 
 bool EdgeCounter::Fill( CaptureSummary& summary )
 {
+    Settle();
     GridPlacer grid = Grid();
     if( mRate == 0 && !grid.Exact() )
         return false;
     summary.sampleRate = grid.Rate();
     summary.endSample = grid.Place( mFinder.Last() ) + 1;
     summary.triggerSample = grid.Place( 0 );
+    summary.usedMinGap = mUsedMinGap;
     for( size_t c = 0; c < mLines.size(); ++c )
     {
         const Line& line = mLines[ c ];
@@ -74,6 +142,11 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
         channel.edges = line.edges;
         channel.merged = line.changes - line.edges;
         channel.minGap = line.minGap;
+    }
+    for( const Used& used : mUsed )
+    {
+        summary.channels[ used.line ].collapsed = used.collapsed;
+        summary.channels[ used.line ].crowded = used.crowded;
     }
     return true;
 }

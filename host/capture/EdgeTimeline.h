@@ -6,16 +6,20 @@
 #include "CaptureReader.h"
 #include "TimeGrid.h"
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The first pass. Call Time before the levels of each time (times never decrease; levels
-// before the first Time belong to it), Level for each line's level at that time.
+// before the first Time belong to it), Level for each line's level at that time. A line's
+// changes at one time are settled when the time moves on: an even count is no change, an odd
+// count one.
 class EdgeCounter
 {
   public:
     // rate 0: the grid is the file's own times (the exact grid, whose rate is known only at the
-    // end); otherwise each time rounds to the nearest sample at `rate`.
-    EdgeCounter( size_t channels, U64 rate );
+    // end); otherwise each time rounds to the nearest sample at `rate`. `choose`, if set, is
+    // asked at the first time for the lines the run uses, which are also counted together.
+    EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose = nullptr );
     // One more line (a VCD declares its wires as it goes).
     void AddLine() { mLines.emplace_back(); }
 
@@ -25,16 +29,23 @@ class EdgeCounter
         Line& line = mLines[ channel ];
         if( line.level == uint8_t( level ) )
             return;
-        line.level = uint8_t( level );
         if( mInitialPhase )
         {
-            line.initial = uint8_t( level );
+            line.level = line.initial = uint8_t( level );
             return;
         }
-        Change( line, level );
+        if( !line.dirty )
+        {
+            line.dirty = true;
+            line.before = line.level;
+            mDirty.push_back( channel );
+        }
+        line.level = uint8_t( level );
+        if( line.usedSlot >= 0 )
+            ++mUsed[ size_t( line.usedSlot ) ].changesNow;
     }
 
-    // The grid to stream on: at the rate given, else the finest grid of the times seen.
+    // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
     // Initial levels, edges, merges and gaps into the summary's channels (already named), and
     // the grid: its rate, endSample and triggerSample. False when the file's own grid is finer
@@ -50,32 +61,58 @@ class EdgeCounter
         U64 pendingKey = 0; // an edge there, cancelled by another change there
         U64 changes = 0, edges = 0;
         uint8_t level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
+        uint8_t before = BIT_HIGH; // the level before the changes at the current time
         bool pending = false;
+        bool dirty = false; // changed at the current time
+        int8_t usedSlot = -1; // its place among the used lines, -1 if unused
     };
+    static_assert( sizeof( Line ) <= 64, "a line's state stays in 64 bytes" );
+    // A line the run uses (at most 64, so that a sample's lines fit one mask).
+    struct Used
+    {
+        size_t line;
+        U64 changesNow = 0; // at the current time
+        U64 collapsed = 0, crowded = 0;
+    };
+    void Choose();
+    void Settle();
     void Change( Line& line, BitState level );
+    void Together( U64 changedSlots );
 
     std::vector<Line> mLines;
+    std::vector<size_t> mDirty; // lines changed at the current time
+    std::vector<Used> mUsed;
+    std::function<std::vector<size_t>()> mChoose;
     U64 mRate;
     GridFinder mFinder;
     GridPlacer mPlacer;
     bool mInitialPhase = true, mAnyTime = false;
-    TimeUnits mTime = 0;
+    TimeUnits mTime = 0, mFirstTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
+    // The used lines' last time with a change, its key, the slots changed on that key so far,
+    // and the shortest time between two such times.
+    TimeUnits mUsedTime = 0, mUsedMinGap = 0;
+    U64 mUsedKey = 0, mKeySlots = 0;
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
 // than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
 // `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
-// answers the grid to stream on.
+// answers the grid to stream on. `choose` is asked once, when the channels are named.
 template <typename Pass>
-GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, Pass pass )
+GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChooser& choose, Pass pass )
 {
-    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::FinestGrid;
-    EdgeCounter counter( summary.channels.size(), sampleRate );
+    summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::TimesGrid;
+    std::vector<size_t> used;
+    EdgeCounter counter( summary.channels.size(), sampleRate, [ & ] {
+        if( choose )
+            used = choose( summary );
+        return used;
+    } );
     pass( counter, true );
     if( counter.Fill( summary ) )
         return counter.Grid();
-    EdgeCounter capped( summary.channels.size(), 1000000000 );
+    EdgeCounter capped( summary.channels.size(), 1000000000, [ & ] { return used; } );
     pass( capped, false );
     capped.Fill( summary );
     return capped.Grid();

@@ -46,7 +46,7 @@ const char* Origin( RateOrigin origin )
     case RateOrigin::Option:
         return "--sample-rate";
     default:
-        return "the finest grid of its times";
+        return "the coarsest grid on which every time falls";
     }
 }
 }
@@ -76,23 +76,31 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
         throw HostError( "--sample-rate " + std::to_string( optionRate ) + " differs from the rate " +
                              std::to_string( summary.sampleRate ) + " Hz that " + summary.source + " was recorded at",
                          2 );
-    U64 merged = 0;
-    Wide gap = 0;
-    std::vector<std::string> where;
+    U64 merged = 0, crowded = 0;
+    std::vector<std::string> mergedWhere, crowdedWhere;
     for( size_t index : UsedChannels( plan ) )
     {
         const ChannelSummary& channel = summary.channels[ index ];
-        if( channel.minGap > 0 && ( gap == 0 || channel.minGap < gap ) )
-            gap = channel.minGap;
-        if( channel.merged == 0 )
-            continue;
         merged += channel.merged;
-        where.push_back( std::to_string( channel.merged ) + " of " + channel.name );
+        crowded += channel.crowded;
+        if( channel.merged != 0 )
+            mergedWhere.push_back( std::to_string( channel.merged ) + " of " + channel.name );
+        if( channel.crowded != 0 )
+            crowdedWhere.push_back( std::to_string( channel.crowded ) + " of " + channel.name );
     }
-    if( merged == 0 )
+    if( merged == 0 && crowded == 0 )
         return;
-    // Edges at least one sample apart stay apart when each rounds to its nearest sample.
+    std::string what;
+    if( merged != 0 )
+        what = "merge " + Plural( merged, "edge", "edges" ) + " (" + Join( mergedWhere ) +
+               ") with the edge before them on one sample";
+    if( crowded != 0 )
+        what += std::string( merged != 0 ? " and " : "" ) + "put " + Plural( crowded, "edge", "edges" ) + " (" +
+                Join( crowdedWhere ) + ") on one sample with an earlier edge of another channel";
+    // Changes at least one sample apart stay apart when each rounds to its nearest sample, and
+    // one at least a sample after the time of sample 0 leaves it.
     const Wide perSecond = Wide( 1000000000000LL ) * Wide( 1000000000000LL );
+    const Wide gap = summary.usedMinGap;
     const Wide keep = gap > 0 ? ( perSecond + gap - 1 ) / gap : 0;
     const std::string grid = summary.rateOrigin == RateOrigin::Option
                                  ? "--sample-rate " + std::to_string( summary.sampleRate )
@@ -100,9 +108,25 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
     const std::string remedy = keep > 0 && keep <= Wide( 4294967295u )
                                    ? "; --sample-rate " + std::to_string( U64( keep ) ) + " or more keeps them all"
                                    : "; no sample rate up to 4294967295 Hz keeps them all";
-    throw HostError( grid + " would merge " + Plural( merged, "edge", "edges" ) + " (" + Join( where ) +
-                         ") with the edge before them on one sample" + remedy,
-                     2 );
+    throw HostError( grid + " would " + what + remedy, 2 );
+}
+
+std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& plan )
+{
+    U64 collapsed = 0;
+    std::vector<std::string> where;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        const ChannelSummary& channel = summary.channels[ index ];
+        collapsed += channel.collapsed;
+        if( channel.collapsed != 0 )
+            where.push_back( std::to_string( channel.collapsed ) + " of " + channel.name );
+    }
+    if( collapsed == 0 )
+        return "";
+    return "warning: in " + summary.source + ", " + Plural( collapsed, "change", "changes" ) + " (" + Join( where ) +
+           ") dropped where a channel changed more than once at one time (an even count is no change, an odd "
+           "count one)";
 }
 
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan )
@@ -116,7 +140,7 @@ std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& p
     }
     return "read " + Join( names ) + " from " + summary.source + ": " + Plural( edges, "edge", "edges" ) + " in " +
            DurationText( summary.endSample, summary.sampleRate ) + ", sampled at " + RateText( summary.sampleRate ) +
-           " (" + Origin( summary.rateOrigin ) + ")";
+           " (" + Origin( summary.rateOrigin ) + ")" + ( plan.laneNote.empty() ? "" : "; " + plan.laneNote );
 }
 
 std::string LevelWarning( const CaptureSummary& summary )

@@ -7,10 +7,15 @@
 // "250 MHz", "12.5 MHz", "1 GHz", "32768 Hz": exact, in the largest unit that keeps it short.
 std::string RateText( U64 hz );
 // Throws HostError (exit code 2) when --sample-rate (`optionRate`, 0 if not given) differs
-// from a sigrok session's own rate, or when two edges of one planned channel fall on one
-// sample of the chosen grid, naming how many and the coarsest rate that keeps them all.
+// from a sigrok session's own rate, or when changes of the planned channels at distinct times
+// fall on one sample of the chosen grid, naming how many and the coarsest rate that keeps them
+// all apart.
 void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate );
-// One line: the channels used, their edges, the duration, and the rate chosen and why.
+// One warning line counting, per planned channel, the changes dropped where it changed more
+// than once at one time; "" when there were none.
+std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& plan );
+// One line: the channels used, their edges, the duration, the rate chosen and why, and which
+// default lanes were not found beside SDA.
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan );
 // One warning line for a VCD's 'x' and 'z' values, "" when there were none.
 std::string LevelWarning( const CaptureSummary& summary );

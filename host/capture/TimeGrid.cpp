@@ -210,7 +210,7 @@ TimeUnits GridFinder::Step() const
     return Gcd( cPerSecond, mGcd );
 }
 
-GridPlacer GridPlacer::Finest( const GridFinder& finder )
+GridPlacer GridPlacer::Coarsest( const GridFinder& finder )
 {
     const TimeUnits step = finder.Step();
     const TimeUnits rate = cPerSecond / step;

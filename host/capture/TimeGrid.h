@@ -53,8 +53,9 @@ class GridPlacer
 {
   public:
     GridPlacer() = default;
-    // The finest grid of the times the finder saw: exact up to 1 GHz, else 1 GHz rounded.
-    static GridPlacer Finest( const GridFinder& finder );
+    // The coarsest grid on which every time the finder saw falls: exact up to 1 GHz, else 1 GHz
+    // rounded.
+    static GridPlacer Coarsest( const GridFinder& finder );
     // `rate` with each time rounded to the nearest sample.
     static GridPlacer AtRate( TimeUnits origin, U64 rate );
 

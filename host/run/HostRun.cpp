@@ -218,17 +218,37 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
     ChannelPlan plan;
     plan.scl = FindChannel( summary, names, options.scl, true );
     plan.sda = FindChannel( summary, names, options.sda, true );
+    std::vector<std::string> missing, notes;
     for( int k = 0; k < 3; ++k )
     {
-        if( !options.lanes[ k ].empty() )
-            plan.lanes[ k ] = FindChannel( summary, names, options.lanes[ k ], true );
-        else
+        const std::string& given = options.lanes[ k ];
+        if( given == cNoLane )
+            continue;
+        if( !given.empty() )
         {
-            const int index = FindChannel( summary, names, "SDA" + std::to_string( k + 1 ), false );
-            if( index != plan.scl && index != plan.sda )
-                plan.lanes[ k ] = index;
+            plan.lanes[ k ] = FindChannel( summary, names, given, true );
+            continue;
         }
+        // A default lane belongs to the bus of the chosen SDA: only its scope is searched.
+        const std::string lane = "SDA" + std::to_string( k + 1 );
+        const ChannelMatch match = MatchBeside( names, size_t( plan.sda ), lane );
+        if( !match.ambiguous.empty() )
+            notes.push_back( "lane " + lane + " is ambiguous beside " + names[ size_t( plan.sda ) ] + " (" +
+                             NameList( match.ambiguous ) + "), none used" );
+        else if( match.index < 0 )
+            missing.push_back( lane );
+        else if( match.index != plan.scl && match.index != plan.sda )
+            plan.lanes[ k ] = match.index;
     }
+    if( !missing.empty() )
+    {
+        std::string list;
+        for( size_t i = 0; i < missing.size(); ++i )
+            list += ( i == 0 ? "" : i + 1 == missing.size() ? " or " : ", " ) + missing[ i ];
+        notes.insert( notes.begin(), "no lane " + list + " beside " + names[ size_t( plan.sda ) ] );
+    }
+    for( const std::string& note : notes )
+        plan.laneNote += ( plan.laneNote.empty() ? "" : "; " ) + note;
     return plan;
 }
 

@@ -306,7 +306,7 @@ TEST( CliFilesTest, VerboseSaysWhatWasReadAndOnWhichGrid )
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        { { "-v", folder.Path( "cap.csv" ) }, "sampled at 50 MHz (the finest grid of its times)" },
+        { { "-v", folder.Path( "cap.csv" ) }, "sampled at 50 MHz (the coarsest grid on which every time falls)" },
         { { "-v", folder.Path( "cap.csv" ), "--sample-rate", "100000000" }, "sampled at 100 MHz (--sample-rate)" },
         { { "--verbose", folder.Path( "cap.sr" ) }, "sampled at 50 MHz (the file's own rate)" },
     };

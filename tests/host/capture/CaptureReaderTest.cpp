@@ -258,7 +258,7 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore 
     const CaptureSummary& summary = reader->Summary();
     EXPECT_EQ( summary.unknownLevels, 2u );
     EXPECT_EQ( summary.floatingLevels, 1u );
-    EXPECT_EQ( summary.rateOrigin, RateOrigin::FinestGrid );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
 
     const Capture capture = ReadCapture( path );
     EXPECT_EQ( capture.sampleRate, 50000000u ); // a 20 ns grid

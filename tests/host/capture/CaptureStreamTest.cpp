@@ -35,7 +35,6 @@ TEST( CaptureStreamTest, StreamingInTheSmallestStepsGivesWhatReadCaptureGives )
         SCOPED_TRACE( path );
         const Capture whole = ReadCapture( path );
         const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
-        reader->CountEdges();
         reader->SetReachedStep( 1 );
         // Slots in another order than the file's channels, one channel left out, one given twice.
         const std::vector<size_t> chosen = { 2, 0, 0 };
@@ -58,7 +57,7 @@ TEST( CaptureStreamTest, TheFirstPassTellsEdgesGapsAndHowTheRateWasChosen )
     // SCL: 1 -> 0 at 2 us -> 1 at 2.5 us -> 0 at 5 us; SDA unchanged.
     const std::string path = folder.Write( "c.csv", "Time [s],SCL,SDA\n0,1,1\n2e-6,0,1\n2.5e-6,1,1\n5e-6,0,1\n7e-6,0,1\n" );
     const CaptureSummary summary = OpenCapture( path )->Summary();
-    EXPECT_EQ( summary.rateOrigin, RateOrigin::FinestGrid );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
     EXPECT_EQ( summary.sampleRate, 2000000u );
     EXPECT_EQ( summary.endSample, 15u );
     EXPECT_EQ( summary.timeColumn, "Time [s]" );
@@ -76,7 +75,7 @@ TEST( CaptureStreamTest, TheFirstPassTellsEdgesGapsAndHowTheRateWasChosen )
     EXPECT_EQ( given.endSample, 29u );
 }
 
-TEST( CaptureStreamTest, ChangesThatShareASampleAreCountedAsMerged )
+TEST( CaptureStreamTest, ChangesOnOneSampleOrAtOneTimeAreCounted )
 {
     ScratchFolder folder;
     struct Case
@@ -85,28 +84,45 @@ TEST( CaptureStreamTest, ChangesThatShareASampleAreCountedAsMerged )
         std::string rows; // after "Time [s],SCL,SDA"
         U64 givenRate, rate;
         std::vector<U64> scl, sda;
-        U64 sclMerged, sdaMerged;
+        U64 merged[ 2 ], collapsed[ 2 ], crowded[ 2 ];
+        TimeUnits usedMinGap;
     } cases[] = {
         // At 1 MHz SCL's changes at 2.1 and 2.2 us land on sample 2 and cancel out.
-        { "coarse rate", "0,1,1\n1e-6,1,0\n2.1e-6,0,0\n2.2e-6,1,0\n3e-6,0,0\n", 1000000, 1000000, { 3 }, { 1 }, 2, 0 },
+        { "coarse rate", "0,1,1\n1e-6,1,0\n2.1e-6,0,0\n2.2e-6,1,0\n3e-6,0,0\n", 1000000, 1000000, { 3 }, { 1 },
+          { 2, 0 }, { 0, 0 }, { 0, 0 }, cMicrosecond / 10 },
         // Times 0.2 ns apart: the grid is capped at 1 GHz, where 1.2 and 1.4 ns both round to 1 ns.
-        { "capped", "0,1,1\n1.2e-9,0,1\n1.4e-9,1,1\n3e-9,1,0\n", 0, 1000000000, {}, { 3 }, 2, 0 },
-        // Two rows at one time: no grid keeps them apart.
-        { "same time", "0,1,1\n1e-6,0,1\n1e-6,1,0\n2e-6,0,0\n", 0, 1000000, { 2 }, { 1 }, 2, 0 },
+        { "capped", "0,1,1\n1.2e-9,0,1\n1.4e-9,1,1\n3e-9,1,0\n", 0, 1000000000, {}, { 3 }, { 2, 0 }, { 0, 0 },
+          { 0, 0 }, cMicrosecond / 5000 },
+        // SDA at 0.75 us and SCL at 1 us both round to sample 2 at 2 MHz: SCL's edge is crowded.
+        { "two channels", "0,1,1\n0.75e-6,1,0\n1e-6,0,0\n2e-6,0,0\n", 2000000, 2000000, { 2 }, { 2 }, { 0, 0 },
+          { 0, 0 }, { 1, 0 }, cMicrosecond / 4 },
+        // SCL changes twice at 1 us: no grid could part them, so they collapse into no change.
+        { "same time", "0,1,1\n1e-6,0,1\n1e-6,1,0\n2e-6,0,0\n", 0, 1000000, { 2 }, { 1 }, { 0, 0 }, { 2, 0 },
+          { 0, 0 }, cMicrosecond },
+        // Three changes at the first time: one is left, part of the level at sample 0.
+        { "first time", "0,1,1\n0,0,1\n0,1,1\n0,0,1\n1e-6,1,0\n", 0, 1000000, { 1 }, { 1 }, { 0, 0 }, { 2, 0 },
+          { 0, 0 }, cMicrosecond },
         // A change on sample 0 is part of the level there.
-        { "at sample 0", "0,1,1\n0.2e-6,0,1\n1e-6,0,0\n", 1000000, 1000000, {}, { 1 }, 1, 0 },
+        { "at sample 0", "0,1,1\n0.2e-6,0,1\n1e-6,0,0\n", 1000000, 1000000, {}, { 1 }, { 1, 0 }, { 0, 0 }, { 0, 0 },
+          cMicrosecond / 5 },
     };
     for( const Case& c : cases )
     {
         SCOPED_TRACE( c.name );
         const std::string path = folder.Write( "m.csv", "Time [s],SCL,SDA\n" + c.rows );
-        const std::unique_ptr<CaptureReader> reader = OpenCapture( path, c.givenRate );
+        const std::unique_ptr<CaptureReader> reader =
+            OpenCapture( path, c.givenRate, []( const CaptureSummary& ) { return std::vector<size_t>{ 0, 1 }; } );
         const CaptureSummary& summary = reader->Summary();
         EXPECT_EQ( summary.sampleRate, c.rate );
         EXPECT_EQ( summary.channels[ 0 ].edges, c.scl.size() );
-        EXPECT_EQ( summary.channels[ 0 ].merged, c.sclMerged );
         EXPECT_EQ( summary.channels[ 1 ].edges, c.sda.size() );
-        EXPECT_EQ( summary.channels[ 1 ].merged, c.sdaMerged );
+        for( size_t channel = 0; channel < 2; ++channel )
+        {
+            EXPECT_EQ( summary.channels[ channel ].merged, c.merged[ channel ] ) << channel;
+            EXPECT_EQ( summary.channels[ channel ].collapsed, c.collapsed[ channel ] ) << channel;
+            EXPECT_EQ( summary.channels[ channel ].crowded, c.crowded[ channel ] ) << channel;
+        }
+        EXPECT_TRUE( summary.usedMinGap == c.usedMinGap );
         const RecordingSink sink = StreamChannels( *reader, { 0, 1 } );
         EXPECT_EQ( sink.transitions[ 0 ], c.scl );
         EXPECT_EQ( sink.transitions[ 1 ], c.sda );

@@ -43,7 +43,7 @@ TEST( SigrokReaderTest, ADamagedChunkIsRefusedWhenStreamed )
     EXPECT_THROW( ReadCapture( path ), CaptureError );
 }
 
-TEST( SigrokReaderTest, EdgesAreCountedOnlyOnRequest )
+TEST( SigrokReaderTest, EdgesAreCountedAsTheyAreStreamed )
 {
     ScratchFolder folder;
     const Capture capture = ThreeChannels( 250000000 );
@@ -62,15 +62,13 @@ TEST( SigrokReaderTest, EdgesAreCountedOnlyOnRequest )
         EXPECT_EQ( summary.channels[ 0 ].edges, 0u );
         EXPECT_EQ( summary.channels[ 1 ].initial, BIT_LOW );
 
-        reader->CountEdges();
+        // SCL and SDA streamed, in another order; the third channel stays uncounted.
+        RecordingSink sink( 2 );
+        reader->Stream( { 1, 0 }, sink );
         EXPECT_TRUE( summary.edgesCounted );
         const U64 edges[] = { 5, 3, 0 };
-        const U64 gapSamples[] = { 10, 15, 0 }; // SCL every 10 samples, SDA 20 -> 35
         for( size_t c = 0; c < 3; ++c )
-        {
-            EXPECT_EQ( summary.channels[ c ].edges, edges[ c ] );
-            EXPECT_EQ( summary.channels[ c ].merged, 0u );
-            EXPECT_TRUE( summary.channels[ c ].minGap == TimeUnits( gapSamples[ c ] ) * 4000000000000000LL ) << c;
-        }
+            EXPECT_EQ( summary.channels[ c ].edges, edges[ c ] ) << c;
+        EXPECT_EQ( sink.transitions[ 0 ].size(), 3u );
     }
 }

@@ -1,0 +1,225 @@
+// The program on the sample grid and the channels it reads: rates it refuses and the rate it
+// proposes instead, changes that share a time, and which lanes it takes by default.
+#include "CliRun.h"
+#include "RunDecoder.h"
+#include "SdrWaveform.h"
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// A 1 MHz private write: SDA changes half-way through each SCL-low phase, 250 ns before SCL
+// rises.
+Capture PrivateWrite( U64 sampleRate )
+{
+    SdrWaveform wave( sampleRate, 1e6 );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x52, false );
+    wave.Write( 0x42 );
+    wave.Write( 0x17 );
+    wave.Stop();
+    wave.Idle();
+    return wave.ToCapture();
+}
+
+// The rate a refusal proposes ("...; --sample-rate N or more keeps them all"), "" if none.
+std::string ProposedRate( const std::string& error )
+{
+    const std::string mark = "; --sample-rate ";
+    const size_t at = error.find( mark );
+    if( at == std::string::npos )
+        return "";
+    const size_t from = at + mark.size();
+    return error.substr( from, error.find( ' ', from ) - from );
+}
+
+// Refused at `rate` with the fragment on the last line, then accepted at the rate the refusal
+// proposes, with the export it gives at `sameAs` (empty: not compared). Answers the refusal.
+Outcome ExpectRefusedThenKept( const ScratchFolder& folder, const std::string& capture, const std::string& rate,
+                               const std::string& fragment, const std::string& sameAs = "" )
+{
+    const Outcome refused = RunProgram( folder, { capture, "--sample-rate", rate } );
+    EXPECT_EQ( refused.exitCode, 2 );
+    const size_t lastLine = refused.err.rfind( '\n', refused.err.size() - 2 ) + 1;
+    EXPECT_NE( refused.err.find( "i3c-decode: " + fragment, lastLine ), std::string::npos ) << refused.err;
+    EXPECT_TRUE( refused.out.empty() );
+    const std::string proposed = ProposedRate( refused.err );
+    EXPECT_FALSE( proposed.empty() ) << refused.err;
+    const Outcome kept = RunProgram( folder, { capture, "--sample-rate", proposed } );
+    EXPECT_EQ( kept.exitCode, 0 ) << proposed << ": " << kept.err;
+    EXPECT_EQ( FirstLine( kept.out ), cExportHeader );
+    if( !sameAs.empty() )
+    {
+        EXPECT_EQ( kept.out, sameAs );
+    }
+    return refused;
+}
+
+// The real capture with every time written in 6 significant digits, as a spreadsheet might:
+// hundreds of rows then share a time.
+std::string SixDigitCopy( const ScratchFolder& folder, const std::string& original )
+{
+    const std::string text = ReadFile( original );
+    std::string copy;
+    size_t at = text.find( '\n' ) + 1;
+    copy = text.substr( 0, at );
+    while( at < text.size() )
+    {
+        const size_t end = text.find( '\n', at );
+        const std::string row = text.substr( at, end - at );
+        const size_t comma = row.find( ',' );
+        char time[ 32 ];
+        std::snprintf( time, sizeof time, "%.6g", std::stod( row.substr( 0, comma ) ) );
+        copy += time + row.substr( comma ) + "\n";
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return folder.Write( "six.csv", copy );
+}
+}
+
+TEST( CliGridTest, EdgesOfTwoChannelsThatARateWouldPutOnOneSampleAreRefused )
+{
+    ScratchFolder folder;
+    // Written at 4 MHz: every change lies on its own sample of the file's grid.
+    WriteChangeListCsv( PrivateWrite( 4000000 ), folder.Path( "write.csv" ) );
+    const std::string capture = folder.Path( "write.csv" );
+    const Outcome own = RunProgram( folder, { capture } );
+    ASSERT_EQ( own.exitCode, 0 ) << own.err;
+    EXPECT_TRUE( own.err.empty() ) << own.err;
+    // At 2 MHz each SDA change rounds onto the sample of the SCL rise 250 ns later.
+    const Outcome coarse = ExpectRefusedThenKept(
+        folder, capture, "2000000",
+        "--sample-rate 2000000 would put 17 edges (17 of SCL) on one sample with an earlier edge of another "
+        "channel; --sample-rate 4000000 or more keeps them all",
+        own.out );
+    ExpectOneLineError( coarse, "" );
+    // Edges lost on one channel and crowded across channels are told together.
+    ExpectRefusedThenKept( folder, capture, "1000000", "--sample-rate 1000000 would merge " );
+}
+
+TEST( CliGridTest, ChangesOfOneChannelAtOneTimeCollapseWithAWarning )
+{
+    ScratchFolder folder;
+    WriteVcd( PrivateWrite( 4000000 ), folder.Path( "clean.vcd" ) );
+    const Outcome clean = RunProgram( folder, { folder.Path( "clean.vcd" ) } );
+    ASSERT_EQ( clean.exitCode, 0 ) << clean.err;
+
+    // A zero-width glitch on SDA ('"') while the bus idles at 1 us (timescale 250 ns), and
+    // three changes at one time of SCL ('!') at 2 us: no change, and one.
+    std::string text = ReadFile( folder.Path( "clean.vcd" ) );
+    const size_t firstChange = text.find( "\n#", text.find( "$dumpvars" ) );
+    ASSERT_NE( firstChange, std::string::npos );
+    text.insert( firstChange + 1, "#4\n0\"\n1\"\n#8\n0!\n1!\n0!\n#9\n1!\n" );
+    const std::string glitch = folder.Write( "glitch.vcd", text );
+    const Outcome outcome = RunProgram( folder, { glitch } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    ExpectOneLineError( outcome, "warning: in " + glitch + ", 4 changes (2 of SCL and 2 of SDA) dropped where a "
+                                                          "channel changed more than once at one time (an even "
+                                                          "count is no change, an odd count one)" );
+    EXPECT_EQ( outcome.out, clean.out );
+}
+
+TEST( CliGridTest, ARealCaptureWithTimesThatShareARowDecodes )
+{
+    const std::string path = SharedCapturePath( "sdr-no-ibi.csv" );
+    if( path.empty() )
+        GTEST_SKIP() << "sdr-no-ibi.csv is not present";
+    ScratchFolder folder;
+    const std::string six = SixDigitCopy( folder, path );
+    const Outcome outcome = RunProgram( folder, { six, "-v" } );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_EQ( FirstLine( outcome.out ), cExportHeader );
+    EXPECT_EQ( FirstLine( outcome.err ), "i3c-decode: warning: in " + six +
+                                             ", 1012 changes (950 of SCL and 62 of SDA) dropped where a channel "
+                                             "changed more than once at one time (an even count is no change, an "
+                                             "odd count one)" );
+    EXPECT_NE( outcome.err.find( "sampled at 500 MHz (the coarsest grid on which every time falls)" ),
+               std::string::npos )
+        << outcome.err;
+    // Distinct times that a grid would merge are still refused, and the rate proposed is taken.
+    ExpectRefusedThenKept( folder, six, "100000",
+                           "--sample-rate 100000 would merge 260 edges (134 of SCL and 126 of SDA) with the edge "
+                           "before them on one sample and put 119 edges (62 of SCL and 57 of SDA) on one sample with "
+                           "an earlier edge of another channel; --sample-rate 1000000 or more keeps them all" );
+}
+
+TEST( CliGridTest, ASigrokSessionAboveThe32BitRateIsRefused )
+{
+    ScratchFolder folder;
+    Capture capture = PrivateWrite( 4000000 );
+    for( const U64 rate : { 4294967296ULL, 5000000000ULL } )
+    {
+        SCOPED_TRACE( rate );
+        capture.sampleRate = rate;
+        const std::string path = folder.Path( "fast.sr" );
+        WriteSigrokSession( capture, path );
+        const Outcome outcome = RunProgram( folder, { path, "-o", folder.Path( "out.csv" ) } );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, path + ": sample rate " + std::to_string( rate ) + " Hz is out of range" );
+        EXPECT_FALSE( std::ifstream( folder.Path( "out.csv" ) ).good() );
+    }
+    capture.sampleRate = 4294967295ULL;
+    WriteSigrokSession( capture, folder.Path( "top.sr" ) );
+    const Outcome top = RunProgram( folder, { folder.Path( "top.sr" ), "-v" } );
+    EXPECT_EQ( top.exitCode, 0 ) << top.err;
+    EXPECT_NE( top.err.find( "sampled at 4.294967295 GHz (the file's own rate)" ), std::string::npos ) << top.err;
+}
+
+TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
+{
+    ScratchFolder folder;
+    // Wires named per scope: SCL and SDA idle high, the lanes rise once.
+    const auto dump = [ & ]( const std::string& name, const std::vector<std::pair<std::string, std::string>>& scopes ) {
+        std::string text = "$timescale 1 ns $end\n", initial, rises;
+        char id = '!';
+        for( const auto& [ scope, wires ] : scopes )
+        {
+            text += "$scope module " + scope + " $end\n";
+            std::istringstream list( wires );
+            for( std::string wire; list >> wire; ++id )
+            {
+                text += "$var wire 1 " + std::string( 1, id ) + " " + wire + " $end\n";
+                const bool lane = wire.size() > 3;
+                initial += ( lane ? "0" : "1" ) + std::string( 1, id ) + "\n";
+                if( lane )
+                    rises += "1" + std::string( 1, id ) + "\n";
+            }
+            text += "$upscope $end\n";
+        }
+        return folder.Write( name, text + "$enddefinitions $end\n#0\n" + initial + "#1000\n" + rises + "#2000\n" );
+    };
+    const std::string other = dump( "other.vcd", { { "a", "SCL SDA" }, { "b", "SCL SDA SDA1" } } );
+    const std::string both = dump( "both.vcd", { { "a", "SCL SDA SDA1" }, { "b", "SCL SDA SDA1" } } );
+    const std::string twice = dump( "twice.vcd", { { "a", "SCL SDA SDA1 sda1" } } );
+    const std::vector<std::string> busA = { "--scl", "a.SCL", "--sda", "a.SDA", "-v" };
+    const auto with = []( std::vector<std::string> arguments, const std::vector<std::string>& more ) {
+        arguments.insert( arguments.end(), more.begin(), more.end() );
+        return arguments;
+    };
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string fragment;
+    } cases[] = {
+        { with( busA, { other } ), 0, "read a.SCL and a.SDA from " + other },
+        { with( busA, { other } ), 0, "(the coarsest grid on which every time falls); no lane SDA1, SDA2 or SDA3 beside a.SDA" },
+        { with( busA, { both } ), 0, "read a.SCL, a.SDA and a.SDA1 from " },
+        { with( busA, { both } ), 0, "; no lane SDA2 or SDA3 beside a.SDA" },
+        { with( busA, { twice } ), 0, "; lane SDA1 is ambiguous beside a.SDA (a.SDA1, a.sda1), none used" },
+        { with( busA, { "--sda1", "none", both } ), 0, "read a.SCL and a.SDA from " },
+        // A lane that is named is looked up as any channel is.
+        { with( busA, { "--sda1", "b.SDA1", other } ), 0, "read a.SCL, a.SDA and b.SDA1 from " },
+        { with( busA, { "--sda1", "SDA1", both } ), 2, "channel 'SDA1' is ambiguous" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.fragment );
+        const Outcome outcome = RunProgram( folder, c.arguments );
+        EXPECT_EQ( outcome.exitCode, c.exitCode ) << outcome.err;
+        ExpectOneLineError( outcome, c.fragment );
+    }
+}
