@@ -24,18 +24,21 @@ void AppendBinary( std::string& out, U64 value, U32 bits );
 // sign only when the rounded time is not zero.
 void AppendTime( std::string& out, U64 sample, U64 triggerSample, U32 sampleRate );
 
-// Appends `text` with its placeholders filled in, in one pass: at each placeholder, fill( out,
-// n ) appends the value of placeholders[ n ] and answers true, or answers false to keep the
-// placeholder as it is. Values never hold a '$', so the result is that of replacing each
-// placeholder in turn.
+// Appends `text` with its placeholders ('$' and at least one more character) filled in, in one
+// pass: at each placeholder, fill( out, n ) appends the value of placeholders[ n ] and answers
+// true, or answers false to keep the placeholder as it is. Values never hold a '$', so the
+// result is that of replacing each placeholder in turn.
 template <size_t N, class Fill>
 void AppendFilled( std::string& out, const std::string& text, const std::string* const ( &placeholders )[ N ], Fill fill )
 {
     size_t done = 0;
     for( size_t at = text.find( '$' ); at != std::string::npos; )
     {
+        // The character after the '$' rules out most placeholders without a comparison.
+        const char next = at + 1 < text.size() ? text[ at + 1 ] : '\0';
         size_t n = 0;
-        while( n < N && text.compare( at, placeholders[ n ]->size(), *placeholders[ n ] ) != 0 )
+        while( n < N && ( ( *placeholders[ n ] )[ 1 ] != next ||
+                          text.compare( at, placeholders[ n ]->size(), *placeholders[ n ] ) != 0 ) )
             ++n;
         if( n == N )
         {
