@@ -3,17 +3,20 @@
 // Writes one bus capture of SDR transfers (200,000 by default: about 28 M edges, 12.5 MHz SCL
 // at 100 MHz) as a sigrok session (.sr), a change-list CSV and a VCD, streaming, then decodes
 // each file with i3c-decode writing all four outputs to files, and the .sr with sigrok-cli when
-// it is installed. Prints per run the wall seconds, M edges/s and the program's peak resident
-// memory (MB and bytes per edge), the ratios against sigrok-cli, and checks that the three
-// formats give identical outputs and that sigrok-cli decoded the transfers.
+// it is installed; then the plug-in's own HDR-DDR simulation, whose export is the heaviest.
+// Prints per run the median wall seconds with their range, M edges/s, the program's peak
+// resident memory (MB and bytes per edge) and the export's share of the wall time, the ratios
+// against sigrok-cli, and checks that the three formats give identical outputs and that
+// sigrok-cli decoded the transfers.
 //
 //   build/bench/bench_cli                              # the i3c-decode of this build
 //   build/bench/bench_cli --program /other/build/i3c-decode --transfers 20000 --runs 3
-//   options: --transfers N, --runs N (best time, highest peak), --program PATH,
+//   options: --transfers N, --runs N (median time and its range, highest peak), --program PATH,
 //            --folder DIR (files written and kept there), --keep (keep the temporary folder),
 //            --sigrok PATH, --no-sigrok
 #include "CaptureStream.h"
 #include "ChildRun.h"
+#include "ExportWatch.h"
 #include "OutputCheck.h"
 #include "SdrTraffic.h"
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,35 +100,81 @@ std::string TemporaryFolder()
     return pattern;
 }
 
+// The HDR-DDR run: the plug-in's simulation at 2 MHz gives about 1,500 frames per 10^6 samples.
+constexpr uint64_t cDdrSimulationRate = 2000000;
+constexpr uint64_t cDdrSamplesPerTransfer = 1500;
+
 double MB( uint64_t bytes )
 {
     return double( bytes ) / 1e6;
 }
 
-// A program run a few times: the best time and the highest peak.
+// A program run a few times: median time with its spread, the highest peak and, for
+// i3c-decode, the share of each run's wall time from the export's first write to the end.
 struct Measured
 {
     std::string name;
-    ChildRun best;
+    std::vector<ChildRun> runs;
+    std::vector<double> exportShares; // one per run whose export start was seen
     uint64_t peakBytes = 0;
     bool ok = false;
+
+    double MedianSeconds() const { return Median( runs, &ChildRun::seconds ); }
+    double MedianCpu() const { return Median( runs, &ChildRun::cpuSeconds ); }
+    double MinSeconds() const { return Extreme( false ); }
+    double MaxSeconds() const { return Extreme( true ); }
+
+    static double MedianOf( std::vector<double> values )
+    {
+        if( values.empty() )
+            return 0;
+        std::sort( values.begin(), values.end() );
+        const size_t half = values.size() / 2;
+        return values.size() % 2 == 1 ? values[ half ] : ( values[ half - 1 ] + values[ half ] ) / 2;
+    }
+
+  private:
+    static double Median( const std::vector<ChildRun>& runs, double ChildRun::*field )
+    {
+        std::vector<double> values;
+        for( const ChildRun& run : runs )
+            values.push_back( run.*field );
+        return MedianOf( values );
+    }
+    double Extreme( bool highest ) const
+    {
+        double value = runs.empty() ? 0 : runs[ 0 ].seconds;
+        for( const ChildRun& run : runs )
+            value = highest ? std::max( value, run.seconds ) : std::min( value, run.seconds );
+        return value;
+    }
 };
 
+// `exportWatch`: the folder and the name prefix of the export's temporary file, or empty.
 Measured Measure( const std::string& name, const std::vector<std::string>& argv, const std::string& outPath,
-                  const std::string& errPath, unsigned runs )
+                  const std::string& errPath, unsigned runs, const std::pair<std::string, std::string>& exportWatch = {} )
 {
-    Measured measured{ name, {}, 0, true };
+    Measured measured{ name, {}, {}, 0, true };
     for( unsigned run = 0; run < runs && measured.ok; ++run )
     {
+        std::unique_ptr<ExportWatch> watch;
+        if( !exportWatch.first.empty() )
+            watch = std::make_unique<ExportWatch>( exportWatch.first, exportWatch.second );
+        const auto start = ExportWatch::Clock::now();
         const ChildRun child = RunChild( argv, outPath, errPath );
+        const auto end = ExportWatch::Clock::now();
+        ExportWatch::Clock::time_point exportStart;
+        if( watch && watch->Stop( exportStart ) )
+            measured.exportShares.push_back( std::chrono::duration<double>( end - exportStart ).count() /
+                                             std::chrono::duration<double>( end - start ).count() );
         measured.ok = child.Succeeded();
-        if( run == 0 || child.seconds < measured.best.seconds )
-            measured.best = child;
+        measured.runs.push_back( child );
         measured.peakBytes = std::max( measured.peakBytes, child.peakBytes );
     }
     if( !measured.ok )
     {
-        std::printf( "%s failed (exit %d); its standard error (%s):\n", name.c_str(), measured.best.exitCode, errPath.c_str() );
+        std::printf( "%s failed (exit %d); its standard error (%s):\n", name.c_str(), measured.runs.back().exitCode,
+                     errPath.c_str() );
         std::ifstream err( errPath );
         std::string line;
         for( int n = 0; n < 10 && std::getline( err, line ); ++n )
@@ -133,6 +183,7 @@ Measured Measure( const std::string& name, const std::vector<std::string>& argv,
     return measured;
 }
 
+// edges: 0 when not known (the simulation's run).
 void PrintRow( const Measured& run, uint64_t edges )
 {
     if( !run.ok )
@@ -140,8 +191,21 @@ void PrintRow( const Measured& run, uint64_t edges )
         std::printf( "%-22s failed\n", run.name.c_str() );
         return;
     }
-    std::printf( "%-22s %8.2f %8.2f %10.2f %9.1f %11.1f\n", run.name.c_str(), run.best.seconds, run.best.cpuSeconds,
-                 double( edges ) / run.best.seconds / 1e6, MB( run.peakBytes ), double( run.peakBytes ) / double( edges ) );
+    const double seconds = run.MedianSeconds();
+    std::printf( "%-22s %8.2f %6.2f-%-6.2f %8.2f", run.name.c_str(), seconds, run.MinSeconds(), run.MaxSeconds(),
+                 run.MedianCpu() );
+    if( edges != 0 )
+        std::printf( " %10.2f", double( edges ) / seconds / 1e6 );
+    else
+        std::printf( " %10s", "-" );
+    std::printf( " %9.1f", MB( run.peakBytes ) );
+    if( edges != 0 )
+        std::printf( " %11.1f", double( run.peakBytes ) / double( edges ) );
+    else
+        std::printf( " %11s", "-" );
+    if( !run.exportShares.empty() )
+        std::printf( " %8.1f %%", 100 * Measured::MedianOf( run.exportShares ) );
+    std::printf( "\n" );
 }
 
 const char* const cOutputs[] = { "export", "bubbles", "table", "markers" };
@@ -174,22 +238,25 @@ int Bench( const Options& options, const std::string& folder )
                  double( size.endSample ) / double( cSampleRate ), written, folder.c_str() );
     for( const std::string& format : formats )
         std::printf( "  capture.%s: %.2f MB\n", format.c_str(), MB( std::filesystem::file_size( capturePath( format ) ) ) );
-    std::printf( "program: %s; %u run(s) each: best time, highest peak\n", program.c_str(), options.runs );
+    std::printf( "program: %s; %u run(s) each: median time, the range of times, highest peak\n", program.c_str(),
+                 options.runs );
     std::printf( "(a child's peak may count up to %.1f MB of this benchmark's own memory, copied at the fork)\n\n",
                  MB( OwnResidentBytes() ) );
 
-    std::vector<Measured> runs;
-    for( const std::string& format : formats )
-    {
-        std::vector<std::string> argv = { program, capturePath( format ) };
+    // i3c-decode on `input` with all four outputs to files named after `format`.
+    auto decode = [ & ]( const std::string& name, std::vector<std::string> argv, const std::string& format ) {
         const char* const flags[] = { "-o", "--bubbles", "--table", "--markers" };
         for( size_t n = 0; n < 4; ++n )
         {
             argv.push_back( flags[ n ] );
             argv.push_back( OutputPath( folder, cOutputs[ n ], format ) );
         }
-        runs.push_back( Measure( "i3c-decode ." + format, argv, "", folder + "/stderr-" + format + ".txt", options.runs ) );
-    }
+        return Measure( name, argv, "", folder + "/stderr-" + format + ".txt", options.runs,
+                        { folder, "." + std::string( cOutputs[ 0 ] ) + "-" + format + ".txt." } );
+    };
+    std::vector<Measured> runs;
+    for( const std::string& format : formats )
+        runs.push_back( decode( "i3c-decode ." + format, { program, capturePath( format ) }, format ) );
     const std::string sigrok = options.sigrok.empty() ? "" : FindProgram( options.sigrok );
     const std::string annotations = folder + "/sigrok-i2c.txt";
     if( !sigrok.empty() )
@@ -197,9 +264,23 @@ int Bench( const Options& options, const std::string& folder )
                                  { sigrok, "-i", capturePath( "sr" ), "-P", "i2c:scl=SCL:sda=SDA", "-A", "i2c" },
                                  annotations, folder + "/stderr-sigrok.txt", options.runs ) );
 
-    std::printf( "%-22s %8s %8s %10s %9s %11s\n", "run", "seconds", "CPU s", "M edges/s", "peak MB", "bytes/edge" );
+    // HDR-DDR traffic, whose export lines are the longest: the plug-in's own simulation.
+    const uint64_t ddrSamples = options.transfers * cDdrSamplesPerTransfer;
+    const Measured ddr = decode( "i3c-decode HDR-DDR sim",
+                                 { program, "--simulate", std::to_string( ddrSamples ), "--sample-rate",
+                                   std::to_string( cDdrSimulationRate ), "--start-mode", "hdr-ddr" },
+                                 "ddr" );
+
+    std::printf( "%-22s %8s %13s %8s %10s %9s %11s %10s\n", "run", "seconds", "range", "CPU s", "M edges/s", "peak MB",
+                 "bytes/edge", "export" );
     for( const Measured& run : runs )
         PrintRow( run, size.edges );
+    PrintRow( ddr, 0 );
+    std::printf( "(medians; export: the share of wall time from the export's first write to the run's end)\n" );
+    if( ddr.ok )
+        std::printf( "HDR-DDR sim: %llu samples at %llu Hz, %llu frames exported\n", (unsigned long long)ddrSamples,
+                     (unsigned long long)cDdrSimulationRate,
+                     (unsigned long long)SummarizeExport( OutputPath( folder, "export", "ddr" ) ).frames );
 
     std::printf( "\n" );
     if( sigrok.empty() )
@@ -208,11 +289,11 @@ int Bench( const Options& options, const std::string& folder )
         for( size_t n = 0; n < 3; ++n )
             if( runs[ n ].ok )
                 std::printf( "%-22s %6.2f x sigrok-cli's speed on the .sr, %8.2f x its peak memory\n", runs[ n ].name.c_str(),
-                             runs[ 3 ].best.seconds / runs[ n ].best.seconds,
+                             runs[ 3 ].MedianSeconds() / runs[ n ].MedianSeconds(),
                              double( runs[ n ].peakBytes ) / double( runs[ 3 ].peakBytes ) );
 
     // Checks: the .sr export, the other formats against it, sigrok-cli's annotations.
-    bool sound = std::all_of( runs.begin(), runs.end(), []( const Measured& run ) { return run.ok; } );
+    bool sound = ddr.ok && std::all_of( runs.begin(), runs.end(), []( const Measured& run ) { return run.ok; } );
     std::printf( "\nchecks:\n" );
     if( runs[ 0 ].ok )
     {

@@ -1,5 +1,6 @@
 #include "AnalyzerResults.h"
 #include "ItemStore.h"
+#include <atomic>
 #include <mutex>
 
 Frame::Frame()
@@ -32,10 +33,12 @@ class ResultStore
     std::string resultText;
     std::vector<size_t> resultEnds;
     std::vector<Channel> bubbleChannels;
-    U64 cancelAfter = 0;
-    U64 callsCounted = 0; // progress calls since the cancel limit was set
-    U64 lastCompleted = 0; // frames the latest progress call reported done
-    std::vector<std::pair<U64, U64>> progress;
+    std::vector<std::pair<U64, U64>> progress; // the first cProgressKept calls
+
+    // An export calls for progress once per frame: past the calls kept, a call takes no lock.
+    std::atomic<U64> progressCalls{ 0 }; // every call so far
+    std::atomic<U64> cancelAtCall{ 0 };  // the call that asks the export to stop; 0 for none
+    std::atomic<U64> lastCompleted{ 0 }; // frames the latest progress call reported done
 
     std::string_view ResultString( size_t i ) const
     {
@@ -101,13 +104,16 @@ void AnalyzerResults::AddResultString( const char* str1, const char* str2, const
 
 bool AnalyzerResults::UpdateExportProgressAndCheckForCancel( U64 completed_frames, U64 total_frames )
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
+    const U64 call = mStore->progressCalls.fetch_add( 1, std::memory_order_relaxed ) + 1;
     // Enough to check an export's progress; an export of millions of frames is only counted.
-    if( mStore->progress.size() < standin::cProgressKept )
+    if( call <= standin::cProgressKept )
+    {
+        std::lock_guard<std::mutex> lock( mStore->mutex );
         mStore->progress.emplace_back( completed_frames, total_frames );
-    ++mStore->callsCounted;
-    mStore->lastCompleted = completed_frames;
-    return mStore->cancelAfter != 0 && mStore->callsCounted >= mStore->cancelAfter;
+    }
+    mStore->lastCompleted.store( completed_frames, std::memory_order_relaxed );
+    const U64 cancelAt = mStore->cancelAtCall.load( std::memory_order_relaxed );
+    return cancelAt != 0 && call >= cancelAt;
 }
 
 void AnalyzerResults::AddChannelBubblesWillAppearOn( const Channel& channel )
@@ -187,9 +193,8 @@ std::vector<Channel> AnalyzerResults::HostBubbleChannels()
 
 void AnalyzerResults::HostCancelExportAfter( U64 progress_calls )
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    mStore->cancelAfter = progress_calls;
-    mStore->callsCounted = 0;
+    // Counted from the calls made so far.
+    mStore->cancelAtCall.store( progress_calls == 0 ? 0 : mStore->progressCalls.load() + progress_calls );
 }
 
 std::vector<std::pair<U64, U64>> AnalyzerResults::HostExportProgress()
@@ -200,6 +205,5 @@ std::vector<std::pair<U64, U64>> AnalyzerResults::HostExportProgress()
 
 U64 AnalyzerResults::HostExportCompleted()
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    return mStore->lastCompleted;
+    return mStore->lastCompleted.load( std::memory_order_relaxed );
 }

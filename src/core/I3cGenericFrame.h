@@ -36,5 +36,22 @@ class I3cGenericFrame
 
   protected:
     ~I3cGenericFrame() = default; // destroyed as its own kind only
+
+    // The texts of a kind that appends them to a text of the caller's (the export reuses one).
+    template <class Kind>
+    static std::string BubbleOf( Kind& kind, U8 templateIndex )
+    {
+        std::string text;
+        kind.AppendBubbleText( text, templateIndex );
+        return text;
+    }
+    template <class Kind>
+    static std::string LineOf( Kind& kind, U32 frameIndex, U64 triggerSample, U32 sampleRate )
+    {
+        std::string line;
+        kind.AppendLineForCSV( line, frameIndex, triggerSample, sampleRate );
+        return line;
+    }
+
     Frame mFrame;
 };

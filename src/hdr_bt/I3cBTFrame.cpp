@@ -1,20 +1,14 @@
 #include "I3cBTFrame.h"
 #include "../core/I3cAnalyzerResults.h"
-#include <AnalyzerHelpers.h>
+#include "../core/I3cTextAppend.h"
 
 namespace
 {
 std::string HexText( U64 value, U32 bits )
 {
-    char buffer[ 16 ];
-    AnalyzerHelpers::GetNumberString( value, Hexadecimal, bits, buffer, sizeof( buffer ) );
-    return buffer;
-}
-
-void ReplaceAll( std::string& text, const std::string& word, const std::string& by )
-{
-    for( size_t at = text.find( word ); at != std::string::npos; at = text.find( word, at + by.size() ) )
-        text.replace( at, word.size(), by );
+    std::string text;
+    I3C::AppendHex( text, value, bits );
+    return text;
 }
 
 bool Bit( U8 byte, int n )
@@ -22,11 +16,25 @@ bool Bit( U8 byte, int n )
     return ( byte >> n ) & 1;
 }
 
-std::string LookUp( const std::map<U8, std::string>& table, U8 type )
+const std::string& ReadWrite( bool read )
 {
-    auto found = table.find( type );
-    return found != table.end() ? found->second : std::string();
+    return read ? I3C::cTextRead : I3C::cTextWrite;
 }
+
+const std::string& AckNack( bool nack )
+{
+    return nack ? I3C::cTextNACK : I3C::cTextACK;
+}
+
+const std::string& LookUp( const std::map<U8, std::string>& table, U8 type )
+{
+    static const std::string cNone;
+    auto found = table.find( type );
+    return found != table.end() ? found->second : cNone;
+}
+
+// In the order of the cases of I3cBTFrame::AppendBubbleText.
+const std::string* const cPlaceholders[] = { &I3cBT::cTextBTIndex, &I3cBT::cTextBTByte, &I3cBT::cTextBTDetail };
 }
 
 void I3cBTFrame::SetEventData( const I3cBTLowLevelStateMachine::BTLowLevelCommunicationEvent& event )
@@ -56,7 +64,7 @@ bool I3cBTFrame::CarriesByte() const
     return mFrame.mType == I3cBT::BtHeader || mFrame.mType == I3cBT::BtData || mFrame.mType == I3cBT::BtCrc;
 }
 
-std::string I3cBTFrame::DetailText() const
+void I3cBTFrame::AppendDetail( std::string& out ) const
 {
     using namespace I3cBT;
     const U8 byte = Byte();
@@ -65,70 +73,117 @@ std::string I3cBTFrame::DetailText() const
     {
     case BtHeader:
         if( index == 0 )
-            return cTextBTAddr + HexText( byte >> 1, 7 ) + " " + ( Bit( byte, 0 ) ? I3C::cTextRead : I3C::cTextWrite );
-        if( index >= 1 && index <= 4 )
-            return cTextBTCmd[ index - 1 ];
-        if( index == 5 )
-            return cTextBTCtrl + ( Bit( byte, 0 ) ? I3C::cTextRead : I3C::cTextWrite ) + " " +
-                   ( Bit( byte, 1 ) ? cTextBTCrc32 : cTextBTCrc16 );
-        if( index == 6 )
-            return cTextBTTrn + ( Bit( byte, 1 ) ? I3C::cTextNACK : I3C::cTextACK );
-        return std::string();
+        {
+            out += cTextBTAddr;
+            I3C::AppendHex( out, byte >> 1, 7 );
+            out += ' ';
+            out += ReadWrite( Bit( byte, 0 ) );
+        }
+        else if( index >= 1 && index <= 4 )
+            out += cTextBTCmd[ index - 1 ];
+        else if( index == 5 )
+        {
+            out += cTextBTCtrl;
+            out += ReadWrite( Bit( byte, 0 ) );
+            out += ' ';
+            out += Bit( byte, 1 ) ? cTextBTCrc32 : cTextBTCrc16;
+        }
+        else if( index == 6 )
+        {
+            out += cTextBTTrn;
+            out += AckNack( Bit( byte, 1 ) );
+        }
+        break;
     case BtData:
         // The detail reads the byte alone, whatever the machine made of it.
         if( !IsTransition() )
-            return std::string();
+            break;
         if( Bit( byte, 2 ) )
-            return cTextBTLastLen + std::to_string( 2 * ( byte >> 4 ) + 2 );
-        if( !Bit( byte, 1 ) )
-            return cTextBTTerm;
-        if( Bit( byte, 4 ) )
-            return cTextBTDelay;
-        return std::string();
+        {
+            out += cTextBTLastLen;
+            I3C::AppendDecimal( out, 2 * ( byte >> 4 ) + 2 );
+        }
+        else if( !Bit( byte, 1 ) )
+            out += cTextBTTerm;
+        else if( Bit( byte, 4 ) )
+            out += cTextBTDelay;
+        break;
     case BtCrc:
         if( index == 0 )
-            return cTextBTCtrl + ( Bit( byte, 5 ) ? cTextBTCrc32 : cTextBTCrc16 );
-        if( index == 5 )
-            return cTextBTVerify + ( Bit( byte, 1 ) ? I3C::cTextNACK : I3C::cTextACK ) + " " +
-                   ( ( mFrame.mFlags & ( FlagCrc | FlagVerify ) ) ? I3C::cTextErr : I3C::cTextOK );
-        return std::string();
+        {
+            out += cTextBTCtrl;
+            out += Bit( byte, 5 ) ? cTextBTCrc32 : cTextBTCrc16;
+        }
+        else if( index == 5 )
+        {
+            out += cTextBTVerify;
+            out += AckNack( Bit( byte, 1 ) );
+            out += ' ';
+            out += ( mFrame.mFlags & ( FlagCrc | FlagVerify ) ) ? I3C::cTextErr : I3C::cTextOK;
+        }
+        break;
     default:
-        return std::string();
+        break;
     }
+}
+
+void I3cBTFrame::AppendBubbleText( std::string& out, U8 templateIndex ) const
+{
+    I3C::AppendFilled( out, GetTemplate( templateIndex ), cPlaceholders, [ this ]( std::string& to, size_t n ) {
+        if( n == 0 )
+        {
+            if( IsTransition() )
+                to += I3cBT::cTextBTTransitionIndex;
+            else
+                I3C::AppendDecimal( to, Index() );
+        }
+        else if( n == 1 )
+            I3C::AppendHex( to, Byte(), 8 );
+        else
+        {
+            // A detail follows a space; no detail, no space.
+            const size_t at = to.size();
+            to += ' ';
+            AppendDetail( to );
+            if( to.size() == at + 1 )
+                to.pop_back();
+        }
+        return true;
+    } );
 }
 
 std::string I3cBTFrame::ReplaceValueInBubbleString( U8 templateIndex )
 {
-    std::string text = GetTemplate( templateIndex );
-    const std::string index = IsTransition() ? I3cBT::cTextBTTransitionIndex : std::to_string( Index() );
-    ReplaceAll( text, I3cBT::cTextBTIndex, index );
-    ReplaceAll( text, I3cBT::cTextBTByte, HexText( Byte(), 8 ) );
-    const std::string detail = DetailText();
-    ReplaceAll( text, I3cBT::cTextBTDetail, detail.empty() ? detail : " " + detail );
-    return text;
+    return BubbleOf( *this, templateIndex );
 }
 
-std::string I3cBTFrame::BlockWord() const
+const std::string& I3cBTFrame::BlockWord() const
 {
     return LookUp( I3cBT::cTextBTBlock, mFrame.mType );
 }
 
-std::string I3cBTFrame::TypeName() const
+const std::string& I3cBTFrame::TypeName() const
 {
     return LookUp( I3cBT::cTextBTFrameType, mFrame.mType );
+}
+
+void I3cBTFrame::AppendErrorWords( std::string& out ) const
+{
+    const size_t start = out.size();
+    for( int bit = 0; bit < 7; ++bit )
+    {
+        if( !( mFrame.mFlags & ( 1u << bit ) ) )
+            continue;
+        if( out.size() != start )
+            out += '-';
+        out += I3cBT::cTextBTErrors[ bit ];
+    }
 }
 
 std::string I3cBTFrame::ErrorWords() const
 {
     std::string words;
-    for( int bit = 0; bit < 7; ++bit )
-    {
-        if( !( mFrame.mFlags & ( 1u << bit ) ) )
-            continue;
-        if( !words.empty() )
-            words += "-";
-        words += I3cBT::cTextBTErrors[ bit ];
-    }
+    AppendErrorWords( words );
     return words;
 }
 
@@ -158,19 +213,26 @@ void I3cBTFrame::AddFramesAndCommit( I3cAnalyzerResults* results )
 
 std::string I3cBTFrame::GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate )
 {
-    char time[ 128 ];
-    AnalyzerHelpers::GetTimeString( static_cast<U64>( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate, time,
-                                    sizeof( time ) );
-    std::string info;
+    return LineOf( *this, frameIndex, triggerSample, sampleRate );
+}
+
+void I3cBTFrame::AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate ) const
+{
+    I3C::AppendDecimal( out, frameIndex );
+    out += ',';
+    out += TypeName();
+    out += ',';
+    I3C::AppendTime( out, static_cast<U64>( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate );
+    out += ",,,,,,,,,,,,"; // the SDR and HDR-DDR columns stay empty
+    out += BlockWord();
+    out += ',';
+    if( CarriesByte() )
+        I3C::AppendHex( out, Byte(), 8 );
+    out += ',';
     const unsigned count = GetData2Length();
     if( mFrame.mType != I3cBT::BtStop && count )
-        info = ReplaceValueInBubbleString( static_cast<U8>( count - 1 ) );
-
-    std::string line = std::to_string( frameIndex ) + "," + TypeName() + "," + time;
-    line += std::string( 11, ',' ); // the SDR and HDR-DDR columns stay empty
-    line += "," + BlockWord();
-    line += "," + ( CarriesByte() ? HexText( Byte(), 8 ) : std::string() );
-    line += "," + info;
-    line += "," + ErrorWords() + "\n";
-    return line;
+        AppendBubbleText( out, static_cast<U8>( count - 1 ) );
+    out += ',';
+    AppendErrorWords( out );
+    out += '\n';
 }

@@ -25,6 +25,9 @@ class I3cBTFrame final : public I3cGenericFrame
     void AddFramesAndCommit( I3cAnalyzerResults* results ) override;
     bool CheckIfFrameIsNeeded( U8 type ) override { return type != I3cBT::BtStop; }
     std::string GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate ) override;
+    // The texts above, appended to `out`.
+    void AppendBubbleText( std::string& out, U8 templateIndex ) const;
+    void AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate ) const;
 
   private:
     U8 Byte() const { return static_cast<U8>( mFrame.mData1 & 0xFF ); }
@@ -34,8 +37,10 @@ class I3cBTFrame final : public I3cGenericFrame
         return mFrame.mType == I3cBT::BtData && ( mFrame.mFlags & I3cBT::FlagTransition ) != 0;
     }
     bool CarriesByte() const;
-    std::string DetailText() const;
-    std::string BlockWord() const;
+    // What "$detail" stands for, without its leading space; nothing for most bytes.
+    void AppendDetail( std::string& out ) const;
+    const std::string& BlockWord() const;
+    void AppendErrorWords( std::string& out ) const;
     std::string ErrorWords() const;
-    std::string TypeName() const;
+    const std::string& TypeName() const;
 };

@@ -1,20 +1,17 @@
 #include "I3cDDRFrame.h"
 #include "../core/I3cAnalyzerResults.h"
-#include <AnalyzerHelpers.h>
-#include <sstream>
+#include "../core/I3cTextAppend.h"
 
 namespace
 {
 using namespace I3cDDR;
 
-const U32 cNumberBufferSize = 128;
-
 // Values are always hexadecimal at the field's width, whatever base the host shows.
 std::string Hex( U64 value, U32 bits )
 {
-    char buffer[ cNumberBufferSize ];
-    AnalyzerHelpers::GetNumberString( value, Hexadecimal, bits, buffer, cNumberBufferSize );
-    return buffer;
+    std::string text;
+    I3C::AppendHex( text, value, bits );
+    return text;
 }
 
 const std::string& ReadWriteText( U64 value )
@@ -22,17 +19,11 @@ const std::string& ReadWriteText( U64 value )
     return isRead( value ) ? I3C::cTextRead : I3C::cTextWrite;
 }
 
-// Replaces every occurrence; the replacement is made only when the placeholder occurs.
-template <class MakeText>
-void ReplaceAll( std::string& text, const std::string& placeholder, MakeText makeText )
-{
-    size_t at = text.find( placeholder );
-    if( at == std::string::npos )
-        return;
-    const std::string replacement = makeText();
-    for( ; at != std::string::npos; at = text.find( placeholder, at + replacement.size() ) )
-        text.replace( at, placeholder.size(), replacement );
-}
+// In the order of the cases of I3cDDRFrame::FillPlaceholder.
+const std::string* const cPlaceholders[] = { &cTextDDRSecondByte, &cTextDDRFirstByte,      &cTextDDRPreamble,
+                                             &cTextDDRParity,     &cTextDDRCRCData,        &cTextDDRValue,
+                                             &cTextDDRRW,         &cTextDDRIntegrityStatus, &cTextDDRToken,
+                                             &cTextDDRAddress };
 
 // Which FrameV2 fields and export columns each frame type fills. The export fills fewer types
 // than the record does; its columns stay as users' existing tools read them.
@@ -106,47 +97,97 @@ bool I3cDDRFrame::CheckIfFrameIsNeeded( U8 type )
     return type != DdrStop;
 }
 
-std::string I3cDDRFrame::ReplaceValueInBubbleString( U8 templateIndex )
+void I3cDDRFrame::FillPlaceholder( std::string& out, size_t placeholder ) const
+{
+    const U64 v = mFrame.mData1;
+    switch( placeholder )
+    {
+    case 0:
+        I3C::AppendHex( out, getSecondByteData( v ), 8 );
+        break;
+    case 1:
+        I3C::AppendHex( out, getFirstByteData( v ), 8 );
+        break;
+    case 2:
+        I3C::AppendHex( out, getPreamble( v, mFrame.mType ), 2 );
+        break;
+    case 3:
+        I3C::AppendHex( out, getParity( v ), 2 );
+        break;
+    case 4:
+        I3C::AppendHex( out, getCRC( v ), 5 );
+        break;
+    case 5:
+        I3C::AppendHex( out, v, 20 );
+        break;
+    case 6:
+        out += ReadWriteText( v );
+        break;
+    case 7:
+        out += mFrame.mFlags != 0 ? I3C::cTextErr : I3C::cTextOK;
+        break;
+    case 8:
+        I3C::AppendHex( out, getToken( v ), 4 );
+        break;
+    default:
+        I3C::AppendHex( out, getAddressCol( v ), 7 );
+        break;
+    }
+}
+
+void I3cDDRFrame::AppendBubbleText( std::string& out, U8 templateIndex ) const
 {
     const I3C::TemplateList* templates = GetTemplates();
     if( templates == nullptr || templateIndex >= templates->size() )
-        return std::string();
-    const U64 v = mFrame.mData1;
-    std::string s = ( *templates )[ templateIndex ];
-    const U8 t = mFrame.mType;
-    const U8 flags = mFrame.mFlags;
-    ReplaceAll( s, cTextDDRSecondByte, [v] { return Hex( getSecondByteData( v ), 8 ); } );
-    ReplaceAll( s, cTextDDRFirstByte, [v] { return Hex( getFirstByteData( v ), 8 ); } );
-    ReplaceAll( s, cTextDDRPreamble, [v, t] { return Hex( getPreamble( v, t ), 2 ); } );
-    ReplaceAll( s, cTextDDRParity, [v] { return Hex( getParity( v ), 2 ); } );
-    ReplaceAll( s, cTextDDRCRCData, [v] { return Hex( getCRC( v ), 5 ); } );
-    ReplaceAll( s, cTextDDRValue, [v] { return Hex( v, 20 ); } );
-    ReplaceAll( s, cTextDDRRW, [v] { return ReadWriteText( v ); } );
-    ReplaceAll( s, cTextDDRIntegrityStatus, [flags] { return flags != 0 ? I3C::cTextErr : I3C::cTextOK; } );
-    ReplaceAll( s, cTextDDRToken, [v] { return Hex( getToken( v ), 4 ); } );
-    ReplaceAll( s, cTextDDRAddress, [v] { return Hex( getAddressCol( v ), 7 ); } );
-    return s;
+        return;
+    I3C::AppendFilled( out, ( *templates )[ templateIndex ], cPlaceholders, [ this ]( std::string& to, size_t n ) {
+        FillPlaceholder( to, n );
+        return true;
+    } );
 }
 
-std::string I3cDDRFrame::InfoText()
+std::string I3cDDRFrame::ReplaceValueInBubbleString( U8 templateIndex )
+{
+    return BubbleOf( *this, templateIndex );
+}
+
+void I3cDDRFrame::AppendInfoText( std::string& out ) const
 {
     const unsigned count = GetData2Length();
-    return count == 0 ? std::string() : ReplaceValueInBubbleString( U8( count - 1 ) );
+    if( count > 0 )
+        AppendBubbleText( out, U8( count - 1 ) );
+}
+
+std::string I3cDDRFrame::InfoText() const
+{
+    std::string text;
+    AppendInfoText( text );
+    return text;
+}
+
+void I3cDDRFrame::AppendErrorText( std::string& out ) const
+{
+    if( mFrame.mType != DdrCrc )
+    {
+        if( mFrame.mFlags & ParityError )
+            out += cTextDDRCParityError;
+        return;
+    }
+    const size_t start = out.size();
+    if( mFrame.mFlags & CrcValueError )
+        out += cTextDDRCRCError;
+    if( mFrame.mFlags & CrcTokenError )
+    {
+        if( out.size() != start )
+            out += '-';
+        out += cTextDDRCRCTokenError;
+    }
 }
 
 std::string I3cDDRFrame::ErrorText() const
 {
-    if( mFrame.mType != DdrCrc )
-        return ( mFrame.mFlags & ParityError ) ? cTextDDRCParityError : std::string();
     std::string text;
-    if( mFrame.mFlags & CrcValueError )
-        text = cTextDDRCRCError;
-    if( mFrame.mFlags & CrcTokenError )
-    {
-        if( !text.empty() )
-            text += "-";
-        text += cTextDDRCRCTokenError;
-    }
+    AppendErrorText( text );
     return text;
 }
 
@@ -187,36 +228,43 @@ void I3cDDRFrame::AddFramesAndCommit( I3cAnalyzerResults* results )
 
 std::string I3cDDRFrame::GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate )
 {
+    return LineOf( *this, frameIndex, triggerSample, sampleRate );
+}
+
+void I3cDDRFrame::AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate ) const
+{
     const U8 t = mFrame.mType;
     const U64 v = mFrame.mData1;
-    char time[ cNumberBufferSize ];
-    AnalyzerHelpers::GetTimeString( U64( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate, time,
-                                    cNumberBufferSize );
-
     // Index, type, time, five SDR columns, six HDR-DDR columns, four HDR-BT columns.
-    std::string cells[ 18 ];
-    cells[ 0 ] = std::to_string( frameIndex );
-    cells[ 1 ] = FrameTypeName( t );
-    cells[ 2 ] = time;
+    I3C::AppendDecimal( out, frameIndex );
+    out += ',';
+    out += FrameTypeName( t );
+    out += ',';
+    I3C::AppendTime( out, U64( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate );
+    out += ",,,,,,";
     if( Fills( t, CsvPre ) )
-        cells[ 8 ] = Hex( getPreamble( v, t ), 2 );
+        I3C::AppendHex( out, getPreamble( v, t ), 2 );
+    out += ',';
     if( Fills( t, CsvData ) )
     {
-        cells[ 9 ] = Hex( getDataCol( v ), 16 );
-        cells[ 10 ] = Hex( getParity( v ), 2 );
+        I3C::AppendHex( out, getDataCol( v ), 16 );
+        out += ',';
+        I3C::AppendHex( out, getParity( v ), 2 );
     }
-    else if( Fills( t, CrcData ) )
-        cells[ 9 ] = Hex( getCRC( v ), 5 );
+    else
+    {
+        if( Fills( t, CrcData ) )
+            I3C::AppendHex( out, getCRC( v ), 5 );
+        out += ',';
+    }
+    out += ',';
     if( Fills( t, CsvRW ) )
-        cells[ 11 ] = ReadWriteText( v );
+        out += ReadWriteText( v );
+    out += ',';
     if( Fills( t, Info ) )
-        cells[ 12 ] = InfoText();
+        AppendInfoText( out );
+    out += ',';
     if( Fills( t, CsvErr ) )
-        cells[ 13 ] = ErrorText();
-
-    std::ostringstream line;
-    for( size_t i = 0; i < 18; ++i )
-        line << ( i ? "," : "" ) << cells[ i ];
-    line << std::endl;
-    return line.str();
+        AppendErrorText( out );
+    out += ",,,,\n";
 }

@@ -36,10 +36,16 @@ class I3cDDRFrame : public I3cGenericFrame
     void AddFramesAndCommit( I3cAnalyzerResults* results ) override;
     bool CheckIfFrameIsNeeded( U8 type ) override;
     std::string GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate ) override;
+    // The texts above, appended to `out`.
+    void AppendBubbleText( std::string& out, U8 templateIndex ) const;
+    void AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate ) const;
 
   private:
+    void FillPlaceholder( std::string& out, size_t placeholder ) const;
     // The longest template, shown as "DDR Info".
-    std::string InfoText();
+    void AppendInfoText( std::string& out ) const;
+    std::string InfoText() const;
     // The "DDR Error" text of the frame's flags.
+    void AppendErrorText( std::string& out ) const;
     std::string ErrorText() const;
 };

@@ -27,6 +27,9 @@ class I3cSDRFrame final : public I3cGenericFrame
     void AddFramesAndCommit( I3cAnalyzerResults* results ) override;
     bool CheckIfFrameIsNeeded( U8 type ) override;
     std::string GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate ) override;
+    // The texts above, appended to `out`.
+    void AppendBubbleText( std::string& out, U8 templateIndex );
+    void AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate );
 
     // Type and event; role, read flag, address display, list and frequency stay as they were.
     void SetupFrame( I3cSDR::FrameType type, const LowLevelCommunicationEvent& event );
@@ -63,7 +66,9 @@ class I3cSDRFrame final : public I3cGenericFrame
     void AddConditionFrame( I3cAnalyzerResults* results, const std::string& typeName );
     // The word for the ninth bit under the frame's role; empty without a role.
     const std::string& TBitWord() const;
-    std::string NumberText( U64 value, DisplayBase base, U32 bits ) const;
+    // Appends the value of bubble placeholder n; false keeps it as written ("$srw" and "$par"
+    // belong to the types that show a direction, "$par" to ADDRESS alone).
+    bool FillPlaceholder( std::string& out, size_t placeholder, bool showsDirection );
 
     U32 mFrequency = 0;
     // A refused set-up must not commit what the frame held before.

@@ -1,7 +1,7 @@
 // What an SDR frame gives the host: bubble texts, the FrameV2 record and the export line.
 #include "../core/I3cAnalyzerResults.h"
+#include "../core/I3cTextAppend.h"
 #include "I3cSDRFrame.h"
-#include <AnalyzerHelpers.h>
 #include <cstdio>
 
 namespace
@@ -63,18 +63,18 @@ const std::string* const cTBitWords[][ 2 ] = {
 
 const std::string cNoText;
 
-template <class MakeValue>
-void ReplaceAll( std::string& text, const std::string& placeholder, MakeValue makeValue )
+// In the order of the cases of I3cSDRFrame::FillPlaceholder.
+const std::string* const cPlaceholders[] = { &I3cSDR::cTextValue, &I3cSDR::cTextAddr, &I3cSDR::cTextBits,
+                                             &I3cSDR::cTextTbit,  &I3cSDR::cTextRW,   &I3cSDR::cTextParity };
+
+// Runs of spaces from `from` on become one space.
+void SqueezeSpaces( std::string& text, size_t from )
 {
-    size_t at = text.find( placeholder );
-    if( at == std::string::npos )
-        return;
-    const std::string value = makeValue();
-    do
-    {
-        text.replace( at, placeholder.size(), value );
-        at = text.find( placeholder, at + value.size() );
-    } while( at != std::string::npos );
+    size_t kept = from;
+    for( size_t i = from; i < text.size(); ++i )
+        if( text[ i ] != ' ' || kept == from || text[ kept - 1 ] != ' ' )
+            text[ kept++ ] = text[ i ];
+    text.resize( kept );
 }
 
 // Megahertz with six decimals, of which only the kilohertz are measured: the text that "%f"
@@ -94,44 +94,52 @@ const std::string& I3cSDRFrame::TBitWord() const
     return word != nullptr ? *word : cNoText;
 }
 
-std::string I3cSDRFrame::NumberText( U64 value, DisplayBase base, U32 bits ) const
+bool I3cSDRFrame::FillPlaceholder( std::string& out, size_t placeholder, bool showsDirection )
 {
-    // Room for any text the host writes.
-    char text[ 128 ] = {};
-    AnalyzerHelpers::GetNumberString( value, base, bits, text, sizeof text );
-    return text;
+    switch( placeholder )
+    {
+    case 0:
+        I3C::AppendHex( out, GetByte(), 8 );
+        return true;
+    case 1:
+        I3C::AppendHex( out, GetAddress(), Is8bitAddress() ? 8 : 7 );
+        return true;
+    case 2:
+        I3C::AppendBinary( out, GetByte(), 8 );
+        return true;
+    case 3:
+        out += GetTBitRole() == I3cSDR::NoExtraBit ? I3cSDR::cTextNoExtraBit : TBitWord();
+        return true;
+    case 4: // with 8-bit display the R/W bit is part of the shown address
+        if( !showsDirection )
+            return false;
+        if( !Is8bitAddress() )
+            out += GetReadFlag() ? I3C::cTextRead : I3C::cTextWrite;
+        return true;
+    default:
+        if( !showsDirection || GetType() != I3cSDR::Address )
+            return false;
+        out += CalculateParity( 0xFE ) ? I3cSDR::cTextEVEN : I3cSDR::cTextODD;
+        return true;
+    }
+}
+
+void I3cSDRFrame::AppendBubbleText( std::string& out, U8 templateIndex )
+{
+    const std::string& text = GetTemplate( templateIndex );
+    const size_t start = out.size();
+    const TypeOutput* output = OutputOf( GetType() );
+    const bool showsDirection = output != nullptr && output->showsDirection;
+    I3C::AppendFilled( out, text, cPlaceholders,
+                       [ & ]( std::string& to, size_t n ) { return FillPlaceholder( to, n, showsDirection ); } );
+    // A dropped "$srw" leaves a double space. Texts without placeholders stay as written.
+    if( showsDirection && Is8bitAddress() && text.find( '$' ) != std::string::npos )
+        SqueezeSpaces( out, start );
 }
 
 std::string I3cSDRFrame::ReplaceValueInBubbleString( U8 templateIndex )
 {
-    std::string text = GetTemplate( templateIndex );
-    if( text.find( '$' ) == std::string::npos )
-        return text;
-
-    ReplaceAll( text, I3cSDR::cTextValue, [ this ] { return NumberText( GetByte(), Hexadecimal, 8 ); } );
-    ReplaceAll( text, I3cSDR::cTextAddr,
-                [ this ] { return NumberText( GetAddress(), Hexadecimal, Is8bitAddress() ? 8 : 7 ); } );
-    ReplaceAll( text, I3cSDR::cTextBits, [ this ] { return NumberText( GetByte(), Binary, 8 ); } );
-    ReplaceAll( text, I3cSDR::cTextTbit, [ this ] {
-        return GetTBitRole() == I3cSDR::NoExtraBit ? I3cSDR::cTextNoExtraBit : TBitWord();
-    } );
-
-    const U8 type = GetType();
-    const TypeOutput* output = OutputOf( type );
-    if( output == nullptr || !output->showsDirection )
-        return text;
-    // With 8-bit display the R/W bit is part of the shown address, so "$srw" goes, and so
-    // does the double space it leaves.
-    ReplaceAll( text, I3cSDR::cTextRW, [ this ] {
-        return Is8bitAddress() ? std::string() : ( GetReadFlag() ? I3C::cTextRead : I3C::cTextWrite );
-    } );
-    if( Is8bitAddress() )
-        for( size_t at = text.find( "  " ); at != std::string::npos; at = text.find( "  ", at ) )
-            text.erase( at, 1 );
-    if( type == I3cSDR::Address )
-        ReplaceAll( text, I3cSDR::cTextParity,
-                    [ this ] { return CalculateParity( 0xFE ) ? I3cSDR::cTextEVEN : I3cSDR::cTextODD; } );
-    return text;
+    return BubbleOf( *this, templateIndex );
 }
 
 void I3cSDRFrame::AddFramesAndCommit( I3cAnalyzerResults* results )
@@ -194,34 +202,40 @@ void I3cSDRFrame::AddFieldsAndFrame( I3cAnalyzerResults* results, const std::str
 
 std::string I3cSDRFrame::GetLineForCSV( U32 frameIndex, U64 triggerSample, U32 sampleRate )
 {
-    char time[ 128 ] = {};
-    AnalyzerHelpers::GetTimeString( static_cast<U64>( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate,
-                                    time, sizeof time );
+    return LineOf( *this, frameIndex, triggerSample, sampleRate );
+}
+
+void I3cSDRFrame::AppendLineForCSV( std::string& out, U32 frameIndex, U64 triggerSample, U32 sampleRate )
+{
     const U8 type = GetType();
-    std::string line = std::to_string( frameIndex ) + "," + I3cSDR::FrameTypeName( type ) + "," + time + ",";
+    I3C::AppendDecimal( out, frameIndex );
+    out += ',';
+    out += I3cSDR::FrameTypeName( type );
+    out += ',';
+    I3C::AppendTime( out, static_cast<U64>( mFrame.mStartingSampleInclusive ), triggerSample, sampleRate );
+    out += ',';
 
     const TypeOutput* output = OutputOf( type );
     if( output == nullptr || type <= I3cSDR::Stop )
-        line += ",,,,";
+        out += ",,,,";
     else
     {
-        const bool parityRole = GetTBitRole() == I3cSDR::Parity;
-        line += TBitWord() + ",";
+        out += TBitWord();
+        out += ',';
         if( output->showsDirection )
-            line += GetReadFlag() ? I3C::cTextRead : I3C::cTextWrite;
-        line += ",";
-        if( parityRole )
-            line += CheckParity() ? I3C::cTextOK : I3C::cTextErr;
-        line += ",";
+            out += GetReadFlag() ? I3C::cTextRead : I3C::cTextWrite;
+        out += ',';
+        if( GetTBitRole() == I3cSDR::Parity )
+            out += CheckParity() ? I3C::cTextOK : I3C::cTextErr;
+        out += ',';
         if( output->dataColumn == DataColumn::AddressValue )
-            line += NumberText( GetAddress(), Hexadecimal, 8 );
+            I3C::AppendHex( out, GetAddress(), 8 );
         else if( output->dataColumn == DataColumn::ByteValue )
-            line += NumberText( GetByte(), Hexadecimal, 8 );
-        line += ",";
+            I3C::AppendHex( out, GetByte(), 8 );
+        out += ',';
         const unsigned count = GetData2Length();
         if( count > 0 )
-            line += ReplaceValueInBubbleString( U8( count - 1 ) );
+            AppendBubbleText( out, U8( count - 1 ) );
     }
-    line += ",,,,,,,,,,\n";
-    return line;
+    out += ",,,,,,,,,,\n";
 }

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "core/I3cAnalyzer.h"
+#include "core/I3cFrameKinds.h"
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <fstream>
@@ -120,6 +121,47 @@ TEST_F( ResultsFixture, CancelAtTheFirstProgressCallKeepsHeaderAndOneLine )
     EXPECT_EQ( lines[ 0 ], cHeader );
     EXPECT_EQ( lines[ 1 ].rfind( "0,", 0 ), 0u );
     EXPECT_EQ( results->HostExportProgress(), ( std::vector<std::pair<U64, U64>>{ { 0, cMixedFrames.size() } } ) );
+}
+
+TEST_F( ResultsFixture, LongExportHasEveryLineInOrderAndACancelKeepsTheLinesBeforeIt )
+{
+    // Frames of each kind, with templates that take values, over several megabytes of export.
+    const std::vector<Frame> kinds = {
+        MakeFrame( 0x04, &I3cSDR::cTextStandardAddress ), MakeFrame( 0x03, &I3cSDR::cTextI3CWriteData ),
+        MakeFrame( 0x24, &I3cDDR::cTextDDRData ),         MakeFrame( 0x2B, &I3cDDR::cTextDDRCommand ),
+        MakeFrame( 0x41, &I3cBT::cTextBTData ),           MakeFrame( 0x40, &I3cBT::cTextBTHeader ),
+    };
+    std::vector<Frame> frames;
+    for( U64 i = 0; i < 30000; ++i )
+    {
+        Frame frame = kinds[ i % kinds.size() ];
+        frame.mData1 = i * 2654435761u;
+        frame.mFlags = U8( i % 3 );
+        frame.mStartingSampleInclusive = S64( i * 977 );
+        frames.push_back( frame );
+    }
+    Commit( frames );
+    std::string expected = std::string( cHeader ) + "\n";
+    std::vector<size_t> lineEnds;
+    for( size_t i = 0; i < frames.size(); ++i )
+    {
+        WithFrameKind( frames[ i ], [ & ]( I3cGenericFrame& frame ) {
+            expected += frame.GetLineForCSV( U32( i ), analyzer.GetTriggerSample(), 100000000 );
+        } );
+        lineEnds.push_back( expected.size() );
+    }
+    ASSERT_GT( expected.size(), size_t( 2 ) << 20 ); // several blocks
+
+    std::string text;
+    Export( PathIn( "long.csv" ), &text );
+    EXPECT_TRUE( text == expected ) << "the export differs from its frames' lines";
+
+    for( U64 kept : { 1u, 9000u, 29999u } )
+    {
+        results->HostCancelExportAfter( kept );
+        Export( PathIn( "cancelled.csv" ), &text );
+        EXPECT_TRUE( text == expected.substr( 0, lineEnds[ kept - 1 ] ) ) << kept << " lines asked for";
+    }
 }
 
 TEST_F( ResultsFixture, ExportThatCannotBeWrittenStopsWithoutProgress )
