@@ -1,5 +1,4 @@
 #include "AnalyzerHelpers.h"
-#include "Texts.h"
 #include "standin/Session.h"
 #include <algorithm>
 #include <atomic>
@@ -13,15 +12,50 @@ namespace
 {
 __extension__ typedef unsigned __int128 U128;
 
-// Copies the text into the caller's buffer: cut to fit, always zero-terminated.
-void Put( const std::string& text, char* result_string, U32 result_string_max_length )
+// A number or time text built on the stack; the longest is a 64-digit binary number.
+class TextBuffer
 {
-    if( result_string == nullptr || result_string_max_length == 0 )
-        return;
-    const size_t length = std::min<size_t>( text.size(), result_string_max_length - 1 );
-    std::memcpy( result_string, text.data(), length );
-    result_string[ length ] = '\0';
-}
+  public:
+    void Append( char c ) { mText[ mLength++ ] = c; }
+    void Append( const char* text )
+    {
+        while( *text != '\0' )
+            Append( *text++ );
+    }
+    // At least `min_digits` digits.
+    void AppendDigits( U64 value, unsigned base, unsigned min_digits )
+    {
+        char reversed[ 64 ];
+        unsigned count = 0;
+        do
+        {
+            reversed[ count++ ] = "0123456789ABCDEF"[ value % base ];
+            value /= base;
+        } while( value != 0 );
+        for( ; min_digits > count; --min_digits )
+            Append( '0' );
+        while( count > 0 )
+            Append( reversed[ --count ] );
+    }
+    void AppendHex( U64 value, unsigned bits )
+    {
+        Append( "0x" );
+        AppendDigits( value, 16, ( bits + 3 ) / 4 );
+    }
+    // Copies the text into the caller's buffer: cut to fit, always zero-terminated.
+    void Put( char* result_string, U32 result_string_max_length ) const
+    {
+        if( result_string == nullptr || result_string_max_length == 0 )
+            return;
+        const size_t length = std::min<size_t>( mLength, result_string_max_length - 1 );
+        std::memcpy( result_string, mText, length );
+        result_string[ length ] = '\0';
+    }
+
+  private:
+    char mText[ 96 ];
+    size_t mLength = 0;
+};
 
 bool Printable( U64 value )
 {
@@ -46,37 +80,53 @@ std::atomic<bool> gEchoAssertions{ true };
 void AnalyzerHelpers::GetNumberString( U64 number, DisplayBase display_base, U32 num_data_bits, char* result_string,
                                        U32 result_string_max_length )
 {
+    // Every export line and bubble text asks for numbers: the common bases are written without
+    // a string of their own.
     const unsigned bits = ( num_data_bits == 0 || num_data_bits > 64 ) ? 64 : num_data_bits;
-    const std::string hex = "0x" + standin::Digits( number, 16, ( bits + 3 ) / 4 );
-    std::string text;
+    TextBuffer text;
     switch( display_base )
     {
     case Binary:
-        text = "0b" + standin::Digits( number, 2, bits );
-        break;
-    case Hexadecimal:
-        text = hex;
+        text.Append( "0b" );
+        text.AppendDigits( number, 2, bits );
         break;
     case ASCII:
-        text = Printable( number ) ? std::string( 1, char( number ) ) : hex;
+        if( Printable( number ) )
+            text.Append( char( number ) );
+        else
+            text.AppendHex( number, bits );
         break;
     case AsciiHex:
-        text = Printable( number ) ? "'" + std::string( 1, char( number ) ) + "' (" + hex + ")" : hex;
+        if( Printable( number ) )
+        {
+            text.Append( '\'' );
+            text.Append( char( number ) );
+            text.Append( "' (" );
+            text.AppendHex( number, bits );
+            text.Append( ')' );
+        }
+        else
+            text.AppendHex( number, bits );
+        break;
+    case Hexadecimal:
+        text.AppendHex( number, bits );
         break;
     case Decimal:
     default:
-        text = standin::Digits( number, 10, 1 );
+        text.AppendDigits( number, 10, 1 );
         break;
     }
-    Put( text, result_string, result_string_max_length );
+    text.Put( result_string, result_string_max_length );
 }
 
 void AnalyzerHelpers::GetTimeString( U64 sample, U64 trigger_sample, U32 sample_rate_hz, char* result_string,
                                      U32 result_string_max_length )
 {
+    TextBuffer text;
     if( sample_rate_hz == 0 )
     {
-        Put( "0.000000000", result_string, result_string_max_length );
+        text.Append( "0.000000000" );
+        text.Put( result_string, result_string_max_length );
         return;
     }
     // Integer arithmetic throughout, so large sample numbers stay exact.
@@ -90,9 +140,12 @@ void AnalyzerHelpers::GetTimeString( U64 sample, U64 trigger_sample, U32 sample_
         ++seconds;
         nanoseconds = 0;
     }
-    const bool showSign = negative && ( seconds != 0 || nanoseconds != 0 );
-    Put( ( showSign ? "-" : "" ) + standin::Digits( seconds, 10, 1 ) + "." + standin::Digits( nanoseconds, 10, 9 ), result_string,
-         result_string_max_length );
+    if( negative && ( seconds != 0 || nanoseconds != 0 ) )
+        text.Append( '-' );
+    text.AppendDigits( seconds, 10, 1 );
+    text.Append( '.' );
+    text.AppendDigits( nanoseconds, 10, 9 );
+    text.Put( result_string, result_string_max_length );
 }
 
 void AnalyzerHelpers::Assert( const char* message )

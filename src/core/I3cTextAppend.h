@@ -1,6 +1,6 @@
 #pragma once
 // Numbers and filled-in templates appended to a text the caller keeps from line to line: no
-// streams, no locale, and no allocation once the text has reached its working size. The
+// streams, and no allocation once the text has reached its working size. The
 // export writes every row this way; bubble texts share the template filling.
 #include <AnalyzerTypes.h>
 #include <charconv>
@@ -15,13 +15,10 @@ inline void AppendDecimal( std::string& out, U64 value )
     out.append( digits, std::to_chars( digits, digits + sizeof digits, value ).ptr );
 }
 
-// "0x" and upper-case digits, at least as many as `bits` need (all 64 when 0 or above 64),
-// as the bubble texts show numbers.
+// The host's texts, whatever display base the user chose: its hexadecimal and binary forms of
+// a number of `bits` bits, and its time text of a sample.
 void AppendHex( std::string& out, U64 value, U32 bits );
-// "0b" and at least `bits` binary digits (64 when 0 or above 64).
 void AppendBinary( std::string& out, U64 value, U32 bits );
-// Seconds from the trigger with nine decimals, rounded to the nearest nanosecond; a minus
-// sign only when the rounded time is not zero.
 void AppendTime( std::string& out, U64 sample, U64 triggerSample, U32 sampleRate );
 
 // Appends `text` with its placeholders ('$' and at least one more character) filled in, in one
