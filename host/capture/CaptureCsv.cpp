@@ -81,14 +81,17 @@ class CsvReader : public CaptureReader
                 SkipHeader();
             Rows( counter );
         } );
+        mText.CheckUnchanged();
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
-        SkipHeader();
-        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
-        Rows( streamer );
-        streamer.Finish( mSummary.endSample );
+        mText.Again( [ & ] {
+            SkipHeader();
+            EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
+            Rows( streamer );
+            streamer.Finish();
+        } );
     }
 
   private:
@@ -97,8 +100,6 @@ class CsvReader : public CaptureReader
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
-        if( line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
-            line.remove_prefix( 3 );
         SplitRow( line, mCells );
         if( mCells.size() < 2 )
             throw LineError( mPath, 1, "expected a header like 'Time [s],SCL,SDA'" );

@@ -70,13 +70,16 @@ class VcdReader : public CaptureReader
             Pass( counter );
             mDeclaring = nullptr;
         } );
+        mText.CheckUnchanged();
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
-        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
-        Pass( streamer );
-        streamer.Finish( mSummary.endSample );
+        mText.Again( [ & ] {
+            EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
+            Pass( streamer );
+            streamer.Finish();
+        } );
     }
 
   private:

@@ -75,13 +75,6 @@ std::vector<std::string> FolderEntries( const ScratchFolder& folder )
     std::sort( names.begin(), names.end() );
     return names;
 }
-
-std::string Replace( std::string text, const std::string& from, const std::string& to )
-{
-    for( size_t at = text.find( from ); at != std::string::npos; at = text.find( from, at + to.size() ) )
-        text.replace( at, from.size(), to );
-    return text;
-}
 }
 
 TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
