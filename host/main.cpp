@@ -83,10 +83,10 @@ int Run( int argc, char** argv )
         reader = OpenCapture( line.capturePath, line.sampleRate );
 
     const CaptureSummary& summary = reader->Summary();
-    const std::string warning = LevelWarning( summary );
+    const ChannelPlan plan = PlanChannels( summary, options );
+    const std::string warning = LevelWarning( summary, plan );
     if( !warning.empty() )
         Say( warning );
-    const ChannelPlan plan = PlanChannels( summary, options );
     if( !line.simulate )
         CheckSampleGrid( summary, plan, line.sampleRate );
     if( line.verbose )

@@ -67,7 +67,7 @@ std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleR
     const std::string head = Head( path );
     if( head.compare( 0, 4, "PK\x03\x04" ) == 0 || EndsWith( path, ".sr" ) )
         return OpenSigrokSession( path, sampleRate );
-    const size_t first = head.find_first_not_of( " \t\r\n" );
+    const size_t first = head.find_first_not_of( " \t\r\n", head.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 ? 3 : 0 );
     if( EndsWith( path, ".vcd" ) || ( first != std::string::npos && head[ first ] == '$' ) )
         return OpenVcd( path, sampleRate );
     return OpenChangeListCsv( path, sampleRate );

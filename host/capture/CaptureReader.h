@@ -25,6 +25,8 @@ struct ChannelSummary
     // The shortest time between two changes of this channel in the file, in 1e-24 s (0: fewer
     // than two changes). The rate 1e24 / minGap (rounded up) keeps every change apart.
     __extension__ __int128 minGap = 0;
+    U64 unknownLevels = 0;  // VCD: 'x' values, read as the line's previous level
+    U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
 
 struct CaptureSummary
@@ -37,8 +39,6 @@ struct CaptureSummary
     U64 endSample = 0;     // one past the last sample
     U64 triggerSample = 0; // the sample of time 0 in the file
     bool edgesCounted = true; // false for a sigrok session until CountEdges
-    U64 unknownLevels = 0; // VCD: 'x' values, read as the line's previous level
-    U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
 
 // Receives the chosen channels' changes. `slot` is the channel's position in the list given

@@ -12,5 +12,6 @@ std::string RateText( U64 hz );
 void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate );
 // One line: the channels used, their edges, the duration, and the rate chosen and why.
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan );
-// One warning line for a VCD's 'x' and 'z' values, "" when there were none.
-std::string LevelWarning( const CaptureSummary& summary );
+// One warning line for a VCD's 'x' and 'z' values on the planned channels, naming them; ""
+// when they had none.
+std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan );

@@ -361,8 +361,54 @@ TEST( CliFilesTest, VcdFloatingLinesReadHighAndUnknownLevelsKeepTheLine )
     const Outcome sim = RunProgram( folder, { folder.Path( "sim.vcd" ) } );
     ASSERT_EQ( sim.exitCode, 0 ) << sim.err;
     EXPECT_EQ( sim.out, plain.out );
-    ExpectOneLineError( sim, "'x' values kept the line's level and " );
-    EXPECT_NE( sim.err.find( "'z' values read as high" ), std::string::npos ) << sim.err;
+    ExpectOneLineError( sim, "'x' values of SCL kept the line's level and " );
+    EXPECT_NE( sim.err.find( "'z' values of SDA read as high" ), std::string::npos ) << sim.err;
+
+    // A wire the run does not read, floating and unknown throughout, is not worth a word.
+    text = ReadFile( folder.Path( "plain.vcd" ) );
+    text = Replace( Replace( text, "$enddefinitions", "$var wire 1 ~ spare $end\n$enddefinitions" ), "$dumpvars\n",
+                    "$dumpvars\nz~\nx~\n" );
+    const Outcome spare = RunProgram( folder, { folder.Write( "spare.vcd", text ) } );
+    ASSERT_EQ( spare.exitCode, 0 ) << spare.err;
+    EXPECT_EQ( spare.out, plain.out );
+    EXPECT_EQ( spare.err, "" );
+}
+
+TEST( CliFilesTest, SimulatorDumpsDecodeWhateverTheTypeOfTheirLines )
+{
+    ScratchFolder folder;
+    WriteVcd( Transfer(), folder.Path( "wire.vcd" ) );
+    const std::string wire = ReadFile( folder.Path( "wire.vcd" ) );
+    const Outcome plain = RunProgram( folder, { folder.Path( "wire.vcd" ), "--bubbles", folder.Path( "wire.bub" ) } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+    // As Icarus Verilog dumps a testbench's lines, as SystemVerilog tools do, a pulled-up line;
+    // and a file that starts with a byte-order mark, whatever its name.
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } dumps[] = {
+        { "reg.vcd", Replace( wire, "$var wire 1", "$var reg 1" ) },
+        { "logic.vcd", Replace( wire, "$var wire 1", "$var logic 1" ) },
+        { "tri1.vcd", Replace( wire, "$var wire 1", "$var tri1 1" ) },
+        { "bom.dump", "\xEF\xBB\xBF" + wire },
+    };
+    for( const auto& dump : dumps )
+    {
+        SCOPED_TRACE( dump.name );
+        const Outcome outcome =
+            RunProgram( folder, { folder.Write( dump.name, dump.text ), "--bubbles", folder.Path( "other.bub" ) } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.out, plain.out );
+        EXPECT_EQ( ReadFile( folder.Path( "other.bub" ) ), ReadFile( folder.Path( "wire.bub" ) ) );
+    }
+
+    // A line declared once values are given would read differently in each pass.
+    const std::string late = folder.Write( "late.vcd", Replace( wire, "#0\n", "#0\n$var wire 1 ~ late $end\n" ) );
+    const Outcome refused = RunProgram( folder, { late } );
+    EXPECT_EQ( refused.exitCode, 1 );
+    ExpectOneLineError( refused, late + ":" );
+    EXPECT_NE( refused.err.find( ": $var after $enddefinitions" ), std::string::npos ) << refused.err;
 }
 
 TEST( CliFilesTest, ChannelsByNumberAndByHierarchicalName )
