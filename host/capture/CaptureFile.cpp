@@ -32,6 +32,13 @@ CaptureError LineError( const std::string& path, size_t line, const std::string&
     return CaptureError( path + ":" + std::to_string( line ) + ": " + what );
 }
 
+CaptureError UnrecognisedFormat( const std::string& path, const std::string& hint )
+{
+    return CaptureError( path + ": the format is not recognised" + hint +
+                         "; i3c-decode reads change-list CSV (a header like 'Time [s],SCL,SDA'), VCD and sigrok "
+                         "session (.sr) files" );
+}
+
 CaptureError ChangedError( const std::string& path )
 {
     return CaptureError( path + ": the capture changed while it was read" );

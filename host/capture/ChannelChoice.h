@@ -24,5 +24,6 @@ struct ChannelMatch
 // hierarchical name ("scl" for "top.i3c.scl") when only one channel has it; else a 0-based
 // channel number. A name that fits several channels matches none and lists them.
 ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted );
-// The names for a message: at most ten, then "and N more".
-std::string NameList( const std::vector<std::string>& names );
+// The names for a message: at most ten, then "and N more"; numbered: each after its number
+// ("0 SCL, 1 SDA").
+std::string NameList( const std::vector<std::string>& names, bool numbered = false );

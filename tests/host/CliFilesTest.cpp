@@ -27,11 +27,11 @@ Capture Transfer( int extraLanes = 0 )
     return wave.ToCapture();
 }
 
-// The capture as a change-list whose times are in the unit given (1e-9 s per sample step of
-// 20 ns, written as exact decimals).
-std::string CsvText( const Capture& capture, const std::string& unit, int decimals )
+// The capture as a change-list under the time column's header, its times in the header's unit
+// with that many decimals (each sample step 20 ns, written as exact decimals).
+std::string CsvText( const Capture& capture, const std::string& timeColumn, int decimals )
 {
-    std::string text = "Time [" + unit + "]";
+    std::string text = timeColumn;
     for( const CaptureChannel& channel : capture.channels )
         text += "," + channel.name;
     text += "\n";
@@ -301,23 +301,61 @@ TEST( CliFilesTest, ChangeListTimesAreReadInTheHeadersUnit )
 {
     ScratchFolder folder;
     const Capture capture = Transfer();
-    const Outcome seconds = RunProgram( folder, { folder.Write( "s.csv", CsvText( capture, "s", 9 ) ) } );
+    const Outcome seconds = RunProgram( folder, { folder.Write( "s.csv", CsvText( capture, "Time [s]", 9 ) ) } );
     ASSERT_EQ( seconds.exitCode, 0 ) << seconds.err;
     const struct
     {
-        const char* unit;
+        const char* header;
         int decimals;
-    } units[] = { { "ms", 6 }, { "us", 3 }, { "\xC2\xB5s", 3 }, { "ns", 0 } };
+    } units[] = { { "Time [ms]", 6 }, { "Time [us]", 3 }, { "Time [\xC2\xB5s]", 3 }, { "Time [ns]", 0 },
+                  { "Time (us)", 3 }, { "Time(us)", 3 },  { "Time_us", 3 },          { "Time/us", 3 },
+                  { "Time us", 3 },   { "time_ns", 0 } };
     for( const auto& u : units )
     {
-        SCOPED_TRACE( u.unit );
-        const Outcome outcome = RunProgram( folder, { folder.Write( "u.csv", CsvText( capture, u.unit, u.decimals ) ) } );
+        SCOPED_TRACE( u.header );
+        const Outcome outcome = RunProgram( folder, { folder.Write( "u.csv", CsvText( capture, u.header, u.decimals ) ) } );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
         EXPECT_EQ( outcome.out, seconds.out );
     }
     const Outcome minutes = RunProgram( folder, { folder.Write( "m.csv", "Time [min],SCL,SDA\n0,1,1\n1,1,0\n" ) } );
     EXPECT_EQ( minutes.exitCode, 1 );
     ExpectOneLineError( minutes, "min" );
+}
+
+TEST( CliFilesTest, ChangeListsAsOtherToolsWriteThemAndFilesOfOtherFormats )
+{
+    ScratchFolder folder;
+    const std::string plainText = CsvText( Transfer(), "Time [s]", 9 );
+    const Outcome plain = RunProgram( folder, { folder.Write( "plain.csv", plainText ) } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+    // A comma at the end of every row, the header's too; a quoted name that holds a comma.
+    const Outcome trailing = RunProgram( folder, { folder.Write( "trailing.csv", Replace( plainText, "\n", ",\n" ) ) } );
+    ASSERT_EQ( trailing.exitCode, 0 ) << trailing.err;
+    EXPECT_EQ( trailing.out, plain.out );
+    const std::string quoted = folder.Write( "quoted.csv", Replace( plainText, ",SCL,", ",\"SCL, the clock\"," ) );
+    const Outcome named = RunProgram( folder, { quoted, "--scl", "SCL, the clock" } );
+    ASSERT_EQ( named.exitCode, 0 ) << named.err;
+    EXPECT_EQ( named.out, plain.out );
+
+    const std::string gzip = folder.Write( "capture.csv.gz", std::string( "\x1F\x8B\x08\x00\x00\x00\x00\x00", 8 ) + plainText );
+    const struct
+    {
+        std::string path, fragment;
+    } refused[] = {
+        { gzip, gzip + ": the format is not recognised (it is gzip-compressed: decompress it first); i3c-decode reads "
+                       "change-list CSV (a header like 'Time [s],SCL,SDA'), VCD and sigrok session (.sr) files" },
+        { folder.Write( "semicolons.csv", Replace( plainText, ",", ";" ) ), "not recognised (its fields are separated by ';')" },
+        { folder.Write( "tabs.tsv", Replace( plainText, ",", "\t" ) ), "not recognised (its fields are separated by tabs)" },
+        { folder.Write( "samples.csv", Replace( plainText, "Time [s],", "Sample," ) ),
+          "samples.csv:1: the first column, 'Sample', is not a time column: expected a header like 'Time [s],SCL,SDA'" },
+    };
+    for( const auto& r : refused )
+    {
+        SCOPED_TRACE( r.path );
+        const Outcome outcome = RunProgram( folder, { r.path } );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, r.fragment );
+    }
 }
 
 TEST( CliFilesTest, SigrokSessionsWithMissingOrPartialChunksAreRefused )

@@ -37,7 +37,17 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
     } cases[] = {
         { "empty.csv", "", "the file is empty" },
         { "header-only.csv", "Time [s],SCL,SDA\n", "no rows after the header" },
-        { "one-column.csv", "Time [s]\n0\n", ":1: expected a header" },
+        { "one-column.csv", "Time [s]\n0\n",
+          "one-column.csv: the format is not recognised; i3c-decode reads change-list CSV (a header like 'Time "
+          "[s],SCL,SDA'), VCD and sigrok session (.sr) files" },
+        { "semicolons.csv", "Time [s];SCL;SDA\n0;1;1\n", ": the format is not recognised (its fields are separated by ';');" },
+        { "tabs.tsv", "Time [s]\tSCL\tSDA\n0\t1\t1\n", ": the format is not recognised (its fields are separated by tabs);" },
+        { "gzip.csv.gz", "\x1F\x8B\x08\x00\x00\x00", ": the format is not recognised (it is gzip-compressed: decompress it first);" },
+        { "gzip.vcd", "\x1F\x8B\x08\x00\x00\x00", "(it is gzip-compressed" },
+        { "sample.csv", "Sample,SCL,SDA\n0,1,1\n",
+          ":1: the first column, 'Sample', is not a time column: expected a header like 'Time [s],SCL,SDA'" },
+        { "picoseconds.csv", "Time (ps),SCL,SDA\n0,1,1\n", ":1: time unit 'ps' is not understood" },
+        { "blank-unit.csv", "Time_,SCL,SDA\n0,1,1\n", ":1: time unit '' is not understood" },
         { "short-row.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,0\n", ":3: expected 3 columns, found 2" },
         { "bad-time.csv", "Time [s],SCL,SDA\n0,1,1\nabc,0,1\n", ":3: 'abc' is not a time" },
         { "bad-exponent.csv", "Time [s],SCL,SDA\n0,1,1\n1e,0,1\n", ":3: '1e' is not a time" },

@@ -148,6 +148,13 @@ TEST( CaptureStreamTest, ChangeListTimesAreReadInTheHeadersUnit )
                   { "Time [\xC2\xB5s]", { "0", "1.5", "4" } }, // the micro sign
                   { "Time [\xCE\xBCs]", { "0", "1.5", "4" } }, // the Greek mu
                   { "\"Time [ns]\"", { "0", "1500", "4e3" } },
+                  { "Time (us)", { "0", "1.5", "4" } },
+                  { "Time(us)", { "0", "1.5", "4" } },
+                  { "Time_us", { "0", "1.5", "4" } },
+                  { "Time/ms", { "0", "0.0015", "0.004" } },
+                  { "Time us", { "0", "1.5", "4" } },
+                  { "time_ns", { "0", "1500", "4000" } },
+                  { "TIME [ns]", { "0", "1500", "4000" } },
                   { "Time", { "0", "1.5e-6", "4e-6" } } }; // no unit: seconds
     for( const auto& unit : units )
     {
