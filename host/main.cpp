@@ -114,11 +114,11 @@ int Run( int argc, char** argv )
         reader = OpenCapture( line.capturePath, line.sampleRate, choose );
 
     const CaptureSummary& summary = reader->Summary();
-    const std::string warning = LevelWarning( summary );
-    if( !warning.empty() )
-        Say( warning );
     if( !plan )
         choose( summary );
+    const std::string warning = LevelWarning( summary, *plan );
+    if( !warning.empty() )
+        Say( warning );
     const std::string collapsed = CollapseWarning( summary, *plan );
     if( !collapsed.empty() )
         Say( collapsed );

@@ -7,6 +7,7 @@
 #include "TextScanner.h"
 #include "TimeGrid.h"
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace
@@ -22,12 +23,18 @@ std::string_view Cell( std::string_view text )
     return text;
 }
 
+// The cells of a row; a quoted cell may hold commas ("a ""b"", c" is one cell).
 void SplitRow( std::string_view line, std::vector<std::string_view>& cells )
 {
     cells.clear();
     for( ;; )
     {
-        const size_t comma = line.find( ',' );
+        size_t from = line.find_first_not_of( " \t" );
+        if( from != std::string_view::npos && line[ from ] == '"' )
+            do
+                from = line.find( '"', from + 1 );
+            while( from != std::string_view::npos && ++from < line.size() && line[ from ] == '"' );
+        const size_t comma = from == std::string_view::npos ? from : line.find( ',', from );
         cells.push_back( Cell( line.substr( 0, comma ) ) );
         if( comma == std::string_view::npos )
             return;
@@ -41,15 +48,36 @@ struct TimeUnit
     const char* name;
 };
 
-// The unit in the time column's header ("Time [us]"); seconds when it names none.
-bool HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& text )
+enum class TimeHeader
+{
+    Read,
+    NotTime, // the column's name does not start with "time"
+    BadUnit  // `text` is a unit not understood
+};
+
+// The unit in the time column's header: in brackets or parentheses ("Time [us]", "Time(us)"),
+// else after a blank, an underscore or a slash ("Time us", "time_ns", "Time/us"); seconds when
+// it names none.
+TimeHeader HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& text )
 {
     unit = { 0, "seconds" };
-    const size_t open = header.find( '[' );
-    const size_t close = header.find( ']', open );
-    if( open == std::string_view::npos || close == std::string_view::npos )
-        return true;
-    text = Cell( header.substr( open + 1, close - open - 1 ) );
+    if( header.size() < 4 || !std::equal( header.begin(), header.begin() + 4, "time", []( char a, char b ) {
+            return std::tolower( static_cast<unsigned char>( a ) ) == b;
+        } ) )
+        return TimeHeader::NotTime;
+    const size_t open = header.find_first_of( "[(" );
+    if( open != std::string_view::npos )
+    {
+        const size_t close = header.find( header[ open ] == '[' ? ']' : ')', open );
+        text = Cell( header.substr( open + 1, close == std::string_view::npos ? close : close - open - 1 ) );
+    }
+    else
+    {
+        const size_t separator = header.find_first_of( " \t_/", 4 );
+        if( separator == std::string_view::npos )
+            return TimeHeader::Read;
+        text = Cell( header.substr( separator + 1 ) );
+    }
     const struct
     {
         const char* text;
@@ -64,9 +92,9 @@ bool HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& 
         if( text == candidate.text )
         {
             unit = candidate.unit;
-            return true;
+            return TimeHeader::Read;
         }
-    return false;
+    return TimeHeader::BadUnit;
 }
 
 class CsvReader : public CaptureReader
@@ -81,14 +109,17 @@ class CsvReader : public CaptureReader
                 SkipHeader();
             Rows( counter );
         } );
+        mText.CheckUnchanged();
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
-        SkipHeader();
-        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
-        Rows( streamer );
-        streamer.Finish( mSummary.endSample );
+        mText.Again( [ & ] {
+            SkipHeader();
+            EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
+            Rows( streamer );
+            streamer.Finish();
+        } );
     }
 
   private:
@@ -97,20 +128,38 @@ class CsvReader : public CaptureReader
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
-        if( line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
-            line.remove_prefix( 3 );
         SplitRow( line, mCells );
+        // Some tools end every row with a comma: an empty last column without a name.
+        mTrailingComma = mCells.size() >= 2 && mCells.back().empty();
+        if( mTrailingComma )
+            mCells.pop_back();
         if( mCells.size() < 2 )
-            throw LineError( mPath, 1, "expected a header like 'Time [s],SCL,SDA'" );
+        {
+            const char* hint = line.find( ';' ) != std::string_view::npos    ? " (its fields are separated by ';')"
+                               : line.find( '\t' ) != std::string_view::npos ? " (its fields are separated by tabs)"
+                                                                             : "";
+            throw UnrecognisedFormat( mPath, hint );
+        }
         std::string_view unitText;
-        if( !HeaderTimeUnit( mCells[ 0 ], mUnit, unitText ) )
+        switch( HeaderTimeUnit( mCells[ 0 ], mUnit, unitText ) )
+        {
+        case TimeHeader::NotTime:
+            throw LineError( mPath, 1, "the first column, '" + std::string( mCells[ 0 ] ) +
+                                           "', is not a time column: expected a header like 'Time [s],SCL,SDA'" );
+        case TimeHeader::BadUnit:
             throw LineError( mPath, 1, "time unit '" + std::string( unitText ) +
                                            "' is not understood (use s, ms, us, \xC2\xB5s or ns)" );
+        case TimeHeader::Read:
+            break;
+        }
         mSummary.timeColumn = std::string( mCells[ 0 ] );
         for( size_t c = 1; c < mCells.size(); ++c )
         {
             ChannelSummary channel;
             channel.name = std::string( mCells[ c ] );
+            // A quote inside a quoted cell is written twice.
+            for( size_t quote = channel.name.find( "\"\"" ); quote != std::string::npos; quote = channel.name.find( "\"\"", quote + 1 ) )
+                channel.name.erase( quote, 1 );
             mSummary.channels.push_back( channel );
         }
         mLevels.resize( mSummary.channels.size() );
@@ -180,6 +229,8 @@ class CsvReader : public CaptureReader
             level = p[ 1 ] == '1' ? BIT_HIGH : BIT_LOW;
             p += 2;
         }
+        if( mTrailingComma && p != end && *p == ',' )
+            ++p;
         if( p != end && !( p + 1 == end && *p == '\r' ) )
             return false;
         time = ScaledTime( value, exponent );
@@ -193,6 +244,8 @@ class CsvReader : public CaptureReader
         SplitRow( line, mCells );
         if( mCells.size() == 1 && mCells[ 0 ].empty() )
             return false;
+        if( mTrailingComma && mCells.size() == columns + 1 && mCells.back().empty() )
+            mCells.pop_back();
         if( mCells.size() != columns )
             throw Error( "expected " + std::to_string( columns ) + " columns, found " + std::to_string( mCells.size() ) );
         DecimalTime parsed;
@@ -217,6 +270,7 @@ class CsvReader : public CaptureReader
     TextScanner mText;
     std::string mPath;
     TimeUnit mUnit{ 0, "seconds" };
+    bool mTrailingComma = false; // the header, and maybe each row, ends with an empty cell
     std::vector<std::string_view> mCells; // reused row by row
     std::vector<BitState> mLevels;        // the row's levels
     GridPlacer mGrid;
@@ -237,7 +291,7 @@ void WriteChangeListCsv( const Capture& capture, const std::string& path )
     const std::string timeColumn = capture.timeColumn.empty() ? "Time [s]" : capture.timeColumn;
     TimeUnit unit;
     std::string_view unitText;
-    if( !HeaderTimeUnit( timeColumn, unit, unitText ) )
+    if( HeaderTimeUnit( timeColumn, unit, unitText ) != TimeHeader::Read )
         throw CaptureError( "cannot write '" + path + "': time unit '" + std::string( unitText ) + "' is not understood" );
     out << timeColumn;
     for( const CaptureChannel& channel : capture.channels )

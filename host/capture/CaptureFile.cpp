@@ -31,3 +31,24 @@ CaptureError LineError( const std::string& path, size_t line, const std::string&
 {
     return CaptureError( path + ":" + std::to_string( line ) + ": " + what );
 }
+
+CaptureError UnrecognisedFormat( const std::string& path, const std::string& hint )
+{
+    return CaptureError( path + ": the format is not recognised" + hint +
+                         "; i3c-decode reads change-list CSV (a header like 'Time [s],SCL,SDA'), VCD and sigrok "
+                         "session (.sr) files" );
+}
+
+CaptureError ChangedError( const std::string& path )
+{
+    return CaptureError( path + ": the capture changed while it was read" );
+}
+
+FileStamp StampOf( int fd, const std::string& path )
+{
+    struct stat info;
+    if( fstat( fd, &info ) != 0 )
+        throw CaptureError( path + ": " + std::strerror( errno ) );
+    return { static_cast<long long>( info.st_size ), static_cast<long long>( info.st_mtim.tv_sec ),
+             static_cast<long long>( info.st_mtim.tv_nsec ) };
+}

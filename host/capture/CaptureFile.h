@@ -11,3 +11,19 @@ void CheckCaptureFile( const std::string& path );
 int OpenCaptureFd( const std::string& path );
 // A reader's error at a line of the file: "capture.csv:12: what".
 CaptureError LineError( const std::string& path, size_t line, const std::string& what );
+// The error of a file in none of the formats read: "x.csv: the format is not recognised<hint>;
+// i3c-decode reads ...".
+CaptureError UnrecognisedFormat( const std::string& path, const std::string& hint );
+// The error of a file whose second pass does not meet what the first found.
+CaptureError ChangedError( const std::string& path );
+
+// What tells a file rewritten between two passes: its size and modification time.
+struct FileStamp
+{
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==( const FileStamp& other ) const
+    {
+        return size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+    }
+};
+FileStamp StampOf( int fd, const std::string& path );

@@ -65,9 +65,20 @@ Capture ReadWhole( CaptureReader& reader )
 std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
 {
     const std::string head = Head( path );
+    const struct
+    {
+        const char* magic;
+        const char* hint;
+    } compressed[] = { { "\x1F\x8B", " (it is gzip-compressed: decompress it first)" },
+                       { "BZh", " (it is bzip2-compressed: decompress it first)" },
+                       { "\xFD" "7zXZ", " (it is xz-compressed: decompress it first)" },
+                       { "\x28\xB5\x2F\xFD", " (it is zstd-compressed: decompress it first)" } };
+    for( const auto& format : compressed )
+        if( head.rfind( format.magic, 0 ) == 0 )
+            throw UnrecognisedFormat( path, format.hint );
     if( head.compare( 0, 4, "PK\x03\x04" ) == 0 || EndsWith( path, ".sr" ) )
         return OpenSigrokSession( path, sampleRate );
-    const size_t first = head.find_first_not_of( " \t\r\n" );
+    const size_t first = head.find_first_not_of( " \t\r\n", head.compare( 0, 3, "\xEF\xBB\xBF" ) == 0 ? 3 : 0 );
     if( EndsWith( path, ".vcd" ) || ( first != std::string::npos && head[ first ] == '$' ) )
         return OpenVcd( path, sampleRate, choose );
     return OpenChangeListCsv( path, sampleRate, choose );

@@ -31,6 +31,8 @@ struct ChannelSummary
     // and edges on one sample with an edge of another used channel at an earlier time.
     U64 collapsed = 0;
     U64 crowded = 0;
+    U64 unknownLevels = 0;  // VCD: 'x' values, read as the line's previous level
+    U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
 
 struct CaptureSummary
@@ -49,8 +51,6 @@ struct CaptureSummary
     // False for a sigrok session until it is streamed: its streamed channels' edges are counted
     // as they are handed over.
     bool edgesCounted = true;
-    U64 unknownLevels = 0; // VCD: 'x' values, read as the line's previous level
-    U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
 
 // Receives the chosen channels' changes. `slot` is the channel's position in the list given

@@ -1,5 +1,7 @@
-// Value change dump: the 1-bit wires of a VCD file become channels, named by their full
-// hierarchical path ("top.i3c.scl"); vectors, reals and other variables are passed over.
+// Value change dump: the 1-bit scalar variables of a VCD file become channels, whatever their
+// net or variable type (a simulator dumps a testbench's lines as reg or logic, a pulled-up line
+// as tri1), named by their full hierarchical path ("top.i3c.scl"); vectors, integers, reals and
+// events are passed over.
 // 'z' reads as high (the bus lines are pulled up) and 'x' keeps the line's level.
 #include "CaptureFile.h"
 #include "CaptureReader.h"
@@ -14,6 +16,19 @@
 namespace
 {
 const char* const cUnits[] = { "s", "ms", "us", "ns", "ps", "fs" };
+
+// The types whose 1-bit variables carry a level.
+bool ScalarType( std::string_view type )
+{
+    static const char* const cTypes[] = { "wire", "reg",   "logic",  "bit", "tri",   "tri0",    "tri1",   "triand",
+                                          "trior", "trireg", "wand", "wor", "uwire", "supply0", "supply1" };
+    for( const char* known : cTypes )
+        if( type == known )
+            return true;
+    return false;
+}
+
+constexpr size_t cPassedOverShown = 10;
 
 bool IsBlank( char c )
 {
@@ -71,13 +86,16 @@ class VcdReader : public CaptureReader
             Pass( counter );
             mDeclaring = nullptr;
         } );
+        mText.CheckUnchanged();
     }
 
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
-        EdgeStreamer streamer( mSummary.channels.size(), channels, mGrid, sink, mReachedStep );
-        Pass( streamer );
-        streamer.Finish( mSummary.endSample );
+        mText.Again( [ & ] {
+            EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
+            Pass( streamer );
+            streamer.Finish();
+        } );
     }
 
   private:
@@ -90,6 +108,7 @@ class VcdReader : public CaptureReader
         mTokens.Rewind();
         mScope.clear();
         mMultiplier = 0;
+        mDeclarationsEnd = nullptr;
         bool anyTime = false, anyValue = false;
         TimeUnits last = 0;
         std::string_view token;
@@ -103,12 +122,14 @@ class VcdReader : public CaptureReader
                     throw Error( "time " + std::string( token ) + " is earlier than the one before" );
                 anyTime = true;
                 last = time;
+                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
                 timeline.Time( time );
             }
             else if( first == '0' || first == '1' || first == 'x' || first == 'X' || first == 'z' || first == 'Z' )
             {
                 token.remove_prefix( 1 );
                 anyValue |= Value( timeline, token, first );
+                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
             }
             else if( first == '$' )
                 Keyword( token );
@@ -126,12 +147,13 @@ class VcdReader : public CaptureReader
                     throw Error( "unknown identifier '" + std::string( id ) + "'" );
                 if( scalar && *channel != VcdIdentifiers::cNoChannel )
                     anyValue |= Value( timeline, id, level );
+                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
             }
             else
                 throw Error( "unexpected '" + std::string( token ) + "'" );
         }
         if( mSummary.channels.empty() )
-            throw CaptureError( mPath + ": no 1-bit wires" );
+            throw CaptureError( mPath + ": no 1-bit scalar variable to read as a channel" + PassedOver() );
         if( !anyValue )
             throw CaptureError( mPath + ": no value changes" );
         // Levels without any time are those of time 0.
@@ -172,15 +194,24 @@ class VcdReader : public CaptureReader
             return false;
         if( value == 'x' || value == 'X' )
         {
-            mSummary.unknownLevels += mDeclaring != nullptr;
+            CountLevel( *first, &ChannelSummary::unknownLevels );
             return true;
         }
         if( value == 'z' || value == 'Z' )
-            mSummary.floatingLevels += mDeclaring != nullptr;
+            CountLevel( *first, &ChannelSummary::floatingLevels );
         const BitState level = value == '0' ? BIT_LOW : BIT_HIGH;
         for( unsigned channel = *first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
             timeline.Level( channel, level );
         return true;
+    }
+
+    // An 'x' or 'z' of the identifier's wires, counted in the first pass only.
+    void CountLevel( unsigned first, U64 ChannelSummary::*count )
+    {
+        if( mDeclaring == nullptr )
+            return;
+        for( unsigned channel = first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
+            ++( mSummary.channels[ channel ].*count );
     }
 
     void Keyword( std::string_view keyword )
@@ -190,6 +221,11 @@ class VcdReader : public CaptureReader
             keyword == "$dumpoff" )
             return;
         const std::string name( keyword );
+        // A wire declared once levels may have been given would read differently in each pass.
+        if( name == "$var" && mDeclarationsEnd != nullptr )
+            throw Error( "$var after " + std::string( mDeclarationsEnd ) + " (variables are declared before)" );
+        if( name == "$enddefinitions" && mDeclarationsEnd == nullptr )
+            mDeclarationsEnd = "$enddefinitions";
         const bool declaration = keyword == "$timescale" || keyword == "$scope" || keyword == "$upscope" || keyword == "$var";
         mBody.clear();
         std::string_view token;
@@ -236,8 +272,14 @@ class VcdReader : public CaptureReader
         if( mBody.size() < 4 )
             throw Error( "$var needs a type, a size, an identifier and a name" );
         unsigned& first = mIds.Add( mBody[ 2 ] );
-        if( mBody[ 0 ] != "wire" || mBody[ 1 ] != "1" )
+        if( !ScalarType( mBody[ 0 ] ) || mBody[ 1 ] != "1" )
+        {
+            if( mPassedOver.size() < cPassedOverShown )
+                mPassedOver.push_back( DeclaredName() + " (" + mBody[ 0 ] + ", " + mBody[ 1 ] + " bit" +
+                                       ( mBody[ 1 ] == "1" ? ")" : "s)" ) );
+            ++mPassedOverCount;
             return;
+        }
         // Wires sharing an identifier are one signal under several names.
         const unsigned channel = unsigned( mSummary.channels.size() );
         mNextAlias.push_back( VcdIdentifiers::cNoChannel );
@@ -251,13 +293,34 @@ class VcdReader : public CaptureReader
             mNextAlias[ last ] = channel;
         }
         ChannelSummary summary;
-        for( const std::string& scope : mScope )
-            summary.name += scope + ".";
-        summary.name += mBody[ 3 ];
-        for( size_t i = 4; i < mBody.size(); ++i )
-            summary.name += mBody[ i ]; // a bit select such as "[0]"
+        summary.name = DeclaredName();
         mSummary.channels.push_back( summary );
         mDeclaring->AddLine();
+    }
+
+    // The declared variable's full hierarchical name.
+    std::string DeclaredName() const
+    {
+        std::string name;
+        for( const std::string& scope : mScope )
+            name += scope + ".";
+        name += mBody[ 3 ];
+        for( size_t i = 4; i < mBody.size(); ++i )
+            name += mBody[ i ]; // a bit select such as "[0]"
+        return name;
+    }
+
+    // For the error of a file without channels: what was declared instead.
+    std::string PassedOver() const
+    {
+        if( mPassedOverCount == 0 )
+            return " (it declares no variables)";
+        std::string text = " (passed over: ";
+        for( size_t i = 0; i < mPassedOver.size(); ++i )
+            text += ( i == 0 ? "" : ", " ) + mPassedOver[ i ];
+        if( mPassedOverCount > mPassedOver.size() )
+            text += " and " + std::to_string( mPassedOverCount - mPassedOver.size() ) + " more";
+        return text + ")";
     }
 
     TextScanner mText;
@@ -269,6 +332,9 @@ class VcdReader : public CaptureReader
     std::vector<unsigned> mNextAlias; // per channel, the next wire of its identifier
     std::vector<std::string> mScope;
     std::vector<std::string> mBody; // a declaration's tokens
+    const char* mDeclarationsEnd = nullptr; // what ended the declarations, once something has
+    std::vector<std::string> mPassedOver;   // the first variables that are not channels
+    size_t mPassedOverCount = 0;
     U64 mMultiplier = 0;            // the timescale: mMultiplier * 10^-mDecimals s
     int mDecimals = 0;
     GridPlacer mGrid;

@@ -69,12 +69,12 @@ ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, 
     return Decide( names, found );
 }
 
-std::string NameList( const std::vector<std::string>& names )
+std::string NameList( const std::vector<std::string>& names, bool numbered )
 {
     constexpr size_t cShown = 10;
     std::string list;
     for( size_t i = 0; i < names.size() && i < cShown; ++i )
-        list += ( i == 0 ? "" : ", " ) + names[ i ];
+        list += ( i == 0 ? "" : ", " ) + ( numbered ? std::to_string( i ) + " " : "" ) + names[ i ];
     if( names.size() > cShown )
         list += " and " + std::to_string( names.size() - cShown ) + " more";
     return list;

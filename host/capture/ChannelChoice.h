@@ -29,5 +29,6 @@ ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::str
 // "top.a.SDA", "SDA1" beside "SDA"): no other rule, so that a default never comes from another
 // bus. Several such channels match none and are listed.
 ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName );
-// The names for a message: at most ten, then "and N more".
-std::string NameList( const std::vector<std::string>& names );
+// The names for a message: at most ten, then "and N more"; numbered: each after its number
+// ("0 SCL, 1 SDA").
+std::string NameList( const std::vector<std::string>& names, bool numbered = false );

@@ -1,4 +1,5 @@
 #include "EdgeTimeline.h"
+#include "CaptureFile.h"
 
 EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose )
     : mLines( channels ), mChoose( std::move( choose ) ), mRate( rate )
@@ -151,14 +152,15 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     return true;
 }
 
-EdgeStreamer::EdgeStreamer( size_t channels, const std::vector<size_t>& chosen, const GridPlacer& grid,
+EdgeStreamer::EdgeStreamer( const CaptureSummary& summary, const std::vector<size_t>& chosen, const GridPlacer& grid,
                             TransitionSink& sink, U64 reachedStep )
-    : mSlotOf( channels, -1 ), mLines( chosen.size() ), mGrid( grid ), mSink( sink ),
-      mReachedStep( reachedStep != 0 ? reachedStep : 1 )
+    : mSlotOf( summary.channels.size(), -1 ), mLines( chosen.size() ), mGrid( grid ), mSummary( summary ),
+      mSink( sink ), mReachedStep( reachedStep != 0 ? reachedStep : 1 )
 {
     // Backwards, so that each channel's slots are listed in order.
     for( size_t slot = chosen.size(); slot-- > 0; )
     {
+        mLines[ slot ].channel = chosen[ slot ];
         mLines[ slot ].sameChannel = mSlotOf[ chosen[ slot ] ];
         mSlotOf[ chosen[ slot ] ] = int( slot );
     }
@@ -168,6 +170,9 @@ EdgeStreamer::EdgeStreamer( size_t channels, const std::vector<size_t>& chosen, 
 void EdgeStreamer::Time( TimeUnits time )
 {
     const U64 sample = mGrid.Place( time );
+    // A time before the first pass's origin wraps around to a huge sample.
+    if( sample >= mSummary.endSample )
+        throw ChangedError( mSummary.source );
     if( !mAnyTime )
     {
         mAnyTime = true;
@@ -195,13 +200,23 @@ void EdgeStreamer::Flush()
         {
             mLines[ slot ].pending = false;
             mSink.Transition( slot, mSample );
+            ++mLines[ slot ].edges;
             ++mHandedOver;
         }
     mPending.clear();
 }
 
-void EdgeStreamer::Finish( U64 endSample )
+void EdgeStreamer::Finish()
 {
     Flush();
-    mSink.Reached( endSample );
+    bool same = mSample + 1 == mSummary.endSample;
+    for( const Line& line : mLines )
+    {
+        const ChannelSummary& channel = mSummary.channels[ line.channel ];
+        const bool flipped = channel.edges % 2 != 0;
+        same = same && line.edges == channel.edges && ( line.level == channel.initial ) != flipped;
+    }
+    if( !same )
+        throw ChangedError( mSummary.source );
+    mSink.Reached( mSummary.endSample );
 }

@@ -122,8 +122,9 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
 class EdgeStreamer
 {
   public:
-    EdgeStreamer( size_t channels, const std::vector<size_t>& chosen, const GridPlacer& grid, TransitionSink& sink,
-                  U64 reachedStep );
+    // `summary` is the first pass's: the second must meet it (see Finish).
+    EdgeStreamer( const CaptureSummary& summary, const std::vector<size_t>& chosen, const GridPlacer& grid,
+                  TransitionSink& sink, U64 reachedStep );
 
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
@@ -146,7 +147,9 @@ class EdgeStreamer
         }
     }
     // Hands over the last edges; every change below endSample has then been handed over.
-    void Finish( U64 endSample );
+    // CaptureError ("changed while it was read") when a time fell outside the first pass's,
+    // the last time or a chosen line's edges or last level differ from what it found.
+    void Finish();
 
   private:
     struct Line
@@ -154,6 +157,8 @@ class EdgeStreamer
         BitState level = BIT_HIGH;
         bool pending = false; // an edge at the current sample
         int sameChannel = -1; // the next slot given the same channel
+        size_t channel = 0;
+        U64 edges = 0;        // handed over
     };
     void Flush();
 
@@ -161,6 +166,7 @@ class EdgeStreamer
     std::vector<Line> mLines; // per slot
     std::vector<unsigned> mPending;
     GridPlacer mGrid;
+    const CaptureSummary& mSummary;
     TransitionSink& mSink;
     U64 mReachedStep;
     bool mInitialPhase = true, mAnyTime = false;

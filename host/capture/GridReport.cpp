@@ -143,14 +143,31 @@ std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& p
            " (" + Origin( summary.rateOrigin ) + ")" + ( plan.laneNote.empty() ? "" : "; " + plan.laneNote );
 }
 
-std::string LevelWarning( const CaptureSummary& summary )
+std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    if( summary.unknownLevels == 0 && summary.floatingLevels == 0 )
-        return "";
+    const struct
+    {
+        U64 ChannelSummary::*count;
+        const char *one, *many, *what;
+    } kinds[] = { { &ChannelSummary::unknownLevels, "'x' value", "'x' values", " kept the line's level" },
+                  { &ChannelSummary::floatingLevels, "'z' value", "'z' values", " read as high" } };
     std::vector<std::string> parts;
-    if( summary.unknownLevels != 0 )
-        parts.push_back( Plural( summary.unknownLevels, "'x' value", "'x' values" ) + " kept the line's level" );
-    if( summary.floatingLevels != 0 )
-        parts.push_back( Plural( summary.floatingLevels, "'z' value", "'z' values" ) + " read as high" );
+    for( const auto& kind : kinds )
+    {
+        U64 total = 0;
+        std::vector<std::string> names;
+        for( size_t index : UsedChannels( plan ) )
+        {
+            const ChannelSummary& channel = summary.channels[ index ];
+            if( channel.*kind.count == 0 )
+                continue;
+            total += channel.*kind.count;
+            names.push_back( channel.name );
+        }
+        if( total != 0 )
+            parts.push_back( Plural( total, kind.one, kind.many ) + " of " + Join( names ) + kind.what );
+    }
+    if( parts.empty() )
+        return "";
     return "warning: in " + summary.source + ", " + Join( parts );
 }

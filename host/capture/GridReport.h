@@ -17,5 +17,6 @@ std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& p
 // One line: the channels used, their edges, the duration, the rate chosen and why, and which
 // default lanes were not found beside SDA.
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan );
-// One warning line for a VCD's 'x' and 'z' values, "" when there were none.
-std::string LevelWarning( const CaptureSummary& summary );
+// One warning line for a VCD's 'x' and 'z' values on the planned channels, naming them; ""
+// when they had none.
+std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan );

@@ -38,6 +38,7 @@ const char* FindNewline( const char* p, const char* end )
 TextScanner::TextScanner( const std::string& path ) : mPath( path ), mBuffer( new char[ cCapacity ] )
 {
     mFd = OpenCaptureFd( path );
+    mStamp = StampOf( mFd, mPath );
 }
 
 TextScanner::~TextScanner()
@@ -52,6 +53,12 @@ void TextScanner::Rewind()
     mBegin = mEnd = 0;
     mAtEnd = false;
     mLineNumber = 0;
+}
+
+void TextScanner::CheckUnchanged() const
+{
+    if( !( StampOf( mFd, mPath ) == mStamp ) )
+        throw ChangedError( mPath );
 }
 
 bool TextScanner::Refill()
@@ -82,12 +89,7 @@ bool TextScanner::NextLine( std::string_view& line )
         const size_t available = mEnd - mBegin;
         const char* newline = FindNewline( begin, begin + available );
         if( newline != nullptr && size_t( newline - begin ) <= cMaxLine )
-        {
-            line = std::string_view( begin, size_t( newline - begin ) );
-            mBegin += line.size() + 1;
-            ++mLineNumber;
-            return true;
-        }
+            return Hand( line, size_t( newline - begin ), size_t( newline - begin ) + 1 );
         if( available > cMaxLine )
             throw LineError( mPath, mLineNumber + 1,
                              "the line is longer than " + std::to_string( cMaxLine ) + " characters" );
@@ -96,10 +98,17 @@ bool TextScanner::NextLine( std::string_view& line )
             // The last line, without a newline.
             if( mBegin == mEnd )
                 return false;
-            line = std::string_view( mBuffer.get() + mBegin, mEnd - mBegin );
-            mBegin = mEnd;
-            ++mLineNumber;
-            return true;
+            return Hand( line, mEnd - mBegin, mEnd - mBegin );
         }
     }
+}
+
+// The next `size` bytes as a line, and `consumed` bytes (the line and its newline) read.
+bool TextScanner::Hand( std::string_view& line, size_t size, size_t consumed )
+{
+    line = std::string_view( mBuffer.get() + mBegin, size );
+    mBegin += consumed;
+    if( ++mLineNumber == 1 && line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
+        line.remove_prefix( 3 );
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Reads a text capture line by line in large blocks, handing out each line in place (a view
-// into the block, valid until the next call) so that no line is copied or allocated.
+// into the block, valid until the next call) so that no line is copied or allocated. A UTF-8
+// byte-order mark before the first line is not part of it.
+#include "CaptureFile.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +24,30 @@ class TextScanner
     size_t LineNumber() const { return mLineNumber; }
     // Back to the start of the file, for the next pass.
     void Rewind();
+    // CaptureError ("the capture changed while it was read") when the file's size or
+    // modification time is no longer what it was when it was opened.
+    void CheckUnchanged() const;
+    // Runs a pass after the first (`pass()`), checked on both sides; any error it meets in a
+    // file changed since it was opened is reported as that change.
+    template <typename Pass>
+    void Again( Pass pass )
+    {
+        CheckUnchanged();
+        try
+        {
+            pass();
+        }
+        catch( const CaptureError& )
+        {
+            CheckUnchanged();
+            throw;
+        }
+        CheckUnchanged();
+    }
 
   private:
     bool Refill();
+    bool Hand( std::string_view& line, size_t size, size_t consumed );
 
     std::string mPath;
     int mFd = -1;
@@ -32,4 +55,5 @@ class TextScanner
     size_t mBegin = 0, mEnd = 0; // the unread bytes
     bool mAtEnd = false;
     size_t mLineNumber = 0;
+    FileStamp mStamp;
 };

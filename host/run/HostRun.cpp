@@ -36,14 +36,9 @@ int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& 
                              NameList( match.ambiguous ) + " (name one in full)",
                          2 );
     if( match.index < 0 && required )
-    {
-        std::vector<std::string> all;
-        if( !summary.timeColumn.empty() )
-            all.push_back( summary.timeColumn );
-        all.insert( all.end(), names.begin(), names.end() );
-        throw HostError( "no channel '" + wanted + "' in " + SourceName( summary ) + " (channels: " + NameList( all ) + ")",
+        throw HostError( "no channel '" + wanted + "' in " + SourceName( summary ) + " (channels: " +
+                             NameList( names, true ) + ")",
                          2 );
-    }
     return match.index;
 }
 

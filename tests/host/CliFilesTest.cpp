@@ -27,11 +27,11 @@ Capture Transfer( int extraLanes = 0 )
     return wave.ToCapture();
 }
 
-// The capture as a change-list whose times are in the unit given (1e-9 s per sample step of
-// 20 ns, written as exact decimals).
-std::string CsvText( const Capture& capture, const std::string& unit, int decimals )
+// The capture as a change-list under the time column's header, its times in the header's unit
+// with that many decimals (each sample step 20 ns, written as exact decimals).
+std::string CsvText( const Capture& capture, const std::string& timeColumn, int decimals )
 {
-    std::string text = "Time [" + unit + "]";
+    std::string text = timeColumn;
     for( const CaptureChannel& channel : capture.channels )
         text += "," + channel.name;
     text += "\n";
@@ -74,13 +74,6 @@ std::vector<std::string> FolderEntries( const ScratchFolder& folder )
         names.push_back( entry.path().filename().string() );
     std::sort( names.begin(), names.end() );
     return names;
-}
-
-std::string Replace( std::string text, const std::string& from, const std::string& to )
-{
-    for( size_t at = text.find( from ); at != std::string::npos; at = text.find( from, at + to.size() ) )
-        text.replace( at, from.size(), to );
-    return text;
 }
 }
 
@@ -330,23 +323,61 @@ TEST( CliFilesTest, ChangeListTimesAreReadInTheHeadersUnit )
 {
     ScratchFolder folder;
     const Capture capture = Transfer();
-    const Outcome seconds = RunProgram( folder, { folder.Write( "s.csv", CsvText( capture, "s", 9 ) ) } );
+    const Outcome seconds = RunProgram( folder, { folder.Write( "s.csv", CsvText( capture, "Time [s]", 9 ) ) } );
     ASSERT_EQ( seconds.exitCode, 0 ) << seconds.err;
     const struct
     {
-        const char* unit;
+        const char* header;
         int decimals;
-    } units[] = { { "ms", 6 }, { "us", 3 }, { "\xC2\xB5s", 3 }, { "ns", 0 } };
+    } units[] = { { "Time [ms]", 6 }, { "Time [us]", 3 }, { "Time [\xC2\xB5s]", 3 }, { "Time [ns]", 0 },
+                  { "Time (us)", 3 }, { "Time(us)", 3 },  { "Time_us", 3 },          { "Time/us", 3 },
+                  { "Time us", 3 },   { "time_ns", 0 } };
     for( const auto& u : units )
     {
-        SCOPED_TRACE( u.unit );
-        const Outcome outcome = RunProgram( folder, { folder.Write( "u.csv", CsvText( capture, u.unit, u.decimals ) ) } );
+        SCOPED_TRACE( u.header );
+        const Outcome outcome = RunProgram( folder, { folder.Write( "u.csv", CsvText( capture, u.header, u.decimals ) ) } );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
         EXPECT_EQ( outcome.out, seconds.out );
     }
     const Outcome minutes = RunProgram( folder, { folder.Write( "m.csv", "Time [min],SCL,SDA\n0,1,1\n1,1,0\n" ) } );
     EXPECT_EQ( minutes.exitCode, 1 );
     ExpectOneLineError( minutes, "min" );
+}
+
+TEST( CliFilesTest, ChangeListsAsOtherToolsWriteThemAndFilesOfOtherFormats )
+{
+    ScratchFolder folder;
+    const std::string plainText = CsvText( Transfer(), "Time [s]", 9 );
+    const Outcome plain = RunProgram( folder, { folder.Write( "plain.csv", plainText ) } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+    // A comma at the end of every row, the header's too; a quoted name that holds a comma.
+    const Outcome trailing = RunProgram( folder, { folder.Write( "trailing.csv", Replace( plainText, "\n", ",\n" ) ) } );
+    ASSERT_EQ( trailing.exitCode, 0 ) << trailing.err;
+    EXPECT_EQ( trailing.out, plain.out );
+    const std::string quoted = folder.Write( "quoted.csv", Replace( plainText, ",SCL,", ",\"SCL, the clock\"," ) );
+    const Outcome named = RunProgram( folder, { quoted, "--scl", "SCL, the clock" } );
+    ASSERT_EQ( named.exitCode, 0 ) << named.err;
+    EXPECT_EQ( named.out, plain.out );
+
+    const std::string gzip = folder.Write( "capture.csv.gz", std::string( "\x1F\x8B\x08\x00\x00\x00\x00\x00", 8 ) + plainText );
+    const struct
+    {
+        std::string path, fragment;
+    } refused[] = {
+        { gzip, gzip + ": the format is not recognised (it is gzip-compressed: decompress it first); i3c-decode reads "
+                       "change-list CSV (a header like 'Time [s],SCL,SDA'), VCD and sigrok session (.sr) files" },
+        { folder.Write( "semicolons.csv", Replace( plainText, ",", ";" ) ), "not recognised (its fields are separated by ';')" },
+        { folder.Write( "tabs.tsv", Replace( plainText, ",", "\t" ) ), "not recognised (its fields are separated by tabs)" },
+        { folder.Write( "samples.csv", Replace( plainText, "Time [s],", "Sample," ) ),
+          "samples.csv:1: the first column, 'Sample', is not a time column: expected a header like 'Time [s],SCL,SDA'" },
+    };
+    for( const auto& r : refused )
+    {
+        SCOPED_TRACE( r.path );
+        const Outcome outcome = RunProgram( folder, { r.path } );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, r.fragment );
+    }
 }
 
 TEST( CliFilesTest, SigrokSessionsWithMissingOrPartialChunksAreRefused )
@@ -390,8 +421,54 @@ TEST( CliFilesTest, VcdFloatingLinesReadHighAndUnknownLevelsKeepTheLine )
     const Outcome sim = RunProgram( folder, { folder.Path( "sim.vcd" ) } );
     ASSERT_EQ( sim.exitCode, 0 ) << sim.err;
     EXPECT_EQ( sim.out, plain.out );
-    ExpectOneLineError( sim, "'x' values kept the line's level and " );
-    EXPECT_NE( sim.err.find( "'z' values read as high" ), std::string::npos ) << sim.err;
+    ExpectOneLineError( sim, "'x' values of SCL kept the line's level and " );
+    EXPECT_NE( sim.err.find( "'z' values of SDA read as high" ), std::string::npos ) << sim.err;
+
+    // A wire the run does not read, floating and unknown throughout, is not worth a word.
+    text = ReadFile( folder.Path( "plain.vcd" ) );
+    text = Replace( Replace( text, "$enddefinitions", "$var wire 1 ~ spare $end\n$enddefinitions" ), "$dumpvars\n",
+                    "$dumpvars\nz~\nx~\n" );
+    const Outcome spare = RunProgram( folder, { folder.Write( "spare.vcd", text ) } );
+    ASSERT_EQ( spare.exitCode, 0 ) << spare.err;
+    EXPECT_EQ( spare.out, plain.out );
+    EXPECT_EQ( spare.err, "" );
+}
+
+TEST( CliFilesTest, SimulatorDumpsDecodeWhateverTheTypeOfTheirLines )
+{
+    ScratchFolder folder;
+    WriteVcd( Transfer(), folder.Path( "wire.vcd" ) );
+    const std::string wire = ReadFile( folder.Path( "wire.vcd" ) );
+    const Outcome plain = RunProgram( folder, { folder.Path( "wire.vcd" ), "--bubbles", folder.Path( "wire.bub" ) } );
+    ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+    // As Icarus Verilog dumps a testbench's lines, as SystemVerilog tools do, a pulled-up line;
+    // and a file that starts with a byte-order mark, whatever its name.
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } dumps[] = {
+        { "reg.vcd", Replace( wire, "$var wire 1", "$var reg 1" ) },
+        { "logic.vcd", Replace( wire, "$var wire 1", "$var logic 1" ) },
+        { "tri1.vcd", Replace( wire, "$var wire 1", "$var tri1 1" ) },
+        { "bom.dump", "\xEF\xBB\xBF" + wire },
+    };
+    for( const auto& dump : dumps )
+    {
+        SCOPED_TRACE( dump.name );
+        const Outcome outcome =
+            RunProgram( folder, { folder.Write( dump.name, dump.text ), "--bubbles", folder.Path( "other.bub" ) } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.out, plain.out );
+        EXPECT_EQ( ReadFile( folder.Path( "other.bub" ) ), ReadFile( folder.Path( "wire.bub" ) ) );
+    }
+
+    // A line declared once values are given would read differently in each pass.
+    const std::string late = folder.Write( "late.vcd", Replace( wire, "#0\n", "#0\n$var wire 1 ~ late $end\n" ) );
+    const Outcome refused = RunProgram( folder, { late } );
+    EXPECT_EQ( refused.exitCode, 1 );
+    ExpectOneLineError( refused, late + ":" );
+    EXPECT_NE( refused.err.find( ": $var after $enddefinitions" ), std::string::npos ) << refused.err;
 }
 
 TEST( CliFilesTest, ChannelsByNumberAndByHierarchicalName )

@@ -34,7 +34,7 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         { { "--sample-rate", "5000000000", csv }, 2, "bad value '5000000000' for --sample-rate" },
         { { "--simulate", "-5" }, 2, "bad value '-5' for --simulate" },
         { { "--simulate", "1000", "--sample-rate", "1000" }, 2, "below the plug-in's minimum" },
-        { { "--scl", "CLK", csv }, 2, "no channel 'CLK' in " + csv + " (channels: Time [s], SCL, SDA)" },
+        { { "--scl", "CLK", csv }, 2, "no channel 'CLK' in " + csv + " (channels: 0 SCL, 1 SDA)" },
         { { "--sda", "scl", csv }, 2, "SDA and SCL can't be assigned to the same input." },
         { { "--settings", "not ours", csv },
           2,

@@ -35,6 +35,13 @@ std::string ReadFile( const std::string& path )
     return text.str();
 }
 
+std::string Replace( std::string text, const std::string& from, const std::string& to )
+{
+    for( size_t at = text.find( from ); at != std::string::npos; at = text.find( from, at + to.size() ) )
+        text.replace( at, from.size(), to );
+    return text;
+}
+
 void ExpectSameCapture( const Capture& expected, const Capture& actual )
 {
     EXPECT_EQ( expected.sampleRate, actual.sampleRate );

@@ -27,6 +27,8 @@ class ScratchFolder
 };
 
 std::string ReadFile( const std::string& path );
+// The text with every `from` replaced by `to`.
+std::string Replace( std::string text, const std::string& from, const std::string& to );
 void ExpectSameCapture( const Capture& expected, const Capture& actual );
 
 // sigrok session files, written with libzip as sigrok does.

@@ -37,7 +37,17 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
     } cases[] = {
         { "empty.csv", "", "the file is empty" },
         { "header-only.csv", "Time [s],SCL,SDA\n", "no rows after the header" },
-        { "one-column.csv", "Time [s]\n0\n", ":1: expected a header" },
+        { "one-column.csv", "Time [s]\n0\n",
+          "one-column.csv: the format is not recognised; i3c-decode reads change-list CSV (a header like 'Time "
+          "[s],SCL,SDA'), VCD and sigrok session (.sr) files" },
+        { "semicolons.csv", "Time [s];SCL;SDA\n0;1;1\n", ": the format is not recognised (its fields are separated by ';');" },
+        { "tabs.tsv", "Time [s]\tSCL\tSDA\n0\t1\t1\n", ": the format is not recognised (its fields are separated by tabs);" },
+        { "gzip.csv.gz", "\x1F\x8B\x08\x00\x00\x00", ": the format is not recognised (it is gzip-compressed: decompress it first);" },
+        { "gzip.vcd", "\x1F\x8B\x08\x00\x00\x00", "(it is gzip-compressed" },
+        { "sample.csv", "Sample,SCL,SDA\n0,1,1\n",
+          ":1: the first column, 'Sample', is not a time column: expected a header like 'Time [s],SCL,SDA'" },
+        { "picoseconds.csv", "Time (ps),SCL,SDA\n0,1,1\n", ":1: time unit 'ps' is not understood" },
+        { "blank-unit.csv", "Time_,SCL,SDA\n0,1,1\n", ":1: time unit '' is not understood" },
         { "short-row.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,0\n", ":3: expected 3 columns, found 2" },
         { "bad-time.csv", "Time [s],SCL,SDA\n0,1,1\nabc,0,1\n", ":3: 'abc' is not a time" },
         { "bad-exponent.csv", "Time [s],SCL,SDA\n0,1,1\n1e,0,1\n", ":3: '1e' is not a time" },
@@ -53,7 +63,17 @@ TEST( CaptureReaderTest, MalformedFilesGiveOneLineErrorsNamingTheFile )
         { "vcd-backwards.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#5\n1!\n#4\n", ":5: time #4 is earlier" },
         { "bad-time.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#x\n", ":3: '#x' is not a time" },
         { "garbage.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\nhello\n", ":3: unexpected 'hello'" },
-        { "no-wires.vcd", "$timescale 1 ns $end\n$var wire 8 ! bus $end\n#0\nb0 !\n", "no 1-bit wires" },
+        { "no-scalars.vcd",
+          "$timescale 1 ns $end\n$scope module top $end\n$var wire 8 ! bus [7:0] $end\n$var integer 32 \" n $end\n"
+          "$var real 1 # r $end\n$var event 1 $ go $end\n$upscope $end\n#0\nb0 !\n",
+          ": no 1-bit scalar variable to read as a channel (passed over: top.bus[7:0] (wire, 8 bits), top.n (integer, "
+          "32 bits), top.r (real, 1 bit), top.go (event, 1 bit))" },
+        { "no-variables.vcd", "$timescale 1 ns $end\n#0\n", "(it declares no variables)" },
+        // A wire declared late would start at another level in each pass.
+        { "late-var.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n$enddefinitions $end\n$var wire 1 \" SDA $end\n",
+          ":4: $var after $enddefinitions" },
+        { "var-after-values.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n#0\n1!\n#5\n$var wire 1 \" SDA $end\n",
+          ":6: $var after value changes" },
         // Declarations and times but no level of any wire: nothing to decode, as a header-only CSV.
         { "no-changes.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n$var wire 8 \" bus $end\n#0\nb0 \"\n#10\n",
           "no value changes" },
@@ -256,8 +276,9 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore 
                                                     "#2\n0$\n#4\nx$\nb1 \"\n#6\n0!\nz$\n#10\n" );
     const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
     const CaptureSummary& summary = reader->Summary();
-    EXPECT_EQ( summary.unknownLevels, 2u );
-    EXPECT_EQ( summary.floatingLevels, 1u );
+    EXPECT_EQ( summary.channels[ 1 ].unknownLevels, 2u );
+    EXPECT_EQ( summary.channels[ 1 ].floatingLevels, 1u );
+    EXPECT_EQ( summary.channels[ 0 ].unknownLevels + summary.channels[ 0 ].floatingLevels, 0u );
     EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
 
     const Capture capture = ReadCapture( path );

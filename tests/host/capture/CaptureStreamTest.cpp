@@ -7,6 +7,8 @@
 #include "RunDecoder.h"
 #include "TimeGrid.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -160,6 +162,13 @@ TEST( CaptureStreamTest, ChangeListTimesAreReadInTheHeadersUnit )
                   { "Time [\xC2\xB5s]", { "0", "1.5", "4" } }, // the micro sign
                   { "Time [\xCE\xBCs]", { "0", "1.5", "4" } }, // the Greek mu
                   { "\"Time [ns]\"", { "0", "1500", "4e3" } },
+                  { "Time (us)", { "0", "1.5", "4" } },
+                  { "Time(us)", { "0", "1.5", "4" } },
+                  { "Time_us", { "0", "1.5", "4" } },
+                  { "Time/ms", { "0", "0.0015", "0.004" } },
+                  { "Time us", { "0", "1.5", "4" } },
+                  { "time_ns", { "0", "1500", "4000" } },
+                  { "TIME [ns]", { "0", "1500", "4000" } },
                   { "Time", { "0", "1.5e-6", "4e-6" } } }; // no unit: seconds
     for( const auto& unit : units )
     {
@@ -176,5 +185,50 @@ TEST( CaptureStreamTest, ChangeListTimesAreReadInTheHeadersUnit )
         WriteChangeListCsv( capture, folder.Path( "back.csv" ) );
         EXPECT_EQ( ReadFile( folder.Path( "back.csv" ) ).rfind( capture.timeColumn + ",SCL\n", 0 ), 0u );
         ExpectSameCapture( capture, ReadCapture( folder.Path( "back.csv" ) ) );
+    }
+}
+
+TEST( CaptureStreamTest, AFileChangedBetweenThePassesIsRefused )
+{
+    ScratchFolder folder;
+    const std::string csv = "Time [s],SCL,SDA\n0.0000000,1,1\n0.0000010,0,1\n0.0000020,1,0\n0.0000030,0,0\n0.0000040,1,1\n";
+    const std::string vcd = "$timescale 10ns $end\n$var wire 1 ! SCL $end\n$enddefinitions $end\n"
+                            "#0\n1!\n#100\n0!\n#200\n1!\n#300\n0!\n";
+    struct Case
+    {
+        const char* what;
+        std::string name, before, after;
+        bool keepTime; // the new content given the old modification time, as a coarse clock would
+    } cases[] = {
+        // Of one size and time: only what the second pass meets tells them apart.
+        { "rows cut to blank lines", "cut.csv", csv, csv.substr( 0, 45 ) + std::string( csv.size() - 46, ' ' ) + "\n", true },
+        { "rows before the old origin", "early.csv", csv, Replace( csv, "0.0000000,1,1", "-0.000001,1,1" ), true },
+        { "a line inverted", "inverted.csv", csv, Replace( Replace( Replace( csv, ",1,", ",x," ), ",0,", ",1," ), ",x,", ",0," ), true },
+        { "the timescale rewritten in place", "scale.vcd", vcd, Replace( vcd, "10ns", " 1ns" ), true },
+        // Of one content: only the modification time tells.
+        { "the same bytes written again", "touched.vcd", vcd, vcd, false },
+        { "rows added", "longer.csv", csv, csv + "0.0000050,0,1\n", false },
+    };
+    for( const Case& c : cases )
+    {
+        SCOPED_TRACE( c.what );
+        ASSERT_TRUE( !c.keepTime || c.before.size() == c.after.size() );
+        const std::string path = folder.Write( c.name, c.before );
+        const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
+        struct stat info;
+        ASSERT_EQ( stat( path.c_str(), &info ), 0 );
+        folder.Write( c.name, c.after );
+        const timespec times[ 2 ] = { info.st_atim, c.keepTime ? info.st_mtim : timespec{ info.st_mtim.tv_sec + 5, 0 } };
+        ASSERT_EQ( utimensat( AT_FDCWD, path.c_str(), times, 0 ), 0 );
+        RecordingSink sink( 1 );
+        try
+        {
+            reader->Stream( { 0 }, sink );
+            ADD_FAILURE() << "streamed without an error";
+        }
+        catch( const CaptureError& error )
+        {
+            EXPECT_EQ( std::string( error.what() ), path + ": the capture changed while it was read" );
+        }
     }
 }

@@ -116,7 +116,7 @@ TEST( VcdReaderTest, TimesFinerThanANanosecondAreCountedAgainOnTheCappedGrid )
     const CaptureSummary& summary = reader->Summary();
     EXPECT_EQ( summary.sampleRate, 1000000000u );
     EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
-    EXPECT_EQ( summary.floatingLevels, 1u );
+    EXPECT_EQ( summary.channels[ 1 ].floatingLevels, 1u );
     EXPECT_EQ( summary.endSample, 4u );
     EXPECT_EQ( summary.channels[ 0 ].edges, 0u );
     EXPECT_EQ( summary.channels[ 0 ].merged, 2u );
@@ -125,4 +125,25 @@ TEST( VcdReaderTest, TimesFinerThanANanosecondAreCountedAgainOnTheCappedGrid )
     reader->Stream( { 0, 1 }, sink );
     EXPECT_TRUE( sink.transitions[ 0 ].empty() );
     EXPECT_EQ( sink.transitions[ 1 ], std::vector<U64>( { 3 } ) );
+}
+
+TEST( VcdReaderTest, EveryOneBitScalarIsAChannelWhateverItsType )
+{
+    const std::vector<std::string> types = { "wire", "reg",   "logic",  "bit", "tri",   "tri0",    "tri1",   "triand",
+                                             "trior", "trireg", "wand", "wor", "uwire", "supply0", "supply1" };
+    std::string text = "$timescale 1 ns $end\n$var reg 4 ~ nibble $end\n$var integer 1 } count $end\n"
+                       "$var real 1 | r $end\n$var event 1 { ev $end\n";
+    for( size_t t = 0; t < types.size(); ++t )
+        text += "$var " + types[ t ] + " 1 " + char( '!' + t ) + " " + types[ t ] + "_line $end\n";
+    text += "$enddefinitions $end\n#0\n1!\nb0101 ~\n#10\n0!\n0\"\n#20\n";
+    ScratchFolder folder;
+    const std::unique_ptr<CaptureReader> reader = OpenCapture( folder.Write( "types.vcd", text ) );
+    std::vector<std::string> expected;
+    for( const std::string& type : types )
+        expected.push_back( type + "_line" );
+    EXPECT_EQ( Names( reader->Summary() ), expected );
+    RecordingSink sink( 2 );
+    reader->Stream( { 0, 1 }, sink );
+    EXPECT_EQ( sink.transitions[ 0 ], std::vector<U64>( { 1 } ) ); // the wire
+    EXPECT_EQ( sink.transitions[ 1 ], std::vector<U64>( { 1 } ) ); // the reg
 }

@@ -152,8 +152,8 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
     {
         std::string scl, sda, lane1, message;
     } cases[] = {
-        { "SCL", "CLK", "", "no channel 'CLK' in the capture (channels: SCL, SDA, SDA1)" },
-        { "SCL", "SDA", "9", "no channel '9' in the capture (channels: SCL, SDA, SDA1)" },
+        { "SCL", "CLK", "", "no channel 'CLK' in the capture (channels: 0 SCL, 1 SDA, 2 SDA1)" },
+        { "SCL", "SDA", "9", "no channel '9' in the capture (channels: 0 SCL, 1 SDA, 2 SDA1)" },
         { "scl", "0", "", "SDA and SCL can't be assigned to the same input." },
         { "SCL", "SDA", "sda", "Each lane (SDA, SCL, SDA1..SDA3) must use a distinct channel." },
         // SDA1 taken as SDA: the lane default then stays unassigned.
