@@ -192,6 +192,8 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
     }
     if( options.bufferTransitions != 0 )
         session.SetBufferLimit( options.bufferTransitions );
+    // The plug-in reads its extra lanes only where SCL and SDA stand.
+    session.SetLeadChannels( { HostChannel( plan.scl ), HostChannel( plan.sda ) } );
     session.StartWorker();
     if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );

@@ -1,11 +1,14 @@
 #pragma once
 // One channel's samples as a sorted list of transitions, read through one cursor.
 #include "AnalyzerTypes.h"
+#include <atomic>
 
 namespace standin
 {
 class ChannelStore;
 class Feed;
+class Followers;
+class Session;
 struct TransitionBlock;
 }
 
@@ -34,6 +37,15 @@ class AnalyzerChannelData
     U64 AdvanceToNextEdge();
 
   private:
+    friend class standin::Followers;
+    friend class standin::Session;
+    // Moves the cursor forward to the sample, or to the last sample below the worker's view
+    // if that is earlier, without waiting: as AdvanceToAbsPosition would, for a worker that
+    // reads this channel only at or after the sample. Hands back the blocks it passes.
+    void FollowTo( U64 sample );
+    // Passes every cached transition at or before the sample.
+    void SkipUpTo( U64 sample );
+    void ReportConsumed();
     bool RefreshVisible();
     void WaitForMoreData();
     // Extends the cached transitions up to the session's current view of the delivered data,
@@ -56,4 +68,7 @@ class AnalyzerChannelData
     U64 mDeliveredEnd; // every transition below this is among the first mVisible
     U64 mNextEdge;     // sample of transition mIndex, while mIndex < mVisible
     U64 mInitial;      // level at sample 0
+    standin::Followers* mFollowers = nullptr; // set on a lead channel's cursor
+    // mIndex as of the last move: the session's watchdog reads it from another thread.
+    std::atomic<U64> mPassed{ 0 };
 };

@@ -1,5 +1,6 @@
 #include "AnalyzerChannelData.h"
 #include "ChannelStore.h"
+#include "Followers.h"
 #include <algorithm>
 
 using standin::TransitionBlock;
@@ -60,6 +61,7 @@ void AnalyzerChannelData::AdvanceToAbsPosition( U64 sample )
     else
         CatchUp( sample );
     mPosition = sample;
+    mPassed.store( mIndex, std::memory_order_relaxed );
 }
 
 U64 AnalyzerChannelData::AdvanceToNextEdge()
@@ -69,6 +71,7 @@ U64 AnalyzerChannelData::AdvanceToNextEdge()
     const U64 edge = mNextEdge;
     Step();
     mPosition = edge;
+    mPassed.store( mIndex, std::memory_order_relaxed );
     return edge;
 }
 
@@ -135,9 +138,51 @@ void AnalyzerChannelData::Sync()
         mNextEdge = SampleInBlock( mIndex );
     if( mIndex != mReported )
     {
-        mFeed->NoteConsumed( mIndex - mReported );
-        mReported = mIndex;
+        ReportConsumed();
+        if( mFollowers != nullptr )
+            mFollowers->LeadMoved();
     }
+}
+
+void AnalyzerChannelData::ReportConsumed()
+{
+    mFeed->NoteConsumed( mIndex - mReported );
+    mReported = mIndex;
+}
+
+void AnalyzerChannelData::SkipUpTo( U64 sample )
+{
+    if( mIndex >= mVisible || mNextEdge > sample )
+        return;
+    const U64* first = mBlock->samples + ( mIndex - mBlockStart );
+    const U64* last = mBlock->samples + ( mVisible - mBlockStart );
+    mIndex += U64( std::upper_bound( first, last, sample ) - first );
+    if( mIndex < mVisible )
+        mNextEdge = SampleInBlock( mIndex );
+}
+
+void AnalyzerChannelData::FollowTo( U64 sample )
+{
+    // Below the view every transition is delivered, so nothing there changes any more.
+    const U64 view = mFeed->View();
+    if( view == 0 )
+        return;
+    sample = std::min( sample, view - 1 );
+    if( sample <= mPosition )
+        return;
+    for( ;; )
+    {
+        Sync();
+        SkipUpTo( sample );
+        // Only a block passed whole, with a successor, may hold more at or before the sample.
+        const U64 blockEnd = mBlockStart + TransitionBlock::cSize;
+        if( mBlock == nullptr || mIndex != blockEnd || mStore->Transitions().PublishedCount() <= blockEnd )
+            break;
+    }
+    mPosition = sample;
+    mPassed.store( mIndex, std::memory_order_relaxed );
+    if( mIndex != mReported )
+        ReportConsumed();
 }
 
 bool AnalyzerChannelData::RefreshVisible()

@@ -94,6 +94,69 @@ TEST( StreamingTest, LongStreamUnderASmallBufferLimitIsWalkedOnceInBoundedStorag
     EXPECT_GT( rises, 100u ) << "progress rises along the stream, not only at its end";
 }
 
+// A lane toggling on every sample that the worker leaves alone for the first half of a long
+// stream (as an SDR decoder leaves SDA1) and then reads where SCL and SDA stand (as HDR-BT
+// does): its storage follows the leads instead of piling up, and once read it has the level
+// and the edges of that point on.
+TEST( StreamingTest, AnUnreadLaneIsHandedBackBehindTheLeadsAndReadsRightLater )
+{
+    constexpr U64 end = 6000000, chunk = 20000, limit = U64( 1 ) << 15, switchAt = end / 2;
+    const Channel lane( 7, 2 );
+    // Edges on every sample from 1: the level at s is the initial one flipped s times.
+    const auto laneLevel = []( U64 sample ) { return sample % 2 ? BIT_HIGH : BIT_LOW; };
+    std::atomic<U64> faults{ 0 }, laneReadFrom{ 0 };
+    TestAnalyzer analyzer( [ & ]( TestAnalyzer& self ) {
+        AnalyzerChannelData& laneData = *self.GetAnalyzerChannelData( lane );
+        bool reading = false;
+        WalkEdges( self, [ & ]( U64 sample, BitState, BitState ) {
+            if( !reading && sample >= switchAt )
+            {
+                reading = true;
+                laneReadFrom.store( sample );
+                laneData.AdvanceToAbsPosition( sample );
+                faults += laneData.GetSampleNumber() != sample || laneData.GetBitState() != laneLevel( sample );
+                faults += laneData.GetSampleOfNextEdge() != sample + 1;
+                faults += laneData.AdvanceToNextEdge() != sample + 1 || laneData.GetBitState() != laneLevel( sample + 1 );
+                return;
+            }
+            if( reading )
+            {
+                laneData.AdvanceToAbsPosition( sample );
+                faults += laneData.GetBitState() != laneLevel( std::max( sample, laneData.GetSampleNumber() ) );
+            }
+        } );
+    } );
+    standin::Session& host = analyzer.Host();
+    host.AddChannel( cScl, BIT_HIGH );
+    host.AddChannel( cSda, BIT_LOW );
+    host.AddChannel( lane, BIT_LOW );
+    host.SetLeadChannels( { cScl, cSda } );
+    host.SetBufferLimit( limit );
+    host.StartWorker();
+
+    Line scl{ SclEdge, CountBelow( SclEdge, end ) }, sda{ SdaEdge, CountBelow( SdaEdge, end ) };
+    size_t mostBlocks = 0;
+    for( U64 from = 0; from < end; from += chunk )
+    {
+        const U64 to = std::min( from + chunk, end );
+        for( auto [ line, channel ] : { std::pair{ &scl, cScl }, std::pair{ &sda, cSda } } )
+            for( ; line->fed < line->count && line->edge( line->fed ) < to; ++line->fed )
+                host.AddTransition( channel, line->edge( line->fed ) );
+        for( U64 sample = std::max<U64>( from, 1 ); sample < to; ++sample )
+            host.AddTransition( lane, sample );
+        host.Deliver( to );
+        ASSERT_TRUE( host.WaitForRoom( 30s ) ) << "at " << to;
+        mostBlocks = std::max( mostBlocks, host.TransitionBlocksHeld() );
+    }
+    host.Complete();
+    ASSERT_TRUE( host.WaitUntilParked( 60s ) );
+    EXPECT_EQ( host.WorkerFailure(), "" );
+    EXPECT_GE( laneReadFrom.load(), switchAt );
+    EXPECT_EQ( faults.load(), 0u );
+    // Half the lane alone fills some 180 blocks of 16 Ki while nobody reads it.
+    EXPECT_LE( mostBlocks, 12u );
+}
+
 // The worker needs data beyond the delivered chunk while a channel it never reads fills the
 // buffer: the host must be let go on, or neither thread would move again.
 TEST( StreamingTest, TheHostIsNotHeldBackWhileTheWorkerWaitsForData )

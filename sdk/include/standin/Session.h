@@ -50,9 +50,18 @@ class Session
     // for data not delivered yet (only the host can end that), has parked or ended, or was not
     // started; false on timeout, for the host to look at WorkerProgress and call again.
     bool WaitForRoom( std::chrono::milliseconds timeout );
-    // Rises whenever the worker consumes transitions or moves on in the delivered data (not per
-    // edge); a watchdog takes a value that stays still as a decoder that no longer advances.
+    // Rises with every transition the worker's cursors move past, and whenever it moves on in
+    // the delivered data; a watchdog takes a value that stays still as a decoder that no
+    // longer advances.
     U64 WorkerProgress();
+    // The channels the worker moves first, as a bus decoder moves clock and data: it reads any
+    // other channel only at or after the point all of them have reached (extra lanes sampled
+    // where clock and data stand). Each other channel's cursor then follows that point, and
+    // its transitions behind it are handed back, so that a channel the worker never reads is
+    // not held whole; a cursor so moved answers as if the worker had advanced it there. None
+    // by default: every channel keeps its transitions until its own cursor passes them.
+    // Before StartWorker.
+    void SetLeadChannels( const std::vector<Channel>& channels );
     // Storage blocks of transitions in use, over all channels (to check they are handed back).
     size_t TransitionBlocksHeld() const;
 
