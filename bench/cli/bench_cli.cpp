@@ -12,6 +12,7 @@
 //   options: --transfers N, --runs N (best time, highest peak), --program PATH,
 //            --folder DIR (files written and kept there), --keep (keep the temporary folder),
 //            --sigrok PATH, --no-sigrok
+#include "BenchSupport.h"
 #include "CaptureStream.h"
 #include "ChildRun.h"
 #include "OutputCheck.h"
@@ -49,9 +50,8 @@ struct Options
 
 uint64_t Count( const std::string& option, const char* text )
 {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull( text, &end, 10 );
-    if( *text < '0' || *text > '9' || *end != '\0' || value == 0 )
+    const uint64_t value = PositiveNumber( text );
+    if( value == 0 )
         Usage( option + " needs a whole number above 0" );
     return value;
 }
@@ -85,20 +85,6 @@ Options Parse( int argc, char** argv )
             Usage( "unknown option " + option );
     }
     return options;
-}
-
-std::string TemporaryFolder()
-{
-    const char* base = std::getenv( "TMPDIR" );
-    std::string pattern = std::string( base != nullptr && *base != '\0' ? base : "/tmp" ) + "/i3c-bench-cli-XXXXXX";
-    if( mkdtemp( &pattern[ 0 ] ) == nullptr )
-        throw std::runtime_error( "cannot make a folder like " + pattern );
-    return pattern;
-}
-
-double MB( uint64_t bytes )
-{
-    return double( bytes ) / 1e6;
 }
 
 // A program run a few times: the best time and the highest peak.
@@ -254,30 +240,6 @@ int Bench( const Options& options, const std::string& folder )
 int main( int argc, char** argv )
 {
     const Options options = Parse( argc, argv );
-    std::string folder = options.folder;
-    const bool temporary = folder.empty();
-    int result = 1;
-    try
-    {
-        if( temporary )
-            folder = TemporaryFolder();
-        else
-            std::filesystem::create_directories( folder );
-        result = Bench( options, folder );
-    }
-    catch( const std::exception& error )
-    {
-        std::fprintf( stderr, "bench_cli: %s\n", error.what() );
-    }
-    if( temporary && !folder.empty() )
-    {
-        if( options.keep )
-            std::printf( "kept %s\n", folder.c_str() );
-        else
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all( folder, ignored );
-        }
-    }
-    return result;
+    return RunInFolder( "bench-cli", options.folder, options.keep,
+                        [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }
