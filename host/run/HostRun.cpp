@@ -4,6 +4,9 @@
 #include "PluginRun.h"
 #include "OutputThread.h"
 #include "ResultText.h"
+#include "Watchdog.h"
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -133,11 +136,15 @@ class ResultFiles
     {
         if( mBubbles )
             mBubbles->Follow( [ &results ] { return results.GetNumFrames(); },
-                              [ &results, bubbleChannel, writer = &mBubbles->writer ]( U64 from, U64 to ) {
+                              [ &results, bubbleChannel, writer = &mBubbles->writer,
+                                calls = &mBubbles->pluginCalls ]( U64 from, U64 to ) {
                                   Channel channel = bubbleChannel;
                                   for( U64 i = from; i < to; ++i )
                                   {
+                                      // Odd while the plug-in has the call.
+                                      calls->fetch_add( 1, std::memory_order_relaxed );
                                       results.GenerateBubbleText( i, channel, Hexadecimal );
+                                      calls->fetch_add( 1, std::memory_order_relaxed );
                                       std::string& out = writer->Buffer();
                                       AppendBubbleIndex( out, i );
                                       results.HostVisitResultStrings(
@@ -172,15 +179,27 @@ class ResultFiles
                               } );
     }
 
-    // Writes the rest once the worker has committed everything.
-    void Finish()
+    // Writes the rest once the worker has committed everything. False when the plug-in's
+    // bubble text call has stood still for the limit: its thread is left running.
+    bool Finish( std::chrono::seconds limit )
     {
         for( std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
             if( *output && ( *output )->thread )
             {
-                ( *output )->thread->Finish();
+                const std::atomic<U64>& calls = ( *output )->pluginCalls;
+                Watchdog watchdog( limit, calls.load() );
+                // An output that waits for its file, not for the plug-in, is never given up.
+                if( !( *output )->thread->Finish( [ & ] {
+                        const U64 now = calls.load( std::memory_order_relaxed );
+                        return watchdog.Stuck( now ) && now % 2 == 1;
+                    } ) )
+                {
+                    output->release(); // what the stuck thread uses stays valid
+                    return false;
+                }
                 ( *output )->writer.Flush();
             }
+        return true;
     }
 
   private:
@@ -193,6 +212,7 @@ class ResultFiles
         }
         OutputFile file;
         LineWriter writer;
+        std::atomic<U64> pluginCalls{ 0 }; // twice per call into the plug-in: odd while in it
         std::unique_ptr<OutputThread> thread; // last: stopped before the writer and file go
     };
     std::unique_ptr<Output> mBubbles, mTable, mMarkers;
@@ -266,7 +286,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     // run while it draws bubbles.
     exportFile.Close();
     run.Export( exportFile.TemporaryPath() );
-    files.Finish();
+    if( !files.Finish( std::chrono::seconds( options.watchdogSeconds ) ) )
+        run.GiveUp( "the bubble texts" );
     const std::vector<std::string> assertions = run.Finish();
 
     // Copies first: one that fails half-way must not follow a file already renamed into place.

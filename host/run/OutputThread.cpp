@@ -29,7 +29,7 @@ void OutputThread::Run()
                 written = committed;
             }
             else if( final )
-                return;
+                break;
             else
                 std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
         }
@@ -38,12 +38,20 @@ void OutputThread::Run()
     {
         mError = std::current_exception();
     }
+    mEnding.set_value();
 }
 
-void OutputThread::Finish()
+bool OutputThread::Finish( const std::function<bool()>& stuck )
 {
     mFinal = true;
+    while( mEnded.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
+        if( stuck && stuck() )
+        {
+            mThread.detach();
+            return false;
+        }
     mThread.join();
     if( mError )
         std::rethrow_exception( mError );
+    return true;
 }

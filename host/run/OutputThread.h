@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <thread>
 #include <AnalyzerTypes.h>
 
@@ -18,7 +19,9 @@ class OutputThread
     OutputThread& operator=( const OutputThread& ) = delete;
 
     // Writes what is left once every item is committed, and joins. Rethrows the thread's error.
-    void Finish();
+    // False if `stuck`, asked while waiting, answers true: the thread is then left running
+    // and this object must outlive it.
+    bool Finish( const std::function<bool()>& stuck = nullptr );
 
   private:
     void Run();
@@ -28,5 +31,7 @@ class OutputThread
     std::atomic<bool> mFinal{ false };
     std::atomic<bool> mCancel{ false };
     std::exception_ptr mError;
+    std::promise<void> mEnding;
+    std::future<void> mEnded = mEnding.get_future();
     std::thread mThread;
 };

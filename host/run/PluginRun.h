@@ -37,11 +37,15 @@ class PluginRun
                  const std::function<void()>& started = nullptr );
     AnalyzerResults& Results();
     // The export file written by the plug-in, checked to hold its header and one line per
-    // frame (the plug-in reports no write errors of its own).
+    // frame (the plug-in reports no write errors of its own). An export that reads no frame
+    // for the watchdog's limit is given up.
     void Export( const std::string& path );
     // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
     // Throws HostError if that hangs.
     std::vector<std::string> Finish( DecodeResult* result = nullptr );
+    // For a plug-in call that has stood still for the watchdog's limit (`what` names it): stops
+    // the worker, leaves the analyzer and the plug-in's code to the call, and throws HostError.
+    [[noreturn]] void GiveUp( const std::string& what );
 
   private:
     AnalyzerSettings& Settings();
@@ -57,4 +61,5 @@ class PluginRun
     PluginLoader mPlugin;
     Analyzer* mAnalyzer;
     std::chrono::seconds mStopGrace;
+    std::chrono::seconds mWatchdog;
 };

@@ -1,5 +1,6 @@
 #include "AnalyzerResults.h"
 #include "ItemStore.h"
+#include "standin/Session.h"
 #include <mutex>
 
 Frame::Frame()
@@ -76,8 +77,20 @@ U64 AnalyzerResults::GetNumFrames()
     return mStore->items.FrameCount();
 }
 
+namespace
+{
+thread_local std::atomic<U64>* tFramesRead = nullptr;
+}
+
+void standin::CountFramesRead( std::atomic<U64>* counter )
+{
+    tFramesRead = counter;
+}
+
 Frame AnalyzerResults::GetFrame( U64 frame_index )
 {
+    if( tFramesRead != nullptr )
+        tFramesRead->store( tFramesRead->load( std::memory_order_relaxed ) + 1, std::memory_order_relaxed );
     return mStore->items.FrameAt( frame_index );
 }
 

@@ -2,6 +2,7 @@
 // The host's side of one analyzer: the capture it is fed, the worker thread that decodes it,
 // and what the worker hands back. Only the stand-in host and tests use this header.
 #include "../AnalyzerTypes.h"
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -105,6 +106,10 @@ class Session
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;
 };
+
+// Every frame the calling thread reads through AnalyzerResults::GetFrame from now on adds one
+// to the counter (null: none is counted); a host watches a plug-in's export by it.
+void CountFramesRead( std::atomic<U64>* counter );
 
 // Every text given to AnalyzerHelpers::Assert so far (and clears the record).
 std::vector<std::string> TakeAssertions();
