@@ -280,6 +280,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     // After the run: its writers stop before the results they read go.
     ResultFiles files( outputs );
     const std::vector<std::string> names = Names( reader.Summary() );
+    // What no output reads is not kept: records and markers are a good part of the memory.
+    run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
     run.Configure( options, plan );
     run.Decode( reader, options, plan, [ & ] { files.Start( run.Results(), HostChannel( plan.sda ), names ); } );
     // The export runs while the other writers catch up, as the host application's export may

@@ -1,6 +1,7 @@
 #include "standin/Session.h"
 #include "Analyzer.h"
 #include "AnalyzerChannelData.h"
+#include "AnalyzerResults.h"
 #include "BlockPool.h"
 #include "ChannelStore.h"
 #include "Feed.h"
@@ -65,6 +66,23 @@ Session::~Session()
     // Only when the session is destroyed on its own worker thread: it cannot join itself.
     if( mImpl->worker.joinable() )
         mImpl->worker.detach();
+}
+
+void Session::KeepResults( bool frames_v2, bool markers )
+{
+    if( mImpl->started )
+        throw std::logic_error( "what the results keep must be set before the worker starts" );
+    mKeepFramesV2 = frames_v2;
+    mKeepMarkers = markers;
+    if( mResults != nullptr )
+        mResults->HostKeep( frames_v2, markers );
+}
+
+void Session::AttachResults( AnalyzerResults* results )
+{
+    mResults = results;
+    if( results != nullptr )
+        results->HostKeep( mKeepFramesV2, mKeepMarkers );
 }
 
 void Session::SetSampleRate( U64 sample_rate_hz )

@@ -79,6 +79,11 @@ class Session
     // Stops the worker: wakes every waiting cursor call and joins.
     void KillThread();
 
+    // Whether the plug-in's results keep FrameV2 records and markers: both unless a host that
+    // reads neither says so (the host application shows them). Applies to the results attached
+    // now and later; before StartWorker.
+    void KeepResults( bool frames_v2, bool markers );
+
     // ---- what the plug-in registered ----
     AnalyzerSettings* Settings() const { return mSettings; }
     AnalyzerResults* Results() const { return mResults; }
@@ -86,7 +91,7 @@ class Session
 
     // ---- plug-in side, used by Analyzer ----
     void AttachSettings( AnalyzerSettings* settings ) { mSettings = settings; }
-    void AttachResults( AnalyzerResults* results ) { mResults = results; }
+    void AttachResults( AnalyzerResults* results );
     void RequestFrameV2() { mFrameV2 = true; }
     U64 SampleRate() const { return mSampleRate; }
     U64 TriggerSample() const { return mTrigger; }
@@ -102,6 +107,8 @@ class Session
     AnalyzerSettings* mSettings = nullptr;
     AnalyzerResults* mResults = nullptr;
     bool mFrameV2 = false;
+    bool mKeepFramesV2 = true;
+    bool mKeepMarkers = true;
     U64 mSampleRate = 0;
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;
