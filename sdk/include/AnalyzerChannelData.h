@@ -39,18 +39,26 @@ class AnalyzerChannelData
   private:
     friend class standin::Followers;
     friend class standin::Session;
-    // Moves the cursor forward to the sample, or to the last sample below the worker's view
-    // if that is earlier, without waiting: as AdvanceToAbsPosition would, for a worker that
-    // reads this channel only at or after the sample. Hands back the blocks it passes.
-    void FollowTo( U64 sample );
+    // For a worker that reads this channel only at `sample` or from `ahead` on: moves the
+    // cursor forward to the sample (or to the last sample below the worker's view if that is
+    // earlier) without waiting, as AdvanceToAbsPosition would, and hands back the blocks it
+    // passes and the whole blocks that lie between its next edge and `ahead`.
+    void FollowTo( U64 sample, U64 ahead );
+    // Hands back whole blocks after the oldest that lie below `ahead`. Blocks hold an even
+    // count of transitions, so the levels beyond them stay right.
+    void DropAhead( U64 ahead );
+    // A lower bound of the next edge's sample.
+    U64 NextEdgeAtLeast() const { return mIndex < mVisible ? mNextEdge : mDeliveredEnd; }
     // Passes every cached transition at or before the sample.
     void SkipUpTo( U64 sample );
     void ReportConsumed();
     bool RefreshVisible();
     void WaitForMoreData();
     // Extends the cached transitions up to the session's current view of the delivered data,
-    // within the block holding the cursor; hands back a block the cursor has passed.
+    // within the block holding the cursor; hands back a block the cursor has passed. On a lead
+    // channel, lets the other channels follow.
     void Sync();
+    void SyncStore();
     U64 SampleInBlock( U64 index ) const;
     void Step();
     void ConsumeUpTo( U64 sample );
@@ -61,6 +69,7 @@ class AnalyzerChannelData
     standin::Feed* mFeed;
     const standin::TransitionBlock* mBlock; // the oldest block the channel holds, null before any
     U64 mBlockStart;   // index of its first transition
+    U64 mAfterBlock;   // index of the first transition of the block after it
     U64 mReported;     // transitions reported as consumed
     U64 mPosition;
     U64 mIndex;        // transitions at or before mPosition
