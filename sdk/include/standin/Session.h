@@ -55,13 +55,14 @@ class Session
     // the delivered data; a watchdog takes a value that stays still as a decoder that no
     // longer advances.
     U64 WorkerProgress();
-    // The channels the worker moves first, as a bus decoder moves clock and data: it reads any
-    // other channel only at or after the point all of them have reached (extra lanes sampled
-    // where clock and data stand). Each other channel's cursor then follows that point, and
-    // its transitions behind it are handed back, so that a channel the worker never reads is
-    // not held whole; a cursor so moved answers as if the worker had advanced it there. None
-    // by default: every channel keeps its transitions until its own cursor passes them.
-    // Before StartWorker.
+    // The channels the worker moves first, together from edge to edge, as a bus decoder moves
+    // clock and data: it reads any other channel only where all of them stand, now or later
+    // at an edge of one of them (extra lanes sampled where clock and data stand). Each other
+    // channel's cursor then follows the point they have reached, and its transitions behind
+    // it, or wholly before their next edge, are handed back, so that a channel the worker
+    // never reads is not held whole; a cursor so moved answers as if the worker had advanced
+    // it there. None by default: every channel keeps its transitions until its own cursor
+    // passes them. Before StartWorker.
     void SetLeadChannels( const std::vector<Channel>& channels );
     // Storage blocks of transitions in use, over all channels (to check they are handed back).
     size_t TransitionBlocksHeld() const;
