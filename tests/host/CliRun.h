@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct Outcome
 {
     int exitCode = -1;
     std::string out, err;
+    uint64_t peakBytes = 0; // the program's peak resident memory, at least this process's
 };
 
 // Runs i3c-decode with the arguments, its output and errors caught in files of the folder.
@@ -35,7 +38,9 @@ inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string>
     if( posix_spawn( &pid, argv[ 0 ], &actions, nullptr, argv.data(), environ ) == 0 )
     {
         int status = 0;
-        waitpid( pid, &status, 0 );
+        rusage usage{};
+        wait4( pid, &status, 0, &usage );
+        outcome.peakBytes = uint64_t( usage.ru_maxrss ) * 1024;
         outcome.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
     }
     posix_spawn_file_actions_destroy( &actions );
