@@ -24,5 +24,14 @@ class CaptureStream
 std::unique_ptr<CaptureStream> OpenChangeListCsv( const std::string& path );
 // VCD with wires SCL and SDA and a last time closing the capture.
 std::unique_ptr<CaptureStream> OpenVcd( const std::string& path );
+// A third channel, SDA1, beside SCL and SDA: none, steady high, or toggling on every sample
+// (low at sample 0), as a floating input may.
+enum class ExtraLane
+{
+    None,
+    Steady,
+    Toggling
+};
+
 // sigrok session: the samples go to chunk files beside `path` and are zipped at Finish.
-std::unique_ptr<CaptureStream> OpenSigrokSession( const std::string& path );
+std::unique_ptr<CaptureStream> OpenSigrokSession( const std::string& path, ExtraLane lane = ExtraLane::None );

@@ -15,12 +15,19 @@ const size_t cChunkSamples = size_t( 4 ) << 20;
 
 const char cMetadata[] = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\ntotal probes=2\n"
                          "samplerate=100 MHz\ntotal analog=0\nprobe1=SCL\nprobe2=SDA\nunitsize=1\n";
+const char cMetadataWithLane[] = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\n"
+                                 "total probes=3\nsamplerate=100 MHz\ntotal analog=0\nprobe1=SCL\nprobe2=SDA\n"
+                                 "probe3=SDA1\nunitsize=1\n";
+const unsigned char cLaneBit = 4;
 static_assert( cSampleRate == 100000000, "the metadata above says 100 MHz" );
 
 class SigrokStream : public CaptureStream
 {
   public:
-    explicit SigrokStream( const std::string& path ) : mPath( path ) { mChunk.reserve( cChunkSamples ); }
+    SigrokStream( const std::string& path, ExtraLane lane ) : mPath( path ), mLane( lane )
+    {
+        mChunk.reserve( cChunkSamples );
+    }
 
     ~SigrokStream() override
     {
@@ -49,7 +56,11 @@ class SigrokStream : public CaptureStream
         while( mWritten < sample )
         {
             const size_t count = size_t( std::min<uint64_t>( sample - mWritten, cChunkSamples - mChunk.size() ) );
-            mChunk.insert( mChunk.end(), count, mLevels );
+            const size_t first = mChunk.size();
+            mChunk.insert( mChunk.end(), count, mLane == ExtraLane::Steady ? mLevels | cLaneBit : mLevels );
+            if( mLane == ExtraLane::Toggling )
+                for( size_t i = 0; i < count; ++i )
+                    mChunk[ first + i ] |= ( mWritten + i ) % 2 ? cLaneBit : 0;
             mWritten += count;
             if( mChunk.size() == cChunkSamples )
                 WriteChunk();
@@ -74,7 +85,10 @@ class SigrokStream : public CaptureStream
         if( zip == nullptr )
             throw std::runtime_error( "cannot write '" + mPath + "'" );
         bool added = Add( zip, "version", zip_source_buffer( zip, "2", 1, 0 ) ) &&
-                     Add( zip, "metadata", zip_source_buffer( zip, cMetadata, sizeof cMetadata - 1, 0 ) );
+                     ( mLane == ExtraLane::None
+                           ? Add( zip, "metadata", zip_source_buffer( zip, cMetadata, sizeof cMetadata - 1, 0 ) )
+                           : Add( zip, "metadata",
+                                  zip_source_buffer( zip, cMetadataWithLane, sizeof cMetadataWithLane - 1, 0 ) ) );
         for( size_t n = 0; added && n < mChunkFiles.size(); ++n )
             added = Add( zip, "logic-1-" + std::to_string( n + 1 ), zip_source_file( zip, mChunkFiles[ n ].c_str(), 0, -1 ) );
         if( !added )
@@ -106,6 +120,7 @@ class SigrokStream : public CaptureStream
     }
 
     std::string mPath;
+    ExtraLane mLane;
     std::vector<unsigned char> mChunk;
     std::vector<std::string> mChunkFiles;
     uint64_t mWritten = 0; // samples passed to chunks
@@ -113,7 +128,7 @@ class SigrokStream : public CaptureStream
 };
 }
 
-std::unique_ptr<CaptureStream> OpenSigrokSession( const std::string& path )
+std::unique_ptr<CaptureStream> OpenSigrokSession( const std::string& path, ExtraLane lane )
 {
-    return std::make_unique<SigrokStream>( path );
+    return std::make_unique<SigrokStream>( path, lane );
 }

@@ -14,6 +14,7 @@
 //   options: --transfers N, --runs N (median time and its range, highest peak), --program PATH,
 //            --folder DIR (files written and kept there), --keep (keep the temporary folder),
 //            --sigrok PATH, --no-sigrok
+#include "BenchSupport.h"
 #include "CaptureStream.h"
 #include "ChildRun.h"
 #include "ExportWatch.h"
@@ -53,9 +54,8 @@ struct Options
 
 uint64_t Count( const std::string& option, const char* text )
 {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull( text, &end, 10 );
-    if( *text < '0' || *text > '9' || *end != '\0' || value == 0 )
+    const uint64_t value = PositiveNumber( text );
+    if( value == 0 )
         Usage( option + " needs a whole number above 0" );
     return value;
 }
@@ -91,23 +91,9 @@ Options Parse( int argc, char** argv )
     return options;
 }
 
-std::string TemporaryFolder()
-{
-    const char* base = std::getenv( "TMPDIR" );
-    std::string pattern = std::string( base != nullptr && *base != '\0' ? base : "/tmp" ) + "/i3c-bench-cli-XXXXXX";
-    if( mkdtemp( &pattern[ 0 ] ) == nullptr )
-        throw std::runtime_error( "cannot make a folder like " + pattern );
-    return pattern;
-}
-
 // The HDR-DDR run: the plug-in's simulation at 2 MHz gives about 1,500 frames per 10^6 samples.
 constexpr uint64_t cDdrSimulationRate = 2000000;
 constexpr uint64_t cDdrSamplesPerTransfer = 1500;
-
-double MB( uint64_t bytes )
-{
-    return double( bytes ) / 1e6;
-}
 
 // A program run a few times: median time with its spread, the highest peak and, for
 // i3c-decode, the share of each run's wall time from the export's first write to the end.
@@ -335,30 +321,6 @@ int Bench( const Options& options, const std::string& folder )
 int main( int argc, char** argv )
 {
     const Options options = Parse( argc, argv );
-    std::string folder = options.folder;
-    const bool temporary = folder.empty();
-    int result = 1;
-    try
-    {
-        if( temporary )
-            folder = TemporaryFolder();
-        else
-            std::filesystem::create_directories( folder );
-        result = Bench( options, folder );
-    }
-    catch( const std::exception& error )
-    {
-        std::fprintf( stderr, "bench_cli: %s\n", error.what() );
-    }
-    if( temporary && !folder.empty() )
-    {
-        if( options.keep )
-            std::printf( "kept %s\n", folder.c_str() );
-        else
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all( folder, ignored );
-        }
-    }
-    return result;
+    return RunInFolder( "bench-cli", options.folder, options.keep,
+                        [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }

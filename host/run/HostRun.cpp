@@ -6,8 +6,10 @@
 #include "ResultText.h"
 #include "RunMonitor.h"
 #include "RunSignals.h"
+#include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -124,11 +126,15 @@ class ResultFiles
     {
         if( mBubbles )
             Follow( *mBubbles, [ &results ] { return results.GetNumFrames(); },
-                              [ &results, bubbleChannel, writer = &mBubbles->writer ]( U64 from, U64 to ) {
+                              [ &results, bubbleChannel, writer = &mBubbles->writer,
+                                calls = &mBubbles->pluginCalls ]( U64 from, U64 to ) {
                                   Channel channel = bubbleChannel;
                                   for( U64 i = from; i < to; ++i )
                                   {
+                                      // Odd while the plug-in has the call.
+                                      calls->fetch_add( 1, std::memory_order_relaxed );
                                       results.GenerateBubbleText( i, channel, Hexadecimal );
+                                      calls->fetch_add( 1, std::memory_order_relaxed );
                                       std::string& out = writer->Buffer();
                                       AppendBubbleIndex( out, i );
                                       results.HostVisitResultStrings(
@@ -177,15 +183,27 @@ class ResultFiles
         return done;
     }
 
-    // Writes the rest once the worker has committed everything.
-    void Finish()
+    // Writes the rest once the worker has committed everything. False when the plug-in's
+    // bubble text call has stood still for the limit: its thread is left running.
+    bool Finish( std::chrono::seconds limit )
     {
         for( std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
             if( *output && ( *output )->thread )
             {
-                ( *output )->thread->Finish();
+                const std::atomic<U64>& calls = ( *output )->pluginCalls;
+                Watchdog watchdog( limit, calls.load() );
+                // An output that waits for its file, not for the plug-in, is never given up.
+                if( !( *output )->thread->Finish( [ & ] {
+                        const U64 now = calls.load( std::memory_order_relaxed );
+                        return watchdog.Stuck( now ) && now % 2 == 1;
+                    } ) )
+                {
+                    output->release(); // what the stuck thread uses stays valid
+                    return false;
+                }
                 ( *output )->writer.Flush();
             }
+        return true;
     }
 
   private:
@@ -195,6 +213,7 @@ class ResultFiles
         OutputFile file;
         LineWriter writer;
         std::function<U64()> committed;
+        std::atomic<U64> pluginCalls{ 0 }; // twice per call into the plug-in: odd while in it
         std::unique_ptr<OutputThread> thread; // last: stopped before the writer and file go
     };
     void Follow( Output& output, std::function<U64()> committed, std::function<void( U64, U64 )> write )
@@ -332,6 +351,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     PluginRun run( options );
     // After the run: its writers stop before the results they read go.
     ResultFiles files( outputs, failed );
+    // What no output reads is not kept: records and markers are a good part of the memory.
+    run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
     RunProgress progress( reader.Summary().endSample, files );
     monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
     std::vector<std::string> assertions;
@@ -354,7 +375,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         // run while it draws bubbles.
         run.Export( exportFile, failed );
         monitor->StopWith( nullptr );
-        files.Finish();
+        if( !files.Finish( std::chrono::seconds( options.watchdogSeconds ) ) )
+            run.GiveUp( "the bubble texts" );
         monitor->ThrowFirst();
         assertions = run.Finish();
     }

@@ -32,7 +32,7 @@ void OutputThread::Run()
                 mWritten.store( written, std::memory_order_relaxed );
             }
             else if( final )
-                return;
+                break;
             else
                 std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
         }
@@ -43,12 +43,20 @@ void OutputThread::Run()
         if( mFailed )
             mFailed( mError );
     }
+    mEnding.set_value();
 }
 
-void OutputThread::Finish()
+bool OutputThread::Finish( const std::function<bool()>& stuck )
 {
     mFinal = true;
+    while( mEnded.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
+        if( stuck && stuck() )
+        {
+            mThread.detach();
+            return false;
+        }
     mThread.join();
     if( mError )
         std::rethrow_exception( mError );
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <thread>
 #include <AnalyzerTypes.h>
 
@@ -22,7 +23,9 @@ class OutputThread
     // Items written so far.
     U64 Written() const { return mWritten.load( std::memory_order_relaxed ); }
     // Writes what is left once every item is committed, and joins. Rethrows the thread's error.
-    void Finish();
+    // False if `stuck`, asked while waiting, answers true: the thread is then left running
+    // and this object must outlive it.
+    bool Finish( const std::function<bool()>& stuck = nullptr );
 
   private:
     void Run();
@@ -34,5 +37,7 @@ class OutputThread
     std::atomic<bool> mCancel{ false };
     std::atomic<U64> mWritten{ 0 };
     std::exception_ptr mError;
+    std::promise<void> mEnding;
+    std::future<void> mEnded = mEnding.get_future();
     std::thread mThread;
 };

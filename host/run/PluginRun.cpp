@@ -1,5 +1,7 @@
 #include "PluginRun.h"
+#include "Watchdog.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -10,9 +12,10 @@
 namespace
 {
 
-// Runs the action on a thread of its own. False if it has not returned within the limit; the
-// thread is then left running.
-bool FinishesWithin( std::function<void()> action, std::chrono::seconds limit )
+// Runs the action on a thread of its own. False if it has not returned before `progress` stood
+// still for the limit; the thread is then left running.
+bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>& progress,
+                        std::chrono::seconds limit )
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
@@ -27,14 +30,21 @@ bool FinishesWithin( std::function<void()> action, std::chrono::seconds limit )
             done->set_exception( std::current_exception() );
         }
     } );
-    if( finished.wait_for( limit ) != std::future_status::ready )
-    {
-        thread.detach();
-        return false;
-    }
+    Watchdog watchdog( limit, progress() );
+    while( finished.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
+        if( watchdog.Stuck( progress() ) )
+        {
+            thread.detach();
+            return false;
+        }
     thread.join();
     finished.get();
     return true;
+}
+
+bool FinishesWithin( std::function<void()> action, std::chrono::seconds limit )
+{
+    return FinishesAdvancing( std::move( action ), [] { return U64( 0 ); }, limit );
 }
 
 template <typename Interface>
@@ -106,7 +116,8 @@ PluginRun::PluginRun( const DecodeOptions& options )
     : mPlugin( options.linkedPlugin != nullptr ? PluginLoader( *options.linkedPlugin )
                : PluginLoader( options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath ) ),
       mAnalyzer( mPlugin.Create() ),
-      mStopGrace( options.stopGraceSeconds )
+      mStopGrace( options.stopGraceSeconds ),
+      mWatchdog( options.watchdogSeconds )
 {
 }
 
@@ -154,23 +165,22 @@ template <typename Busy>
 void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
 {
     standin::Session& session = Host();
-    U64 progress = session.WorkerProgress();
-    auto still = std::chrono::steady_clock::now();
+    Watchdog watchdog( std::chrono::seconds( options.watchdogSeconds ), session.WorkerProgress() );
     while( busy() )
-    {
-        const U64 now = session.WorkerProgress();
-        if( now != progress )
-        {
-            progress = now;
-            still = std::chrono::steady_clock::now();
-        }
-        else if( std::chrono::steady_clock::now() - still >= std::chrono::seconds( options.watchdogSeconds ) )
+        if( watchdog.Stuck( session.WorkerProgress() ) )
         {
             if( !FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace ) )
                 Abandon();
             throw HostError( "the decoder made no progress for " + std::to_string( options.watchdogSeconds ) + " s" );
         }
-    }
+}
+
+void PluginRun::GiveUp( const std::string& what )
+{
+    standin::Session& session = Host();
+    FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace );
+    Abandon();
+    throw HostError( what + " made no progress for " + std::to_string( mWatchdog.count() ) + " s" );
 }
 
 void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
@@ -192,6 +202,8 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
     }
     if( options.bufferTransitions != 0 )
         session.SetBufferLimit( options.bufferTransitions );
+    // The plug-in reads its extra lanes only where SCL and SDA stand.
+    session.SetLeadChannels( { HostChannel( plan.scl ), HostChannel( plan.sda ) } );
     session.StartWorker();
     if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );
@@ -228,7 +240,16 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
     AnalyzerResults& results = Results();
     const U64 frameCount = results.GetNumFrames();
     const std::string path = file.BeginWriter( failed );
-    results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
+    // Shared: a stuck export's thread outlives this call.
+    auto framesRead = std::make_shared<std::atomic<U64>>( 0 );
+    if( !FinishesAdvancing(
+            [ &results, path, framesRead ] {
+                standin::CountFramesRead( framesRead.get() );
+                results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
+                standin::CountFramesRead( nullptr );
+            },
+            [ framesRead ] { return framesRead->load( std::memory_order_relaxed ); }, mWatchdog ) )
+        GiveUp( "the export" );
     file.EndWriter( frameCount + 1 );
 }
 

@@ -39,11 +39,15 @@ class PluginRun
     AnalyzerResults& Results();
     // The export, written by the plug-in into the file and checked to hold its header and one
     // line per frame (the plug-in reports no write errors of its own). `failed` hears at once
-    // of a stream that cannot be written.
+    // of a stream that cannot be written. An export that reads no frame for the watchdog's
+    // limit is given up.
     void Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed = nullptr );
     // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
     // Throws HostError if that hangs.
     std::vector<std::string> Finish( DecodeResult* result = nullptr );
+    // For a plug-in call that has stood still for the watchdog's limit (`what` names it): stops
+    // the worker, leaves the analyzer and the plug-in's code to the call, and throws HostError.
+    [[noreturn]] void GiveUp( const std::string& what );
 
   private:
     AnalyzerSettings& Settings();
@@ -59,4 +63,5 @@ class PluginRun
     PluginLoader mPlugin;
     Analyzer* mAnalyzer;
     std::chrono::seconds mStopGrace;
+    std::chrono::seconds mWatchdog;
 };

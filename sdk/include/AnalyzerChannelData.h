@@ -1,11 +1,14 @@
 #pragma once
 // One channel's samples as a sorted list of transitions, read through one cursor.
 #include "AnalyzerTypes.h"
+#include <atomic>
 
 namespace standin
 {
 class ChannelStore;
 class Feed;
+class Followers;
+class Session;
 struct TransitionBlock;
 }
 
@@ -34,11 +37,28 @@ class AnalyzerChannelData
     U64 AdvanceToNextEdge();
 
   private:
+    friend class standin::Followers;
+    friend class standin::Session;
+    // For a worker that reads this channel only at `sample` or from `ahead` on: moves the
+    // cursor forward to the sample (or to the last sample below the worker's view if that is
+    // earlier) without waiting, as AdvanceToAbsPosition would, and hands back the blocks it
+    // passes and the whole blocks that lie between its next edge and `ahead`.
+    void FollowTo( U64 sample, U64 ahead );
+    // Hands back whole blocks after the oldest that lie below `ahead`. Blocks hold an even
+    // count of transitions, so the levels beyond them stay right.
+    void DropAhead( U64 ahead );
+    // A lower bound of the next edge's sample.
+    U64 NextEdgeAtLeast() const { return mIndex < mVisible ? mNextEdge : mDeliveredEnd; }
+    // Passes every cached transition at or before the sample.
+    void SkipUpTo( U64 sample );
+    void ReportConsumed();
     bool RefreshVisible();
     void WaitForMoreData();
     // Extends the cached transitions up to the session's current view of the delivered data,
-    // within the block holding the cursor; hands back a block the cursor has passed.
+    // within the block holding the cursor; hands back a block the cursor has passed. On a lead
+    // channel, lets the other channels follow.
     void Sync();
+    void SyncStore();
     U64 SampleInBlock( U64 index ) const;
     void Step();
     void ConsumeUpTo( U64 sample );
@@ -49,6 +69,7 @@ class AnalyzerChannelData
     standin::Feed* mFeed;
     const standin::TransitionBlock* mBlock; // the oldest block the channel holds, null before any
     U64 mBlockStart;   // index of its first transition
+    U64 mAfterBlock;   // index of the first transition of the block after it
     U64 mReported;     // transitions reported as consumed
     U64 mPosition;
     U64 mIndex;        // transitions at or before mPosition
@@ -56,4 +77,7 @@ class AnalyzerChannelData
     U64 mDeliveredEnd; // every transition below this is among the first mVisible
     U64 mNextEdge;     // sample of transition mIndex, while mIndex < mVisible
     U64 mInitial;      // level at sample 0
+    standin::Followers* mFollowers = nullptr; // set on a lead channel's cursor
+    // mIndex as of the last move: the session's watchdog reads it from another thread.
+    std::atomic<U64> mPassed{ 0 };
 };

@@ -155,7 +155,7 @@ class AnalyzerResults
     U64 GetNumFrames();
     Frame GetFrame( U64 frame_index );
 
-    // Result strings of the latest text request.
+    // Result strings of the latest text request on the calling thread.
     void ClearResultStrings();
     void AddResultString( const char* str1, const char* str2 = nullptr, const char* str3 = nullptr,
                           const char* str4 = nullptr, const char* str5 = nullptr, const char* str6 = nullptr );
@@ -173,14 +173,18 @@ class AnalyzerResults
     U64 HostMarkerCount();
     void HostVisitFramesV2( U64 first, U64 last, const std::function<void( const standin::FrameV2View& )>& visit );
     void HostVisitMarkers( U64 first, U64 last, const std::function<void( const standin::StoredMarker& )>& visit );
-    // The result strings of the latest text request, in order, without copying them; the
-    // visitor runs under the results' lock and must not call back into them.
+    // The result strings of the latest text request on the calling thread, in order, without
+    // copying them; the visitor must not call back into these results.
     void HostVisitResultStrings( const std::function<void( std::string_view )>& visit );
     // Copies of the above.
     std::vector<standin::StoredMarker> HostMarkers();
     std::vector<standin::StoredFrameV2> HostFramesV2();
     std::vector<std::string> HostResultStrings();
     std::vector<Channel> HostBubbleChannels();
+    // Whether FrameV2 records and markers are kept (both unless set: the host application
+    // shows them); a host that reads neither drops them as they are added. Before the worker
+    // starts.
+    void HostKeep( bool frames_v2, bool markers );
     // The export asks to stop once this many progress calls were made (0: never).
     void HostCancelExportAfter( U64 progress_calls );
     // The export's progress calls, the first 4096 of them.

@@ -1,5 +1,6 @@
 #include "AnalyzerChannelData.h"
 #include "ChannelStore.h"
+#include "Followers.h"
 #include <algorithm>
 
 using standin::TransitionBlock;
@@ -13,6 +14,7 @@ AnalyzerChannelData::AnalyzerChannelData( standin::ChannelStore* store )
       mFeed( &store->GetFeed() ),
       mBlock( nullptr ),
       mBlockStart( 0 ),
+      mAfterBlock( TransitionBlock::cSize ),
       mReported( 0 ),
       mPosition( 0 ),
       mIndex( 0 ),
@@ -60,6 +62,7 @@ void AnalyzerChannelData::AdvanceToAbsPosition( U64 sample )
     else
         CatchUp( sample );
     mPosition = sample;
+    mPassed.store( mIndex, std::memory_order_relaxed );
 }
 
 U64 AnalyzerChannelData::AdvanceToNextEdge()
@@ -69,6 +72,7 @@ U64 AnalyzerChannelData::AdvanceToNextEdge()
     const U64 edge = mNextEdge;
     Step();
     mPosition = edge;
+    mPassed.store( mIndex, std::memory_order_relaxed );
     return edge;
 }
 
@@ -87,6 +91,13 @@ void AnalyzerChannelData::ConsumeUpTo( U64 sample )
 
 void AnalyzerChannelData::Sync()
 {
+    SyncStore();
+    if( mFollowers != nullptr )
+        mFollowers->LeadMoved();
+}
+
+void AnalyzerChannelData::SyncStore()
+{
     const U64 view = mFeed->View();
     standin::TransitionList& list = mStore->Transitions();
     const U64 count = list.PublishedCount();
@@ -100,12 +111,14 @@ void AnalyzerChannelData::Sync()
         }
     }
     U64 blockEnd = mBlockStart + TransitionBlock::cSize;
-    if( mIndex == blockEnd && count > blockEnd )
+    if( mIndex == blockEnd && count > mAfterBlock )
     {
-        // The cursor has passed the whole block and never reads behind itself.
+        // The cursor has passed the whole block and never reads behind itself. Blocks dropped
+        // after it were reported consumed then.
         mBlock = list.ReleaseFront();
-        mBlockStart = blockEnd;
-        blockEnd += TransitionBlock::cSize;
+        mReported += mAfterBlock - blockEnd;
+        mIndex = mVisible = mBlockStart = mAfterBlock;
+        mAfterBlock = blockEnd = mBlockStart + TransitionBlock::cSize;
     }
     const U64 limit = std::min( count, blockEnd );
     // First transition of [mVisible, limit) at or after the view; usually the whole range is below it.
@@ -134,10 +147,71 @@ void AnalyzerChannelData::Sync()
     if( mIndex < mVisible )
         mNextEdge = SampleInBlock( mIndex );
     if( mIndex != mReported )
+        ReportConsumed();
+}
+
+void AnalyzerChannelData::ReportConsumed()
+{
+    mFeed->NoteConsumed( mIndex - mReported );
+    mReported = mIndex;
+}
+
+void AnalyzerChannelData::SkipUpTo( U64 sample )
+{
+    if( mIndex >= mVisible || mNextEdge > sample )
+        return;
+    const U64* first = mBlock->samples + ( mIndex - mBlockStart );
+    const U64* last = mBlock->samples + ( mVisible - mBlockStart );
+    mIndex += U64( std::upper_bound( first, last, sample ) - first );
+    if( mIndex < mVisible )
+        mNextEdge = SampleInBlock( mIndex );
+}
+
+void AnalyzerChannelData::FollowTo( U64 sample, U64 ahead )
+{
+    // Below the view every transition is delivered, so nothing there changes any more.
+    const U64 view = mFeed->View();
+    if( view == 0 )
+        return;
+    sample = std::min( sample, view - 1 );
+    if( sample > mPosition )
     {
-        mFeed->NoteConsumed( mIndex - mReported );
-        mReported = mIndex;
+        for( ;; )
+        {
+            Sync();
+            SkipUpTo( sample );
+            // Only a block passed whole, with a successor, may hold more at or before the sample.
+            if( mBlock == nullptr || mIndex != mBlockStart + TransitionBlock::cSize ||
+                mStore->Transitions().PublishedCount() <= mAfterBlock )
+                break;
+        }
+        mPosition = sample;
+        mPassed.store( mIndex, std::memory_order_relaxed );
+        if( mIndex != mReported )
+            ReportConsumed();
     }
+    DropAhead( ahead );
+}
+
+void AnalyzerChannelData::DropAhead( U64 ahead )
+{
+    Sync();
+    // The oldest block must hold the next edge, which is read at any position.
+    if( mBlock == nullptr || mIndex == mBlockStart + TransitionBlock::cSize )
+        return;
+    standin::TransitionList& list = mStore->Transitions();
+    const U64 count = list.PublishedCount();
+    U64 dropped = 0;
+    // Each dropped block has a successor, so the next edge beyond the gap stays.
+    while( count > mAfterBlock + TransitionBlock::cSize &&
+           mBlock->next.load( std::memory_order_relaxed )->samples[ TransitionBlock::cSize - 1 ] < ahead )
+    {
+        list.DropAfterFront();
+        mAfterBlock += TransitionBlock::cSize;
+        dropped += TransitionBlock::cSize;
+    }
+    if( dropped != 0 )
+        mFeed->NoteConsumed( dropped );
 }
 
 bool AnalyzerChannelData::RefreshVisible()

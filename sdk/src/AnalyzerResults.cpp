@@ -1,7 +1,11 @@
 #include "AnalyzerResults.h"
 #include "ItemStore.h"
+#include "standin/Session.h"
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 Frame::Frame()
     : mStartingSampleInclusive( 0 ), mEndingSampleInclusive( 0 ), mData1( 0 ), mData2( 0 ), mType( 0 ), mFlags( 0 )
@@ -20,18 +24,29 @@ const char* MarkerTypeName( int kind )
     return kind >= 0 && kind < int( sizeof names / sizeof names[ 0 ] ) ? names[ kind ] : "Unknown";
 }
 
+// The result strings of one thread's latest text request, one after another in a buffer that
+// keeps its capacity from request to request.
+struct ResultTexts
+{
+    std::string text;
+    std::vector<size_t> ends;
+
+    std::string_view At( size_t i ) const
+    {
+        const size_t begin = i == 0 ? 0 : ends[ i - 1 ];
+        return std::string_view( text ).substr( begin, ends[ i ] - begin );
+    }
+};
+
 class ResultStore
 {
   public:
     // Frames, records and markers: the worker adds and commits unlocked, readers need no lock.
     ItemStore items;
 
-    // The host's text requests and export progress, shared with the host's threads.
-    std::mutex mutex;
-    // The result strings of the latest text request, one after another in a buffer that keeps
-    // its capacity from request to request.
-    std::string resultText;
-    std::vector<size_t> resultEnds;
+    // The host's lock, for what its threads share: on a line of its own, away from the counters
+    // the output threads poll.
+    alignas( 64 ) std::mutex mutex;
     std::vector<Channel> bubbleChannels;
     std::vector<std::pair<U64, U64>> progress; // the first cProgressKept calls
 
@@ -40,11 +55,34 @@ class ResultStore
     std::atomic<U64> cancelAtCall{ 0 };  // the call that asks the export to stop; 0 for none
     std::atomic<U64> lastCompleted{ 0 }; // frames the latest progress call reported done
 
-    std::string_view ResultString( size_t i ) const
+    // The calling thread's result strings. Each thread that asks for texts has its own, so
+    // that requests on several threads neither mix nor wait for each other; the lock is taken
+    // only when a thread first meets these results.
+    ResultTexts& Texts()
     {
-        const size_t begin = i == 0 ? 0 : resultEnds[ i - 1 ];
-        return std::string_view( resultText ).substr( begin, resultEnds[ i ] - begin );
+        thread_local U64 tStore = 0;
+        thread_local ResultTexts* tTexts = nullptr;
+        if( tStore != mId )
+        {
+            std::lock_guard<std::mutex> lock( mutex );
+            std::unique_ptr<ResultTexts>& texts = mTexts[ std::this_thread::get_id() ];
+            if( !texts )
+                texts = std::make_unique<ResultTexts>();
+            tTexts = texts.get();
+            tStore = mId;
+        }
+        return *tTexts;
     }
+
+  private:
+    // Unlike an address, never the same for two stores of a process.
+    static U64 NextId()
+    {
+        static std::atomic<U64> next{ 1 };
+        return next.fetch_add( 1 );
+    }
+    const U64 mId = NextId();
+    std::unordered_map<std::thread::id, std::unique_ptr<ResultTexts>> mTexts; // under the lock
 };
 }
 
@@ -80,26 +118,38 @@ U64 AnalyzerResults::GetNumFrames()
     return mStore->items.FrameCount();
 }
 
+namespace
+{
+thread_local std::atomic<U64>* tFramesRead = nullptr;
+}
+
+void standin::CountFramesRead( std::atomic<U64>* counter )
+{
+    tFramesRead = counter;
+}
+
 Frame AnalyzerResults::GetFrame( U64 frame_index )
 {
+    if( tFramesRead != nullptr )
+        tFramesRead->store( tFramesRead->load( std::memory_order_relaxed ) + 1, std::memory_order_relaxed );
     return mStore->items.FrameAt( frame_index );
 }
 
 void AnalyzerResults::ClearResultStrings()
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    mStore->resultText.clear();
-    mStore->resultEnds.clear();
+    standin::ResultTexts& texts = mStore->Texts();
+    texts.text.clear();
+    texts.ends.clear();
 }
 
 void AnalyzerResults::AddResultString( const char* str1, const char* str2, const char* str3, const char* str4,
                                        const char* str5, const char* str6 )
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
+    standin::ResultTexts& texts = mStore->Texts();
     for( const char* part : { str1, str2, str3, str4, str5, str6 } )
         if( part != nullptr )
-            mStore->resultText += part;
-    mStore->resultEnds.push_back( mStore->resultText.size() );
+            texts.text += part;
+    texts.ends.push_back( texts.text.size() );
 }
 
 bool AnalyzerResults::UpdateExportProgressAndCheckForCancel( U64 completed_frames, U64 total_frames )
@@ -149,9 +199,9 @@ void AnalyzerResults::HostVisitMarkers( U64 first, U64 last,
 
 void AnalyzerResults::HostVisitResultStrings( const std::function<void( std::string_view )>& visit )
 {
-    std::lock_guard<std::mutex> lock( mStore->mutex );
-    for( size_t i = 0; i < mStore->resultEnds.size(); ++i )
-        visit( mStore->ResultString( i ) );
+    const standin::ResultTexts& texts = mStore->Texts();
+    for( size_t i = 0; i < texts.ends.size(); ++i )
+        visit( texts.At( i ) );
 }
 
 std::vector<standin::StoredMarker> AnalyzerResults::HostMarkers()
@@ -189,6 +239,11 @@ std::vector<Channel> AnalyzerResults::HostBubbleChannels()
 {
     std::lock_guard<std::mutex> lock( mStore->mutex );
     return mStore->bubbleChannels;
+}
+
+void AnalyzerResults::HostKeep( bool frames_v2, bool markers )
+{
+    mStore->items.Keep( frames_v2, markers );
 }
 
 void AnalyzerResults::HostCancelExportAfter( U64 progress_calls )

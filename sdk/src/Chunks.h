@@ -13,8 +13,10 @@
 namespace standin
 {
 // The chunks' addresses. Growing copies the table into a larger one and keeps the old one, so
-// a reader that loaded it still finds there every chunk it may read.
-class ChunkDirectory
+// a reader that loaded it still finds there every chunk it may read. Readers load the table
+// for every item; it has a cache line of its own, so that the writer's per-item counters
+// beside it do not take that line from them.
+class alignas( 64 ) ChunkDirectory
 {
   public:
     ChunkDirectory() = default;

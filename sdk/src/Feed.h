@@ -39,11 +39,8 @@ class Feed
     // Waits until fewer than `limit` of the `appended` transitions are unconsumed, or the
     // worker waits for data not delivered yet, has parked, ended or is stopping. False on timeout.
     bool WaitForRoom( U64 appended, U64 limit, std::chrono::milliseconds timeout );
-    // Rises whenever the worker consumes transitions or moves its view.
-    U64 Progress() const
-    {
-        return mConsumed.load( std::memory_order_relaxed ) + mViewMoves.load( std::memory_order_relaxed );
-    }
+    // How often the worker's view has moved on.
+    U64 ViewMoves() const { return mViewMoves.load( std::memory_order_relaxed ); }
 
     // ---- worker side (only the worker thread calls these) ----
     U64 View() const { return mView; }

@@ -34,6 +34,8 @@ U64 ItemStore::AddFrame( const Frame& frame )
 // type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
 void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
 {
+    if( !mKeepRecords )
+        return;
     const U64 typeId = InternAt( 0, type, true );
     bool startsBlock;
     char* out = mRecords.Begin( 4 * cMaxVarint + frame.ByteCount() + frame.FieldCount() * cMaxVarint, startsBlock );
@@ -66,6 +68,8 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
 
 void ItemStore::AddMarker( U64 sample, int kind, const Channel& channel )
 {
+    if( !mKeepMarkers )
+        return;
     const U64 kindCode = Zigzag( kind );
     const U64 slot = ChannelSlot( channel );
     bool startsBlock;

@@ -85,6 +85,13 @@ class ItemStore
     void AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end );
     void AddMarker( U64 sample, int kind, const Channel& channel );
     void Commit();
+    // Whether FrameV2 records and markers are kept (both unless set); ones not kept are dropped
+    // as they are added. Before the worker starts.
+    void Keep( bool records, bool markers )
+    {
+        mKeepRecords = records;
+        mKeepMarkers = markers;
+    }
 
     // ---- any thread ----
     U64 FrameCount() const { return mCommittedFrames.load( std::memory_order_acquire ); }
@@ -103,6 +110,8 @@ class ItemStore
     U64 InternAt( size_t place, std::string_view name, bool mayAdd );
     U64 ChannelSlot( const Channel& channel );
 
+    // ---- written by the worker for every item (readers only load the chunk tables, which
+    // keep lines of their own) ----
     ChunkedArray<PackedFrame, 15> mFrames;
     RecordStream mRecords;
     RecordStream mMarkers;
@@ -123,8 +132,11 @@ class ItemStore
     CachedName mCachedNames[ cCachedPlaces ]; // worker only
     Channel mLastChannel;                    // worker only: markers come in runs on one channel
     U64 mLastChannelSlot = cNoName;
+    bool mKeepRecords = true;
+    bool mKeepMarkers = true;
 
-    std::atomic<U64> mCommittedFrames{ 0 };
+    // ---- polled by the readers for every item: a line of their own ----
+    alignas( 64 ) std::atomic<U64> mCommittedFrames{ 0 };
     std::atomic<U64> mCommittedRecords{ 0 };
     std::atomic<U64> mCommittedMarkers{ 0 };
 };

@@ -1,10 +1,13 @@
 #include "standin/Session.h"
 #include "Analyzer.h"
 #include "AnalyzerChannelData.h"
+#include "AnalyzerResults.h"
 #include "BlockPool.h"
 #include "ChannelStore.h"
 #include "Feed.h"
+#include "Followers.h"
 #include "WorkerStop.h"
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -36,6 +39,8 @@ struct Session::Impl
     std::vector<std::unique_ptr<ChannelStore>> stores;
     std::vector<std::unique_ptr<AnalyzerChannelData>> cursors;
     std::unordered_map<Channel, size_t, ChannelHash> byChannel;
+    std::vector<Channel> leads;
+    Followers followers;
     size_t lastFed = 0; // the channel of the previous AddTransition, tried first
     U64 appended = 0;   // host side: transitions added over all channels
     U64 bufferLimit = U64( 4 ) << 20;
@@ -61,6 +66,23 @@ Session::~Session()
     // Only when the session is destroyed on its own worker thread: it cannot join itself.
     if( mImpl->worker.joinable() )
         mImpl->worker.detach();
+}
+
+void Session::KeepResults( bool frames_v2, bool markers )
+{
+    if( mImpl->started )
+        throw std::logic_error( "what the results keep must be set before the worker starts" );
+    mKeepFramesV2 = frames_v2;
+    mKeepMarkers = markers;
+    if( mResults != nullptr )
+        mResults->HostKeep( frames_v2, markers );
+}
+
+void Session::AttachResults( AnalyzerResults* results )
+{
+    mResults = results;
+    if( results != nullptr )
+        results->HostKeep( mKeepFramesV2, mKeepMarkers );
 }
 
 void Session::SetSampleRate( U64 sample_rate_hz )
@@ -143,7 +165,17 @@ bool Session::WaitForRoom( std::chrono::milliseconds timeout )
 
 U64 Session::WorkerProgress()
 {
-    return mImpl->feed.Progress();
+    U64 progress = mImpl->feed.ViewMoves();
+    for( const auto& cursor : mImpl->cursors )
+        progress += cursor->mPassed.load( std::memory_order_relaxed );
+    return progress;
+}
+
+void Session::SetLeadChannels( const std::vector<Channel>& channels )
+{
+    if( mImpl->started )
+        throw std::logic_error( "lead channels must be set before the worker starts" );
+    mImpl->leads = channels;
 }
 
 size_t Session::TransitionBlocksHeld() const
@@ -155,6 +187,15 @@ void Session::StartWorker()
 {
     if( mImpl->started )
         throw std::logic_error( "the worker was already started" );
+    std::vector<AnalyzerChannelData*> leads, others;
+    for( size_t i = 0; i < mImpl->stores.size(); ++i )
+    {
+        const Channel& channel = mImpl->stores[ i ]->GetChannel();
+        const bool lead = std::find( mImpl->leads.begin(), mImpl->leads.end(), channel ) != mImpl->leads.end();
+        ( lead ? leads : others ).push_back( mImpl->cursors[ i ].get() );
+    }
+    if( !leads.empty() )
+        mImpl->followers.Set( leads, others );
     mImpl->started = true;
     mImpl->worker = std::thread( [ this ] {
         try

@@ -38,4 +38,12 @@ const TransitionBlock* TransitionList::ReleaseFront()
     mPool.Give( old );
     return mFront;
 }
+
+void TransitionList::DropAfterFront()
+{
+    // The host no longer writes the oldest block's link: that block is not its tail.
+    TransitionBlock* dropped = mFront->next.load( std::memory_order_relaxed );
+    mFront->next.store( dropped->next.load( std::memory_order_relaxed ), std::memory_order_relaxed );
+    mPool.Give( dropped );
+}
 }

@@ -32,6 +32,9 @@ class TransitionList
     // Hands the oldest block back and answers the next; the published count must reach
     // beyond the oldest block.
     const TransitionBlock* ReleaseFront();
+    // Hands back the block after the oldest, which must have a published successor: the
+    // oldest one is then followed by that successor.
+    void DropAfterFront();
 
   private:
     BlockPool& mPool;

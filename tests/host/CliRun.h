@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +17,7 @@ struct Outcome
 {
     int exitCode = -1;
     std::string out, err;
+    uint64_t peakBytes = 0; // the program's peak resident memory, at least this process's
 };
 
 inline int ExitCodeOf( int status )
@@ -51,7 +54,9 @@ inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string>
     if( pid > 0 )
     {
         int status = 0;
-        waitpid( pid, &status, 0 );
+        rusage usage{};
+        wait4( pid, &status, 0, &usage );
+        outcome.peakBytes = uint64_t( usage.ru_maxrss ) * 1024;
         outcome.exitCode = ExitCodeOf( status );
     }
     outcome.out = ReadFile( out );

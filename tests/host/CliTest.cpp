@@ -121,3 +121,32 @@ TEST( CliTest, RealCapturesDecode )
     EXPECT_NE( outcome.out.find( "\n1,I3C BC ADDR," ), std::string::npos );
     EXPECT_NE( outcome.out.find( "IBI ADDR" ), std::string::npos );
 }
+
+// A floating input named SDA1 beside an idle bus, toggling on every sample: the SDR decoder
+// never reads it, and its 16 Mi edges (128 MB as samples held) do not raise the peak memory.
+TEST( CliTest, AnUnreadLaneTogglingOnEverySampleDoesNotRaiseThePeakMemory )
+{
+    ScratchFolder folder;
+    const auto session = [ & ]( const std::string& name, bool toggling ) {
+        std::string chunk( size_t( 1 ) << 22, '\7' ); // SCL, SDA and SDA1 high
+        if( toggling )
+            for( size_t i = 0; i < chunk.size(); i += 2 )
+                chunk[ i ] = '\3';
+        std::vector<std::pair<std::string, std::string>> entries = {
+            { "version", "2" },
+            { "metadata", "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\ntotal probes=3\n"
+                          "samplerate=100 MHz\ntotal analog=0\nprobe1=SCL\nprobe2=SDA\nprobe3=SDA1\nunitsize=1\n" } };
+        for( int k = 1; k <= 4; ++k )
+            entries.emplace_back( "logic-1-" + std::to_string( k ), chunk );
+        WriteZip( folder.Path( name ), entries );
+        return folder.Path( name );
+    };
+    const std::string steady = session( "steady.sr", false ), toggling = session( "toggling.sr", true );
+    const Outcome quiet = RunProgram( folder, { steady, "-o", folder.Path( "steady.csv" ) } );
+    const Outcome busy = RunProgram( folder, { toggling, "-o", folder.Path( "toggling.csv" ) } );
+    ASSERT_EQ( quiet.exitCode, 0 ) << quiet.err;
+    ASSERT_EQ( busy.exitCode, 0 ) << busy.err;
+    EXPECT_EQ( ReadFile( folder.Path( "toggling.csv" ) ), ReadFile( folder.Path( "steady.csv" ) ) );
+    EXPECT_LT( busy.peakBytes, quiet.peakBytes + ( uint64_t( 40 ) << 20 ) )
+        << "steady " << quiet.peakBytes << ", toggling " << busy.peakBytes;
+}

@@ -351,6 +351,69 @@ TEST( AnalyzerResultsTest, ResultStringsAndExportProgress )
     EXPECT_EQ( results.HostBubbleChannels(), std::vector<Channel>{ cSda } );
 }
 
+// Text requests on two threads that overlap (as a host draws bubbles while another thread
+// fills a table): each reads back its own request's strings.
+TEST( AnalyzerResultsTest, TextRequestsOnTwoThreadsDoNotMix )
+{
+    PlainResults results;
+    std::atomic<int> step{ 0 };
+    auto waitFor = [ & ]( int wanted ) {
+        while( step.load() != wanted )
+            std::this_thread::yield();
+    };
+    auto read = [ & ] {
+        std::vector<std::string> strings;
+        results.HostVisitResultStrings( [ & ]( std::string_view text ) { strings.emplace_back( text ); } );
+        return strings;
+    };
+    std::vector<std::string> otherRead;
+    std::thread other( [ & ] {
+        waitFor( 1 );
+        results.ClearResultStrings();
+        results.AddResultString( "other", "!" );
+        results.AddResultString( "more" );
+        step = 2;
+        waitFor( 3 );
+        otherRead = read();
+    } );
+    results.ClearResultStrings();
+    results.AddResultString( "this" );
+    step = 1;
+    waitFor( 2 );
+    EXPECT_EQ( read(), std::vector<std::string>{ "this" } );
+    step = 3;
+    other.join();
+    EXPECT_EQ( otherRead, ( std::vector<std::string>{ "other!", "more" } ) );
+}
+
+// A host that writes neither table nor markers has them dropped; frames are always kept, and
+// the switch holds for results attached before or after it is set.
+TEST( AnalyzerResultsTest, TheSessionKeepsOnlyTheRecordsAndMarkersAskedFor )
+{
+    for( const bool attachFirst : { true, false } )
+        for( const auto& [ records, markers ] : { std::pair{ true, true }, std::pair{ false, true },
+                                                 std::pair{ true, false }, std::pair{ false, false } } )
+        {
+            TestAnalyzer analyzer( []( TestAnalyzer& ) {} );
+            PlainResults results;
+            if( attachFirst )
+                analyzer.Host().AttachResults( &results );
+            analyzer.Host().KeepResults( records, markers );
+            if( !attachFirst )
+                analyzer.Host().AttachResults( &results );
+            FrameV2 table;
+            table.AddByte( "data", 1 );
+            results.AddFrame( NumberedFrame( 0 ) );
+            results.AddFrameV2( table, "DATA", 1, 2 );
+            results.AddMarker( 1, AnalyzerResults::Dot, cSda );
+            results.CommitResults();
+            const std::string label = std::to_string( attachFirst ) + std::to_string( records ) + std::to_string( markers );
+            EXPECT_EQ( results.GetNumFrames(), 1u ) << label;
+            EXPECT_EQ( results.HostFrameV2Count(), records ? 1u : 0u ) << label;
+            EXPECT_EQ( results.HostMarkerCount(), markers ? 1u : 0u ) << label;
+        }
+}
+
 TEST( AnalyzerResultsTest, ALongExportKeepsItsFirstProgressCallsAndStillCancels )
 {
     PlainResults results;

@@ -38,6 +38,30 @@ U64 CountBelow( U64 ( *edge )( U64 ), U64 end )
     return n;
 }
 
+// Streams samples [0, end) in chunks: add( from, to ) adds a chunk's transitions, which are
+// then delivered, the host held back as the worker wants; at the end the capture is completed
+// and the worker parks. Answers the most transition blocks held after a chunk.
+template <typename Add>
+size_t StreamInChunks( standin::Session& host, U64 end, U64 chunk, Add&& add )
+{
+    size_t most = 0;
+    for( U64 from = 0; from < end; from += chunk )
+    {
+        const U64 to = std::min( from + chunk, end );
+        add( from, to );
+        host.Deliver( to );
+        if( !host.WaitForRoom( 30s ) )
+        {
+            ADD_FAILURE() << "held back at " << to;
+            break;
+        }
+        most = std::max( most, host.TransitionBlocksHeld() );
+    }
+    host.Complete();
+    EXPECT_TRUE( host.WaitUntilParked( 60s ) );
+    return most;
+}
+
 TEST( StreamingTest, LongStreamUnderASmallBufferLimitIsWalkedOnceInBoundedStorage )
 {
     constexpr U64 end = 15000000, chunk = 20000, limit = U64( 1 ) << 15;
@@ -92,6 +116,123 @@ TEST( StreamingTest, LongStreamUnderASmallBufferLimitIsWalkedOnceInBoundedStorag
     EXPECT_LE( mostBlocks, 8u );
     EXPECT_LE( host.TransitionBlocksHeld(), 2u ) << "at the end only each channel's last block";
     EXPECT_GT( rises, 100u ) << "progress rises along the stream, not only at its end";
+}
+
+// A lane toggling on every sample that the worker leaves alone for the first half of a long
+// stream (as an SDR decoder leaves SDA1) and then reads where SCL and SDA stand (as HDR-BT
+// does): its storage follows the leads instead of piling up, and once read it has the level
+// and the edges of that point on.
+TEST( StreamingTest, AnUnreadLaneIsHandedBackBehindTheLeadsAndReadsRightLater )
+{
+    constexpr U64 end = 6000000, chunk = 20000, limit = U64( 1 ) << 15, switchAt = end / 2;
+    const Channel lane( 7, 2 );
+    // Edges on every sample from 1: the level at s is the initial one flipped s times.
+    const auto laneLevel = []( U64 sample ) { return sample % 2 ? BIT_HIGH : BIT_LOW; };
+    std::atomic<U64> faults{ 0 }, laneReadFrom{ 0 };
+    TestAnalyzer analyzer( [ & ]( TestAnalyzer& self ) {
+        AnalyzerChannelData& laneData = *self.GetAnalyzerChannelData( lane );
+        bool reading = false;
+        WalkEdges( self, [ & ]( U64 sample, BitState, BitState ) {
+            if( !reading && sample >= switchAt )
+            {
+                reading = true;
+                laneReadFrom.store( sample );
+                laneData.AdvanceToAbsPosition( sample );
+                faults += laneData.GetSampleNumber() != sample || laneData.GetBitState() != laneLevel( sample );
+                faults += laneData.GetSampleOfNextEdge() != sample + 1;
+                faults += laneData.AdvanceToNextEdge() != sample + 1 || laneData.GetBitState() != laneLevel( sample + 1 );
+                return;
+            }
+            if( reading )
+            {
+                laneData.AdvanceToAbsPosition( sample );
+                faults += laneData.GetBitState() != laneLevel( std::max( sample, laneData.GetSampleNumber() ) );
+            }
+        } );
+    } );
+    standin::Session& host = analyzer.Host();
+    host.AddChannel( cScl, BIT_HIGH );
+    host.AddChannel( cSda, BIT_LOW );
+    host.AddChannel( lane, BIT_LOW );
+    host.SetLeadChannels( { cScl, cSda } );
+    host.SetBufferLimit( limit );
+    host.StartWorker();
+
+    Line scl{ SclEdge, CountBelow( SclEdge, end ) }, sda{ SdaEdge, CountBelow( SdaEdge, end ) };
+    const size_t mostBlocks = StreamInChunks( host, end, chunk, [ & ]( U64 from, U64 to ) {
+        for( auto [ line, channel ] : { std::pair{ &scl, cScl }, std::pair{ &sda, cSda } } )
+            for( ; line->fed < line->count && line->edge( line->fed ) < to; ++line->fed )
+                host.AddTransition( channel, line->edge( line->fed ) );
+        for( U64 sample = std::max<U64>( from, 1 ); sample < to; ++sample )
+            host.AddTransition( lane, sample );
+    } );
+    EXPECT_EQ( host.WorkerFailure(), "" );
+    EXPECT_GE( laneReadFrom.load(), switchAt );
+    EXPECT_EQ( faults.load(), 0u );
+    // Half the lane alone fills some 180 blocks of 16 Ki while nobody reads it.
+    EXPECT_LE( mostBlocks, 12u );
+}
+
+// The same lane while SCL and SDA stand still for millions of samples (an idle bus beside a
+// floating input), from the start or after an edge: what lies between where they stand and
+// their next edge is handed back, and the lane still reads right both where they stand and
+// at their next edge.
+TEST( StreamingTest, AnUnreadLaneIsHandedBackWhileTheLeadsStandStill )
+{
+    constexpr U64 end = 6000000, chunk = 20000, next = 5000000;
+    static_assert( chunk < ( U64( 1 ) << 15 ), "the buffer limit below holds a chunk" );
+    const Channel lane( 7, 2 );
+    const auto laneLevel = []( U64 sample ) { return sample % 2 ? BIT_HIGH : BIT_LOW; };
+    for( const U64 stand : { U64( 0 ), U64( 1000 ) } )
+    {
+        std::atomic<U64> faults{ 0 }, done{ 0 };
+        TestAnalyzer analyzer( [ & ]( TestAnalyzer& self ) {
+            AnalyzerChannelData& scl = *self.GetAnalyzerChannelData( cScl );
+            AnalyzerChannelData& sda = *self.GetAnalyzerChannelData( cSda );
+            AnalyzerChannelData& laneData = *self.GetAnalyzerChannelData( lane );
+            // The edge search on both lines, waiting until one has an edge delivered.
+            const auto search = [ & ] {
+                while( !scl.DoMoreTransitionsExistInCurrentData() && !sda.DoMoreTransitionsExistInCurrentData() )
+                    sda.GetSampleOfNextEdge();
+            };
+            if( stand != 0 )
+            {
+                faults += scl.AdvanceToNextEdge() != stand;
+                sda.AdvanceToAbsPosition( stand );
+            }
+            search();
+            for( const U64 at : { stand, next } )
+            {
+                scl.AdvanceToAbsPosition( at );
+                sda.AdvanceToAbsPosition( at );
+                laneData.AdvanceToAbsPosition( at );
+                faults += laneData.GetBitState() != laneLevel( at ) || laneData.GetSampleOfNextEdge() != at + 1;
+            }
+            done.store( 1 );
+            for( ;; )
+                search();
+        } );
+        standin::Session& host = analyzer.Host();
+        host.AddChannel( cScl, BIT_HIGH );
+        host.AddChannel( cSda, BIT_HIGH );
+        host.AddChannel( lane, BIT_LOW );
+        host.SetLeadChannels( { cScl, cSda } );
+        host.SetBufferLimit( U64( 1 ) << 15 );
+        host.StartWorker();
+        const size_t mostBlocks = StreamInChunks( host, end, chunk, [ & ]( U64 from, U64 to ) {
+            for( U64 sample = std::max<U64>( from, 1 ); sample < to; ++sample )
+            {
+                if( sample == stand || sample == next )
+                    host.AddTransition( cScl, sample );
+                host.AddTransition( lane, sample );
+            }
+        } );
+        EXPECT_EQ( host.WorkerFailure(), "" );
+        EXPECT_EQ( done.load(), 1u ) << stand;
+        EXPECT_EQ( faults.load(), 0u ) << stand;
+        // The lane up to SCL's next edge alone fills some 300 blocks.
+        EXPECT_LE( mostBlocks, 12u ) << stand;
+    }
 }
 
 // The worker needs data beyond the delivered chunk while a channel it never reads fills the

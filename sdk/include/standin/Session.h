@@ -2,6 +2,7 @@
 // The host's side of one analyzer: the capture it is fed, the worker thread that decodes it,
 // and what the worker hands back. Only the stand-in host and tests use this header.
 #include "../AnalyzerTypes.h"
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -50,9 +51,19 @@ class Session
     // for data not delivered yet (only the host can end that), has parked or ended, or was not
     // started; false on timeout, for the host to look at WorkerProgress and call again.
     bool WaitForRoom( std::chrono::milliseconds timeout );
-    // Rises whenever the worker consumes transitions or moves on in the delivered data (not per
-    // edge); a watchdog takes a value that stays still as a decoder that no longer advances.
+    // Rises with every transition the worker's cursors move past, and whenever it moves on in
+    // the delivered data; a watchdog takes a value that stays still as a decoder that no
+    // longer advances.
     U64 WorkerProgress();
+    // The channels the worker moves first, together from edge to edge, as a bus decoder moves
+    // clock and data: it reads any other channel only where all of them stand, now or later
+    // at an edge of one of them (extra lanes sampled where clock and data stand). Each other
+    // channel's cursor then follows the point they have reached, and its transitions behind
+    // it, or wholly before their next edge, are handed back, so that a channel the worker
+    // never reads is not held whole; a cursor so moved answers as if the worker had advanced
+    // it there. None by default: every channel keeps its transitions until its own cursor
+    // passes them. Before StartWorker.
+    void SetLeadChannels( const std::vector<Channel>& channels );
     // Storage blocks of transitions in use, over all channels (to check they are handed back).
     size_t TransitionBlocksHeld() const;
 
@@ -69,6 +80,11 @@ class Session
     // Stops the worker: wakes every waiting cursor call and joins.
     void KillThread();
 
+    // Whether the plug-in's results keep FrameV2 records and markers: both unless a host that
+    // reads neither says so (the host application shows them). Applies to the results attached
+    // now and later; before StartWorker.
+    void KeepResults( bool frames_v2, bool markers );
+
     // ---- what the plug-in registered ----
     AnalyzerSettings* Settings() const { return mSettings; }
     AnalyzerResults* Results() const { return mResults; }
@@ -76,7 +92,7 @@ class Session
 
     // ---- plug-in side, used by Analyzer ----
     void AttachSettings( AnalyzerSettings* settings ) { mSettings = settings; }
-    void AttachResults( AnalyzerResults* results ) { mResults = results; }
+    void AttachResults( AnalyzerResults* results );
     void RequestFrameV2() { mFrameV2 = true; }
     U64 SampleRate() const { return mSampleRate; }
     U64 TriggerSample() const { return mTrigger; }
@@ -92,10 +108,16 @@ class Session
     AnalyzerSettings* mSettings = nullptr;
     AnalyzerResults* mResults = nullptr;
     bool mFrameV2 = false;
+    bool mKeepFramesV2 = true;
+    bool mKeepMarkers = true;
     U64 mSampleRate = 0;
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;
 };
+
+// Every frame the calling thread reads through AnalyzerResults::GetFrame from now on adds one
+// to the counter (null: none is counted); a host watches a plug-in's export by it.
+void CountFramesRead( std::atomic<U64>* counter );
 
 // Every text given to AnalyzerHelpers::Assert so far (and clears the record).
 std::vector<std::string> TakeAssertions();

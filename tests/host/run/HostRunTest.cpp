@@ -173,21 +173,64 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
 }
 
 // The plug-in's analyzer with a worker of the test's own: it walks SCL's edges, pausing a
-// millisecond after every `edgesPerPause`, then either waits at the end (a slow decoder) or,
-// after `stuckAfter` edges, keeps asking for data without ever moving on (a stuck one).
+// millisecond after each of the first `slowEdges`, then either waits at the end (a slow
+// decoder) or, after `stuckAfter` edges, keeps asking for data without ever moving on (a stuck
+// one). With `decode`, the plug-in's own worker runs instead, and `stuckIn` names a results
+// call that never returns.
+enum class StuckCall
+{
+    None,
+    Export,
+    BubbleText
+};
 struct WorkerPlan
 {
-    U64 edgesPerPause = 1;
+    U64 slowEdges = 0;
     U64 stuckAfter = ~U64( 0 );
     bool failAtOnce = false;
+    bool decode = false;
+    StuckCall stuckIn = StuckCall::None;
 };
 WorkerPlan gWorkerPlan;
+
+[[noreturn]] void Hang()
+{
+    for( ;; )
+        std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
+}
+
+class HangingResults : public I3cAnalyzerResults
+{
+  public:
+    using I3cAnalyzerResults::I3cAnalyzerResults;
+    void GenerateExportFile( const char* file, DisplayBase base, U32 type ) override
+    {
+        if( gWorkerPlan.stuckIn == StuckCall::Export )
+            Hang();
+        I3cAnalyzerResults::GenerateExportFile( file, base, type );
+    }
+    void GenerateBubbleText( U64 frame, Channel& channel, DisplayBase base ) override
+    {
+        if( gWorkerPlan.stuckIn == StuckCall::BubbleText && frame == 3 )
+            Hang();
+        I3cAnalyzerResults::GenerateBubbleText( frame, channel, base );
+    }
+};
 
 class ScriptedAnalyzer : public I3cAnalyzer
 {
   public:
+    void SetupResults() override
+    {
+        mResults.reset();
+        mResults.reset( new HangingResults( this, mSettings.get() ) );
+        SetAnalyzerResults( mResults.get() );
+    }
+
     void WorkerThread() override
     {
+        if( gWorkerPlan.decode )
+            return I3cAnalyzer::WorkerThread();
         AnalyzerChannelData* scl = GetAnalyzerChannelData( Channel( 0, 0 ) );
         if( gWorkerPlan.failAtOnce )
             throw std::runtime_error( "no way on" );
@@ -200,7 +243,7 @@ class ScriptedAnalyzer : public I3cAnalyzer
                     std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
                 }
             scl->AdvanceToNextEdge();
-            if( edges % gWorkerPlan.edgesPerPause == 0 )
+            if( edges < gWorkerPlan.slowEdges )
                 std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
         }
     }
@@ -211,7 +254,7 @@ const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new
 
 TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
 {
-    // A clock of 60,000 edges on SCL.
+    // A clock of 60,000 edges on SCL, delivered at once.
     Capture capture;
     capture.sampleRate = 1000000;
     capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
@@ -222,20 +265,63 @@ TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
     options.linkedPlugin = &cScripted;
     options.watchdogSeconds = 1;
 
-    // More than two seconds in all, yet many edges every second.
-    gWorkerPlan = WorkerPlan{ 25 };
+    // Some 2,500 edges at under 1,000 a second, all within one block of the store: every
+    // edge counts, not only the block's end. The watchdog would need a whole second without
+    // a single edge, which no load makes of a 1 ms pause.
+    gWorkerPlan = WorkerPlan{ 2500 };
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ( DecodeError( capture, options ).first, "" );
     EXPECT_GT( SecondsSince( start ), 2.0 );
 
     // This worker never meets the stop request either: it is left behind.
-    gWorkerPlan = WorkerPlan{ 1, 10 };
+    gWorkerPlan = WorkerPlan{ 0, 10 };
     options.stopGraceSeconds = 1;
     start = std::chrono::steady_clock::now();
     const auto [ message, exitCode ] = DecodeError( capture, options );
     EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
     EXPECT_LT( SecondsSince( start ), 5.0 );
+}
+
+// An export or a bubble text that never returns is given up as a stuck worker is, the outputs
+// left as they were.
+TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
+{
+    const Capture capture = Transfers().ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.linkedPlugin = &cScripted;
+    options.watchdogSeconds = 1;
+    options.stopGraceSeconds = 1;
+    const std::pair<StuckCall, const char*> cases[] = {
+        { StuckCall::Export, "the export made no progress for 1 s" },
+        { StuckCall::BubbleText, "the bubble texts made no progress for 1 s" } };
+    for( const auto& [ call, wanted ] : cases )
+    {
+        ScratchFolder folder;
+        folder.Write( "out.csv", "old" );
+        const OutputPaths outputs{ folder.Path( "out.csv" ), folder.Path( "bubbles.txt" ), "", "" };
+        ChannelPlan plan;
+        plan.scl = 0;
+        plan.sda = 1;
+        gWorkerPlan = WorkerPlan{};
+        gWorkerPlan.decode = true;
+        gWorkerPlan.stuckIn = call;
+        const auto reader = MemoryCapture( capture );
+        const auto start = std::chrono::steady_clock::now();
+        std::string message;
+        try
+        {
+            DecodeToFiles( *reader, plan, options, outputs );
+        }
+        catch( const HostError& error )
+        {
+            message = error.what();
+        }
+        EXPECT_EQ( message, wanted );
+        EXPECT_LT( SecondsSince( start ), 5.0 ) << wanted;
+        EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), "old" ) << wanted;
+        EXPECT_FALSE( std::filesystem::exists( folder.Path( "bubbles.txt" ) ) ) << wanted;
+    }
 }
 
 // Counts how far a capture in memory was streamed.
@@ -284,7 +370,7 @@ TEST( HostRunTest, AWorkerThatEndsStopsTheReadingAndReportsWhy )
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     options.bufferTransitions = 1000;
-    gWorkerPlan = WorkerPlan{ 1, ~U64( 0 ), true };
+    gWorkerPlan = WorkerPlan{ 0, ~U64( 0 ), true };
     ScratchFolder folder;
     OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
     ChannelPlan plan;
