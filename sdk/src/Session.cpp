@@ -43,7 +43,7 @@ struct Session::Impl
     Followers followers;
     size_t lastFed = 0; // the channel of the previous AddTransition, tried first
     U64 appended = 0;   // host side: transitions added over all channels
-    U64 bufferLimit = U64( 4 ) << 20;
+    U64 bufferLimit = U64( 1 ) << 20;
     std::thread worker;
     bool started = false;
     std::mutex failureMutex;

@@ -45,7 +45,8 @@ class Session
 
     // ---- back-pressure, for a host that streams the capture while the worker runs ----
     // How many added transitions (summed over the channels) the worker may leave unconsumed
-    // before WaitForRoom holds the host back. 4 Mi unless set.
+    // before WaitForRoom holds the host back. 1 Mi unless set: about 70 ms of decoding, enough
+    // to keep the worker fed, and 8 MB rather than a growing share of the memory.
     void SetBufferLimit( U64 transitions );
     // Called after Deliver. True once fewer than the limit are unconsumed, or the worker waits
     // for data not delivered yet (only the host can end that), has parked or ended, or was not
