@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 
 namespace
@@ -393,8 +394,14 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     RunSignals::Hold hold;
     std::vector<OutputFile*> all = files.Files();
     all.push_back( &exportFile );
+    // A rename over an existing file frees the old one's blocks, and may first have the new
+    // one's written out: a few hundred milliseconds for a large output, so they go side by side.
+    // The threads start with the signals held back.
+    std::vector<std::future<void>> commits;
     for( OutputFile* file : all )
-        file->Commit();
+        commits.push_back( std::async( std::launch::async, [ file ] { file->Commit(); } ) );
+    for( std::future<void>& commit : commits )
+        commit.get();
     return assertions;
 }
 

@@ -144,6 +144,16 @@ void OutputFile::Write( const char* data, size_t size )
     errno = WriteAll( mFd, data, size );
     if( errno != 0 )
         throw OutputWriteError( mTarget.name );
+    mWritten += size;
+    if( mTarget.kind == OutputTarget::Replace && mWritten - mWrittenOut >= cWriteOutStep )
+        WriteOut();
+}
+
+void OutputFile::WriteOut()
+{
+    // Only started, not waited for; a file system that cannot do it has lost nothing.
+    sync_file_range( mFd, off_t( mWrittenOut ), off_t( mWritten - mWrittenOut ), SYNC_FILE_RANGE_WRITE );
+    mWrittenOut = mWritten;
 }
 
 std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
@@ -225,7 +235,14 @@ void OutputFile::EndWriter( U64 lines )
         last = mPumpLast;
     }
     if( written == lines && ( lines == 0 || last == '\n' ) )
+    {
+        if( mTarget.kind == OutputTarget::Replace )
+        {
+            mWritten = U64( lseek( mFd, 0, SEEK_END ) );
+            WriteOut();
+        }
         return;
+    }
     // The writer reports no errors: a write at the end of the file tells what stopped it.
     struct stat info;
     if( mTarget.kind == OutputTarget::Replace && fstat( mFd, &info ) == 0 )

@@ -60,8 +60,15 @@ class OutputFile
     void StopPump();
     U64 LinesOfTemporary( char& last ) const;
 
+    // Starts writing out what is written so far: a rename over an existing file would
+    // otherwise do it, at the very end of the run.
+    void WriteOut();
+    static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
+
     OutputTarget mTarget;
     int mFd = -1;             // the temporary file or the stream
+    U64 mWritten = 0;         // bytes written through Write
+    U64 mWrittenOut = 0;      // of which writing out has been started
     bool mUnnamed = false;    // the temporary has no name (linked into place at Commit)
     std::string mTemporary;   // the named temporary's path
     int mSlot = -1;           // its place in the list of temporaries to remove on a signal
