@@ -22,6 +22,17 @@ class EdgeCounter
     EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose = nullptr );
     // One more line (a VCD declares its wires as it goes).
     void AddLine() { mLines.emplace_back(); }
+    U64 Rate() const { return mRate; }
+    // Asks for the used lines now (else at the first time); once only.
+    void Choose();
+
+    // A file's first pass split among threads: a counter for a later part of it, which begins
+    // after a time `before` of the file whose sample differs from that of the part's first
+    // time (so that no sample is shared across the cut). Give it the levels at `before` (Level
+    // for each line) before its first Time. It counts the lines this counter uses, on the grid
+    // of the file's `origin`. Append then joins the parts in order.
+    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before ) const;
+    void Append( EdgeCounter& later );
 
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
@@ -74,10 +85,10 @@ class EdgeCounter
         U64 changesNow = 0; // at the current time
         U64 collapsed = 0, crowded = 0;
     };
-    void Choose();
     void Settle();
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
+    void KeepUsedGap( TimeUnits gap );
 
     std::vector<Line> mLines;
     std::vector<size_t> mDirty; // lines changed at the current time
@@ -93,6 +104,12 @@ class EdgeCounter
     // and the shortest time between two such times.
     TimeUnits mUsedTime = 0, mUsedMinGap = 0;
     U64 mUsedKey = 0, mKeySlots = 0;
+    bool mChosen = false;
+    // A later part of a split pass: its lines' first change times and the used lines' first
+    // time with a change, for the gaps across the cut.
+    std::vector<TimeUnits> mFirstChange;
+    bool mUsedSeen = true; // false in a part until its used lines change
+    TimeUnits mFirstUsedTime = 0;
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
