@@ -13,7 +13,7 @@
 // before the first Time belong to it), Level for each line's level at that time. A line's
 // changes at one time are settled when the time moves on: an even count is no change, an odd
 // count one.
-class EdgeCounter
+class alignas( 64 ) EdgeCounter
 {
   public:
     // rate 0: the grid is the file's own times (the exact grid, whose rate is known only at the
@@ -23,6 +23,7 @@ class EdgeCounter
     // One more line (a VCD declares its wires as it goes).
     void AddLine() { mLines.emplace_back(); }
     U64 Rate() const { return mRate; }
+    BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
     // Asks for the used lines now (else at the first time); once only.
     void Choose();
 
@@ -64,8 +65,9 @@ class EdgeCounter
     bool Fill( CaptureSummary& summary );
 
   private:
-    // 64 bytes: a dump of many wires touches one line's state per value change.
-    struct Line
+    // 64 bytes: a dump of many wires touches one line's state per value change. On a cache
+    // line of its own, so that the parts of a split pass, counted at once, share none.
+    struct alignas( 64 ) Line
     {
         TimeUnits lastChange = 0;
         TimeUnits minGap = 0;
@@ -79,7 +81,7 @@ class EdgeCounter
     };
     static_assert( sizeof( Line ) <= 64, "a line's state stays in 64 bytes" );
     // A line the run uses (at most 64, so that a sample's lines fit one mask).
-    struct Used
+    struct alignas( 64 ) Used
     {
         size_t line;
         U64 changesNow = 0; // at the current time

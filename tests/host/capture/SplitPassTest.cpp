@@ -114,6 +114,17 @@ TEST( SplitPassTest, PartsFindWhatOnePassFinds )
     broken.replace( broken.find( '\n', broken.size() * 2 / 3 ) + 1, 1, "x" );
     std::string backwards = Bus( false, -1000000, 20000, 3000 );
     backwards.insert( backwards.find( '\n', backwards.size() / 2 ) + 1, "-5000,0,0,0,0\n" );
+    std::string unknown = Bus( true, 0, 20000, 3000 ); // an identifier never declared, late
+    unknown.insert( unknown.find( "\n#", unknown.size() * 3 / 4 ) + 1, "1%\n" );
+    std::string earlier = Bus( true, 0, 20000, 3000 );
+    earlier.insert( earlier.find( "\n#", earlier.size() / 2 ) + 1, "#5\n" );
+    std::string comment = Bus( true, 0, 20000, 3000 ); // times inside a comment are not times
+    comment.insert( comment.find( "\n#", comment.size() / 3 ) + 1, "$comment\n#1\n#2\n0!\n$end\n" );
+    std::string shared = Bus( true, 0, 20000, 3000 ); // times and values on one line, either way
+    int n = 0;
+    for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
+        if( ++n % 3 != 0 )
+            shared[ n % 3 == 1 ? at : shared.find( '\n', at + 1 ) ] = ' ';
     const struct
     {
         std::string path;
@@ -124,6 +135,14 @@ TEST( SplitPassTest, PartsFindWhatOnePassFinds )
         { folder.Path( "grid.csv" ), 33000000 }, // edges crowded and merged on one sample
         { folder.Write( "fine.csv", Bus( false, 0, 500, 3000 ) ), 0 }, // counted again at 1 GHz
         { folder.Write( "quiet.csv", Quiet() ), 0 },
+        { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
+        { folder.Path( "grid.vcd" ), 33000000 },
+        { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
+        { folder.Write( "comment.vcd", comment ), 0 },
+        { folder.Write( "shared.vcd", shared ), 0 },
+        { folder.Path( "shared.vcd" ), 33000000 },
+        { folder.Write( "unknown.vcd", unknown ), 0 },
+        { folder.Write( "earlier.vcd", earlier ), 0 },
         { folder.Write( "broken.csv", broken ), 0 },
         { folder.Write( "backwards.csv", backwards ), 0 },
     };
