@@ -4,6 +4,7 @@
 #include "CaptureFile.h"
 #include "CaptureReader.h"
 #include "EdgeTimeline.h"
+#include "SplitPass.h"
 #include "TextScanner.h"
 #include "TimeGrid.h"
 #include <algorithm>
@@ -97,6 +98,21 @@ TimeHeader HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_
     return TimeHeader::BadUnit;
 }
 
+// A row's cells and levels: one set for each thread that reads rows.
+struct RowBuffers
+{
+    std::vector<std::string_view> cells;
+    std::vector<BitState> levels;
+};
+
+// Where a later part of the file begins, and the last row before it.
+struct Part
+{
+    unsigned long long begin = 0;
+    TimeUnits before = 0;
+    std::vector<BitState> levels;
+};
+
 class CsvReader : public CaptureReader
 {
   public:
@@ -107,7 +123,8 @@ class CsvReader : public CaptureReader
         mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
             if( !first )
                 SkipHeader();
-            Rows( counter );
+            if( !InParts( counter ) )
+                Rows( mText, mRow, counter );
         } );
         mText.CheckUnchanged();
     }
@@ -117,7 +134,7 @@ class CsvReader : public CaptureReader
         mText.Again( [ & ] {
             SkipHeader();
             EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
-            Rows( streamer );
+            Rows( mText, mRow, streamer );
             streamer.Finish();
         } );
     }
@@ -128,12 +145,13 @@ class CsvReader : public CaptureReader
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
-        SplitRow( line, mCells );
+        std::vector<std::string_view>& cells = mRow.cells;
+        SplitRow( line, cells );
         // Some tools end every row with a comma: an empty last column without a name.
-        mTrailingComma = mCells.size() >= 2 && mCells.back().empty();
+        mTrailingComma = cells.size() >= 2 && cells.back().empty();
         if( mTrailingComma )
-            mCells.pop_back();
-        if( mCells.size() < 2 )
+            cells.pop_back();
+        if( cells.size() < 2 )
         {
             const char* hint = line.find( ';' ) != std::string_view::npos    ? " (its fields are separated by ';')"
                                : line.find( '\t' ) != std::string_view::npos ? " (its fields are separated by tabs)"
@@ -141,10 +159,10 @@ class CsvReader : public CaptureReader
             throw UnrecognisedFormat( mPath, hint );
         }
         std::string_view unitText;
-        switch( HeaderTimeUnit( mCells[ 0 ], mUnit, unitText ) )
+        switch( HeaderTimeUnit( cells[ 0 ], mUnit, unitText ) )
         {
         case TimeHeader::NotTime:
-            throw LineError( mPath, 1, "the first column, '" + std::string( mCells[ 0 ] ) +
+            throw LineError( mPath, 1, "the first column, '" + std::string( cells[ 0 ] ) +
                                            "', is not a time column: expected a header like 'Time [s],SCL,SDA'" );
         case TimeHeader::BadUnit:
             throw LineError( mPath, 1, "time unit '" + std::string( unitText ) +
@@ -152,17 +170,17 @@ class CsvReader : public CaptureReader
         case TimeHeader::Read:
             break;
         }
-        mSummary.timeColumn = std::string( mCells[ 0 ] );
-        for( size_t c = 1; c < mCells.size(); ++c )
+        mSummary.timeColumn = std::string( cells[ 0 ] );
+        for( size_t c = 1; c < cells.size(); ++c )
         {
             ChannelSummary channel;
-            channel.name = std::string( mCells[ c ] );
+            channel.name = std::string( cells[ c ] );
             // A quote inside a quoted cell is written twice.
             for( size_t quote = channel.name.find( "\"\"" ); quote != std::string::npos; quote = channel.name.find( "\"\"", quote + 1 ) )
                 channel.name.erase( quote, 1 );
             mSummary.channels.push_back( channel );
         }
-        mLevels.resize( mSummary.channels.size() );
+        mRow.levels.resize( mSummary.channels.size() );
     }
 
     void SkipHeader()
@@ -172,32 +190,177 @@ class CsvReader : public CaptureReader
         mText.NextLine( line );
     }
 
+    // The rows from where the text is; `before`: the time of the row before, if any.
     template <typename Timeline>
-    void Rows( Timeline& timeline )
+    void Rows( TextScanner& text, RowBuffers& row, Timeline& timeline, const TimeUnits* before = nullptr ) const
     {
         std::string_view line;
-        bool any = false;
-        TimeUnits last = 0;
-        while( mText.NextLine( line ) )
+        bool any = before != nullptr;
+        TimeUnits last = any ? *before : 0;
+        while( text.NextLine( line ) )
         {
             TimeUnits time;
-            if( !PlainRow( line, time ) && !AnyRow( line, time ) )
+            if( !PlainRow( line, row, time ) && !AnyRow( line, row, time, text.LineNumber() ) )
                 continue; // a blank line
             if( any && time < last )
-                throw Error( "time " + std::string( TimeCell( line ) ) + " is earlier than the row before" );
+                throw Error( text.LineNumber(), "time " + std::string( TimeCell( line ) ) + " is earlier than the row before" );
             any = true;
             last = time;
             timeline.Time( time );
-            for( size_t c = 0; c < mLevels.size(); ++c )
-                timeline.Level( c, mLevels[ c ] );
+            for( size_t c = 0; c < row.levels.size(); ++c )
+                timeline.Level( c, row.levels[ c ] );
         }
         if( !any )
             throw CaptureError( mPath + ": no rows after the header" );
     }
 
+    // The first pass over a large file, split among threads at rows where the sample changes.
+    // False where the file is small or not cut cleanly (a row that is not read at the cut), or
+    // a part meets a fault: the caller then reads it in one piece, which finds any error at its
+    // line.
+    bool InParts( EdgeCounter& counter ) const
+    {
+        const unsigned long long begin = mText.Offset(), size = mText.Size();
+        const size_t count = PartsFor( size - std::min( size, begin ) );
+        if( count < 2 )
+            return false;
+        std::vector<Part> parts;
+        TimeUnits origin = 0;
+        if( !Cut( begin, count, counter.Rate(), origin, parts ) )
+            return false;
+        // The first row is read: one pass would ask for the used lines there.
+        counter.Choose();
+
+        // Everything the parts need is made here: a thread that allocates nothing gets no heap
+        // of its own, which the decoder's threads would later be given.
+        const size_t channels = mSummary.channels.size();
+        std::vector<EdgeCounter> counters;
+        std::vector<std::unique_ptr<TextScanner>> texts;
+        std::vector<RowBuffers> rows( parts.size() + 1 );
+        counters.reserve( rows.size() );
+        counters.push_back( counter );
+        for( size_t k = 0; k < rows.size(); ++k )
+        {
+            try
+            {
+                texts.push_back( std::make_unique<TextScanner>( mPath ) );
+            }
+            catch( const std::exception& )
+            {
+                return false; // out of descriptors or memory: one piece needs neither
+            }
+            if( !( texts[ k ]->Stamp() == mText.Stamp() ) )
+                return false; // a file changed since it was opened is found so after the pass
+            texts[ k ]->Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
+            rows[ k ].levels.resize( channels );
+            rows[ k ].cells.reserve( channels + 2 );
+            if( k == 0 )
+                continue;
+            const Part& part = parts[ k - 1 ];
+            counters.push_back( counter.PartAfter( origin, part.before ) );
+            for( size_t c = 0; c < channels; ++c )
+                counters[ k ].Level( c, part.levels[ c ] );
+        }
+        if( !RunParts( counters.size(), [ & ]( size_t k ) {
+                Rows( *texts[ k ], rows[ k ], counters[ k ], k == 0 ? nullptr : &parts[ k - 1 ].before );
+            } ) )
+            return false;
+        counter = std::move( counters[ 0 ] );
+        for( size_t k = 1; k < counters.size(); ++k )
+            counter.Append( counters[ k ] );
+        return true;
+    }
+
+    // Where the parts begin: near `count` even places of the rows after `begin`, each at a row
+    // whose sample (the time itself on the file's own grid) differs from the row before.
+    bool Cut( unsigned long long begin, size_t count, U64 rate, TimeUnits& origin, std::vector<Part>& parts ) const
+    {
+        // Below the size the allocator maps on its own: freeing such a mapping would raise that
+        // size for the rest of the run, and the store's blocks would then stay in its heap.
+        constexpr size_t cWindow = 1 << 15;
+        std::vector<char> window( 2 * cWindow );
+        RowBuffers row;
+        row.levels.resize( mSummary.channels.size() );
+        const unsigned long long size = mText.Size();
+        // The origin, from the first row.
+        size_t got = mText.ReadAt( begin, window.data(), cWindow );
+        std::string_view first( window.data(), got ), line;
+        TimeUnits time = 0;
+        int read = 0;
+        while( read == 0 && NextRow( first, line ) )
+            read = ReadRow( line, row, time );
+        if( read != 1 || ( first.empty() && begin + got < size ) )
+            return false;
+        origin = time < 0 ? time : 0;
+        GridPlacer placer = GridPlacer::AtRate( origin, rate );
+
+        for( size_t k = 1; k < count; ++k )
+        {
+            const unsigned long long place = begin + ( size - begin ) / count * k;
+            if( !parts.empty() && place <= parts.back().begin )
+                continue;
+            const unsigned long long from = place - std::min<unsigned long long>( place - begin, cWindow );
+            got = mText.ReadAt( from, window.data(), window.size() );
+            const std::string_view text( window.data(), got );
+            // The line that holds `place` is the row before unless blank; rows after it follow.
+            size_t at = text.rfind( '\n', size_t( place - from ) - 1 );
+            if( at == std::string_view::npos )
+                return false;
+            std::string_view rest = text.substr( at + 1 );
+            Part part;
+            bool any = false;
+            for( size_t lineStart = at + 1; NextRow( rest, line ); lineStart = size_t( rest.data() - text.data() ) )
+            {
+                if( rest.empty() && from + got < size )
+                    return false; // the window ends inside a line
+                read = ReadRow( line, row, time );
+                if( read < 0 )
+                    return false;
+                if( read == 0 )
+                    continue;
+                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                {
+                    part.begin = from + lineStart;
+                    break;
+                }
+                any = true;
+                part.before = time;
+                part.levels = row.levels;
+            }
+            if( part.begin == 0 )
+                break; // no later sample near the end: the last part runs to it
+            parts.push_back( std::move( part ) );
+        }
+        return !parts.empty();
+    }
+
+    // The next line of a window; false at its end.
+    static bool NextRow( std::string_view& text, std::string_view& line )
+    {
+        if( text.empty() )
+            return false;
+        const size_t newline = text.find( '\n' );
+        line = text.substr( 0, newline );
+        text.remove_prefix( newline == std::string_view::npos ? text.size() : newline + 1 );
+        return true;
+    }
+
+    // 1: a row, 0: a blank line, -1: not a row.
+    int ReadRow( std::string_view line, RowBuffers& row, TimeUnits& time ) const
+    {
+        try
+        {
+            return PlainRow( line, row, time ) || AnyRow( line, row, time, 0 ) ? 1 : 0;
+        }
+        catch( const CaptureError& )
+        {
+            return -1;
+        }
+    }
+
     // The usual row, "0.000067156,1,0": a plain decimal time and single-digit levels, without
     // blanks or quotes, read in one go. False for any other row, which AnyRow then reads.
-    bool PlainRow( std::string_view line, TimeUnits& time )
+    bool PlainRow( std::string_view line, RowBuffers& row, TimeUnits& time ) const
     {
         const char* p = line.data();
         const char* const end = p + line.size();
@@ -222,7 +385,7 @@ class CsvReader : public CaptureReader
         const int exponent = mUnit.exponent - decimals;
         if( digits == 0 || digits > 18 || exponent < -cTimeDecimals || digits - decimals + mUnit.exponent > 12 )
             return false;
-        for( BitState& level : mLevels )
+        for( BitState& level : row.levels )
         {
             if( end - p < 2 || p[ 0 ] != ',' || ( p[ 1 ] != '0' && p[ 1 ] != '1' ) )
                 return false;
@@ -238,26 +401,27 @@ class CsvReader : public CaptureReader
     }
 
     // Any row, with its errors; false for a blank line.
-    bool AnyRow( std::string_view line, TimeUnits& time )
+    bool AnyRow( std::string_view line, RowBuffers& row, TimeUnits& time, size_t number ) const
     {
         const size_t columns = mSummary.channels.size() + 1;
-        SplitRow( line, mCells );
-        if( mCells.size() == 1 && mCells[ 0 ].empty() )
+        std::vector<std::string_view>& cells = row.cells;
+        SplitRow( line, cells );
+        if( cells.size() == 1 && cells[ 0 ].empty() )
             return false;
-        if( mTrailingComma && mCells.size() == columns + 1 && mCells.back().empty() )
-            mCells.pop_back();
-        if( mCells.size() != columns )
-            throw Error( "expected " + std::to_string( columns ) + " columns, found " + std::to_string( mCells.size() ) );
+        if( mTrailingComma && cells.size() == columns + 1 && cells.back().empty() )
+            cells.pop_back();
+        if( cells.size() != columns )
+            throw Error( number, "expected " + std::to_string( columns ) + " columns, found " + std::to_string( cells.size() ) );
         DecimalTime parsed;
-        if( !ParseDecimalTime( mCells[ 0 ], parsed, mUnit.exponent ) )
-            throw Error( "'" + std::string( mCells[ 0 ] ) + "' is not a time in " + mUnit.name );
+        if( !ParseDecimalTime( cells[ 0 ], parsed, mUnit.exponent ) )
+            throw Error( number, "'" + std::string( cells[ 0 ] ) + "' is not a time in " + mUnit.name );
         for( size_t c = 1; c < columns; ++c )
         {
-            const std::string_view level = mCells[ c ];
+            const std::string_view level = cells[ c ];
             if( level.size() != 1 || ( level[ 0 ] != '0' && level[ 0 ] != '1' ) )
-                throw Error( "level '" + std::string( level ) + "' of " + mSummary.channels[ c - 1 ].name +
+                throw Error( number, "level '" + std::string( level ) + "' of " + mSummary.channels[ c - 1 ].name +
                              " is not 0 or 1" );
-            mLevels[ c - 1 ] = level[ 0 ] == '1' ? BIT_HIGH : BIT_LOW;
+            row.levels[ c - 1 ] = level[ 0 ] == '1' ? BIT_HIGH : BIT_LOW;
         }
         time = parsed.units;
         return true;
@@ -265,14 +429,13 @@ class CsvReader : public CaptureReader
 
     static std::string_view TimeCell( std::string_view line ) { return Cell( line.substr( 0, line.find( ',' ) ) ); }
 
-    CaptureError Error( const std::string& what ) const { return LineError( mPath, mText.LineNumber(), what ); }
+    CaptureError Error( size_t line, const std::string& what ) const { return LineError( mPath, line, what ); }
 
     TextScanner mText;
     std::string mPath;
     TimeUnit mUnit{ 0, "seconds" };
     bool mTrailingComma = false; // the header, and maybe each row, ends with an empty cell
-    std::vector<std::string_view> mCells; // reused row by row
-    std::vector<BitState> mLevels;        // the row's levels
+    RowBuffers mRow; // reused row by row
     GridPlacer mGrid;
 };
 }

@@ -6,11 +6,14 @@
 #include "CaptureFile.h"
 #include "CaptureReader.h"
 #include "EdgeTimeline.h"
+#include "SplitPass.h"
 #include "TextScanner.h"
 #include "TimeGrid.h"
 #include "VcdIdentifiers.h"
+#include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace
@@ -62,29 +65,83 @@ class Tokens
         }
     }
     size_t Line() const { return mText.LineNumber(); }
+    bool AtLineEnd() const { return mRest.find_first_not_of( " \t\r\v\f" ) == std::string_view::npos; }
     void Rewind()
     {
         mText.Rewind();
         mRest = {};
     }
+    // After the text was moved elsewhere (Range).
+    void Restart() { mRest = {}; }
 
   private:
     TextScanner& mText;
     std::string_view mRest;
 };
 
+// What one reading of the file keeps as it goes: the whole file's, or a part's in a split pass
+// (on cache lines of its own, as the parts are read at once).
+struct alignas( 64 ) Reading
+{
+    explicit Reading( TextScanner& text ) : text( text ), tokens( text ) {}
+    TextScanner& text;
+    Tokens tokens;
+    EdgeCounter* declaring = nullptr; // in the first pass, which reads the declarations
+    std::vector<std::string> scope;
+    std::vector<std::string> body; // a declaration's tokens
+    std::string value;              // a vector's value, for a message
+    const char* declarationsEnd = nullptr; // what ended the declarations, once something has
+    U64 multiplier = 0;             // the timescale: multiplier * 10^-decimals s
+    int decimals = 0;
+    bool anyTime = false, anyValue = false;
+    TimeUnits last = 0;
+    // A part's 'x' and 'z' per channel, when it counts them (the first pass counts them into
+    // the summary itself).
+    std::vector<U64> unknown, floating;
+};
+
+// A part's levels as it ends, for the next part to start from; and its last time.
+class alignas( 64 ) LevelTracker
+{
+  public:
+    // The levels kept a cache line away from what other threads write.
+    explicit LevelTracker( size_t channels ) : mLevels( channels + 2 * cPad, -1 ) {}
+    void Time( TimeUnits time ) { last = time; }
+    void Level( size_t channel, BitState level ) { mLevels[ cPad + channel ] = int8_t( level ); }
+    // The levels after the part, from those before it.
+    void After( std::vector<BitState>& levels ) const
+    {
+        for( size_t c = 0; c < levels.size(); ++c )
+            if( mLevels[ cPad + c ] >= 0 )
+                levels[ c ] = BitState( mLevels[ cPad + c ] );
+    }
+    TimeUnits last = 0;
+
+  private:
+    static constexpr size_t cPad = 64;
+    std::vector<int8_t> mLevels; // -1: not given in the part
+};
+
+// Where a later part begins (a time's line), the time before it and the levels after that.
+struct Part
+{
+    unsigned long long begin = 0;
+    TimeUnits before = 0;
+    std::vector<BitState> levels;
+};
+
 class VcdReader : public CaptureReader
 {
   public:
     VcdReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
-        : mText( path ), mTokens( mText ), mPath( path )
+        : mText( path ), mPath( path )
     {
         mSummary.source = path;
         mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
-            // Only the first pass reads the declarations.
-            mDeclaring = first ? &counter : nullptr;
-            Pass( counter );
-            mDeclaring = nullptr;
+            // Only the first pass reads the declarations (and counts x and z).
+            Reading reading( mText );
+            reading.declaring = first ? &counter : nullptr;
+            Pass( reading, counter, [ & ]( const Reading& at ) { return InParts( at, counter ); } );
         } );
         mText.CheckUnchanged();
     }
@@ -93,112 +150,276 @@ class VcdReader : public CaptureReader
     {
         mText.Again( [ & ] {
             EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
-            Pass( streamer );
+            Reading reading( mText );
+            Pass( reading, streamer );
             streamer.Finish();
         } );
     }
 
   private:
-    CaptureError Error( const std::string& what ) const { return LineError( mPath, mTokens.Line(), what ); }
-
-    // One pass over the file; the first also reads the declarations and counts x and z.
-    template <typename Timeline>
-    void Pass( Timeline& timeline )
+    CaptureError Error( const Reading& reading, const std::string& what ) const
     {
-        mTokens.Rewind();
-        mScope.clear();
-        mMultiplier = 0;
-        mDeclarationsEnd = nullptr;
-        bool anyTime = false, anyValue = false;
-        TimeUnits last = 0;
+        return LineError( mPath, reading.tokens.Line(), what );
+    }
+
+    // One pass over the whole file; the first also reads the declarations and counts x and z.
+    // `split`, asked at the first time after the declarations where that time ends its line,
+    // may count the rest of the file itself (true).
+    template <typename Timeline>
+    void Pass( Reading& r, Timeline& timeline, const std::function<bool( const Reading& )>& split = {} )
+    {
+        r.tokens.Rewind();
+        if( Values( r, timeline, split ) )
+            return;
+        if( mSummary.channels.empty() )
+            throw CaptureError( mPath + ": no 1-bit scalar variable to read as a channel" + PassedOver() );
+        if( !r.anyValue )
+            throw CaptureError( mPath + ": no value changes" );
+        // Levels without any time are those of time 0.
+        if( !r.anyTime )
+            timeline.Time( 0 );
+    }
+
+    // The tokens to the end of the reading's text; true when `split` took over.
+    template <typename Timeline>
+    bool Values( Reading& r, Timeline& timeline, const std::function<bool( const Reading& )>& split )
+    {
         std::string_view token;
-        while( mTokens.Next( token ) )
+        while( r.tokens.Next( token ) )
         {
             const char first = token[ 0 ];
             if( first == '#' )
             {
-                const TimeUnits time = Time( token );
-                if( anyTime && time < last )
-                    throw Error( "time " + std::string( token ) + " is earlier than the one before" );
-                anyTime = true;
-                last = time;
-                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
+                const TimeUnits time = Time( r, token );
+                if( r.anyTime && time < r.last )
+                    throw Error( r, "time " + std::string( token ) + " is earlier than the one before" );
+                const bool firstTime = !r.anyTime;
+                r.anyTime = true;
+                r.last = time;
+                r.declarationsEnd = r.declarationsEnd != nullptr ? r.declarationsEnd : "value changes";
                 timeline.Time( time );
+                if( firstTime && split && !mSummary.channels.empty() && r.tokens.AtLineEnd() && split( r ) )
+                    return true;
             }
             else if( first == '0' || first == '1' || first == 'x' || first == 'X' || first == 'z' || first == 'Z' )
             {
                 token.remove_prefix( 1 );
-                anyValue |= Value( timeline, token, first );
-                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
+                r.anyValue |= Value( r, timeline, token, first );
+                r.declarationsEnd = r.declarationsEnd != nullptr ? r.declarationsEnd : "value changes";
             }
             else if( first == '$' )
-                Keyword( token );
+                Keyword( r, token );
             else if( first == 'b' || first == 'B' || first == 'r' || first == 'R' )
             {
                 // The value's token is gone once the next is read: keep what a 1-bit wire needs.
                 const bool scalar = ( first == 'b' || first == 'B' ) && token.size() == 2;
                 const char level = scalar ? token[ 1 ] : '\0';
-                mValue.assign( token );
+                r.value.assign( token );
                 std::string_view id;
-                if( !mTokens.Next( id ) )
-                    throw Error( "'" + mValue + "' has no identifier" );
+                if( !r.tokens.Next( id ) )
+                    throw Error( r, "'" + r.value + "' has no identifier" );
                 const unsigned* channel = mIds.Find( id );
                 if( channel == nullptr )
-                    throw Error( "unknown identifier '" + std::string( id ) + "'" );
+                    throw Error( r, "unknown identifier '" + std::string( id ) + "'" );
                 if( scalar && *channel != VcdIdentifiers::cNoChannel )
-                    anyValue |= Value( timeline, id, level );
-                mDeclarationsEnd = mDeclarationsEnd != nullptr ? mDeclarationsEnd : "value changes";
+                    r.anyValue |= Value( r, timeline, id, level );
+                r.declarationsEnd = r.declarationsEnd != nullptr ? r.declarationsEnd : "value changes";
             }
             else
-                throw Error( "unexpected '" + std::string( token ) + "'" );
+                throw Error( r, "unexpected '" + std::string( token ) + "'" );
         }
-        if( mSummary.channels.empty() )
-            throw CaptureError( mPath + ": no 1-bit scalar variable to read as a channel" + PassedOver() );
-        if( !anyValue )
-            throw CaptureError( mPath + ": no value changes" );
-        // Levels without any time are those of time 0.
-        if( !anyTime )
-            timeline.Time( 0 );
+        return false;
     }
 
-    TimeUnits Time( std::string_view token ) const
+    // The first pass of a large file, its value changes after `at` split among threads at times
+    // whose sample differs from the time before. Each part's levels at its start come from a
+    // quick pass of its own over the part before, which notes only the last level of each line.
+    // False where the file is small or not cut cleanly, or a part meets a fault: the caller
+    // then reads on in one piece, which finds any error at its line.
+    bool InParts( const Reading& at, EdgeCounter& counter )
     {
-        if( mMultiplier == 0 )
-            throw Error( "a time comes before $timescale" );
+        const unsigned long long begin = at.text.Offset(), size = at.text.Size();
+        const size_t count = PartsFor( size - std::min( size, begin ) );
+        if( count < 2 )
+            return false;
+        std::vector<Part> parts;
+        if( !Cut( at, begin, count, counter.Rate(), parts ) )
+            return false;
+        const size_t channels = mSummary.channels.size();
+        // Everything the parts need is made here: a thread that allocates nothing gets no heap
+        // of its own, which the decoder's threads would later be given.
+        std::vector<std::unique_ptr<TextScanner>> texts;
+        std::vector<Reading> scans, readings; // for the levels, then for the counts
+        std::vector<LevelTracker> trackers( parts.size(), LevelTracker( channels ) );
+        scans.reserve( parts.size() );
+        readings.reserve( parts.size() + 1 );
+        auto start = [ & ]( size_t k, Reading& r ) {
+            r.declarationsEnd = "value changes";
+            r.multiplier = at.multiplier;
+            r.decimals = at.decimals;
+            r.anyTime = true;
+            r.last = k == 0 ? at.last : parts[ k - 1 ].before;
+            r.anyValue = k == 0 && at.anyValue;
+        };
+        for( size_t k = 0; k <= parts.size(); ++k )
+        {
+            try
+            {
+                texts.push_back( std::make_unique<TextScanner>( mPath ) );
+            }
+            catch( const std::exception& )
+            {
+                return false; // out of descriptors or memory: one piece needs neither
+            }
+            if( !( texts[ k ]->Stamp() == at.text.Stamp() ) )
+                return false; // a file changed since it was opened is found so after the pass
+            if( k < parts.size() )
+            {
+                start( k, scans.emplace_back( *texts[ k ] ) );
+                trackers[ k ].last = scans[ k ].last;
+            }
+            Reading& r = readings.emplace_back( *texts[ k ] );
+            start( k, r );
+            if( at.declaring != nullptr )
+            {
+                r.unknown.assign( channels, 0 );
+                r.floating.assign( channels, 0 );
+            }
+        }
+        auto read = [ & ]( size_t k, Reading& r, auto& timeline ) {
+            texts[ k ]->Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
+            r.tokens.Restart();
+            Values( r, timeline, {} );
+        };
+        // Each part but the last, for the levels it leaves; it must end at the time before the
+        // next (a time inside a line or a comment would be missed by the cut).
+        if( !RunParts( scans.size(), [ & ]( size_t k ) {
+                read( k, scans[ k ], trackers[ k ] );
+                if( trackers[ k ].last != parts[ k ].before )
+                    throw CaptureError( "a part does not end where the next begins" );
+            } ) )
+            return false;
+        std::vector<BitState> levels( channels );
+        for( size_t c = 0; c < channels; ++c )
+            levels[ c ] = counter.LevelOf( c );
+        std::vector<EdgeCounter> counters;
+        counters.reserve( readings.size() );
+        counters.push_back( counter );
+        for( size_t k = 1; k < readings.size(); ++k )
+        {
+            trackers[ k - 1 ].After( levels );
+            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before ) );
+            for( size_t c = 0; c < channels; ++c )
+                counters[ k ].Level( c, levels[ c ] );
+        }
+        if( !RunParts( counters.size(), [ & ]( size_t k ) { read( k, readings[ k ], counters[ k ] ); } ) )
+            return false;
+        bool anyValue = false;
+        for( const Reading& r : readings )
+            anyValue |= r.anyValue;
+        if( !anyValue )
+            return false;
+        counter = std::move( counters[ 0 ] );
+        for( size_t k = 1; k < counters.size(); ++k )
+            counter.Append( counters[ k ] );
+        for( const Reading& r : readings )
+            for( size_t c = 0; c < r.unknown.size(); ++c )
+            {
+                mSummary.channels[ c ].unknownLevels += r.unknown[ c ];
+                mSummary.channels[ c ].floatingLevels += r.floating[ c ];
+            }
+        return true;
+    }
+
+    // Where the parts begin: near `count` even places after `begin`, each at a line with a time
+    // whose sample (the time itself on the file's own grid) differs from the time before.
+    bool Cut( const Reading& at, unsigned long long begin, size_t count, U64 rate, std::vector<Part>& parts ) const
+    {
+        // Below the size the allocator maps on its own: freeing such a mapping would raise that
+        // size for the rest of the run, and the store's blocks would then stay in its heap.
+        constexpr size_t cWindow = 1 << 15;
+        std::vector<char> window( cWindow );
+        GridPlacer placer = GridPlacer::AtRate( 0, rate );
+        const unsigned long long size = at.text.Size();
+        for( size_t k = 1; k < count; ++k )
+        {
+            const unsigned long long place = begin + ( size - begin ) / count * k;
+            if( !parts.empty() && place <= parts.back().begin )
+                continue;
+            const size_t got = at.text.ReadAt( place, window.data(), window.size() );
+            const std::string_view text( window.data(), got );
+            Part part;
+            bool any = false;
+            // Lines after the one holding `place`; a line that runs past the window is not read.
+            for( size_t line = text.find( '\n' ); line != std::string_view::npos && line + 1 < text.size(); )
+            {
+                const size_t start = line + 1;
+                line = text.find( '\n', start );
+                if( line == std::string_view::npos || text[ start ] != '#' )
+                    continue;
+                TimeUnits time;
+                try
+                {
+                    const std::string_view timeLine = text.substr( start, line - start );
+                    time = Time( at, timeLine.substr( 0, std::find_if( timeLine.begin(), timeLine.end(), IsBlank ) - timeLine.begin() ) );
+                }
+                catch( const CaptureError& )
+                {
+                    return false;
+                }
+                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                {
+                    part.begin = place + start;
+                    break;
+                }
+                any = true;
+                part.before = time;
+            }
+            if( part.begin == 0 )
+                return false;
+            parts.push_back( std::move( part ) );
+        }
+        return !parts.empty();
+    }
+
+    TimeUnits Time( const Reading& r, std::string_view token ) const
+    {
+        if( r.multiplier == 0 )
+            throw Error( r, "a time comes before $timescale" );
         const std::string_view digits = token.substr( 1 );
         U64 count = 0;
         if( digits.empty() || digits.size() > 19 )
-            throw Error( "'" + std::string( token ) + "' is not a time" );
+            throw Error( r, "'" + std::string( token ) + "' is not a time" );
         for( char c : digits )
         {
             if( c < '0' || c > '9' )
-                throw Error( "'" + std::string( token ) + "' is not a time" );
+                throw Error( r, "'" + std::string( token ) + "' is not a time" );
             count = count * 10 + U64( c - '0' );
         }
         DecimalTime time;
-        if( !ScaledDecimalTime( count, mMultiplier, mDecimals, time ) )
-            throw Error( "time " + std::string( token ) + " is out of range" );
+        if( !ScaledDecimalTime( count, r.multiplier, r.decimals, time ) )
+            throw Error( r, "time " + std::string( token ) + " is out of range" );
         return time.units;
     }
 
     // A 1-bit value change; false for a variable that is passed over.
     template <typename Timeline>
-    bool Value( Timeline& timeline, std::string_view id, char value )
+    bool Value( Reading& r, Timeline& timeline, std::string_view id, char value )
     {
         if( id.empty() )
-            throw Error( "a value change without an identifier" );
+            throw Error( r, "a value change without an identifier" );
         const unsigned* first = mIds.Find( id );
         if( first == nullptr )
-            throw Error( "unknown identifier '" + std::string( id ) + "'" );
+            throw Error( r, "unknown identifier '" + std::string( id ) + "'" );
         if( *first == VcdIdentifiers::cNoChannel )
             return false;
         if( value == 'x' || value == 'X' )
         {
-            CountLevel( *first, &ChannelSummary::unknownLevels );
+            CountLevel( r, *first, true );
             return true;
         }
         if( value == 'z' || value == 'Z' )
-            CountLevel( *first, &ChannelSummary::floatingLevels );
+            CountLevel( r, *first, false );
         const BitState level = value == '0' ? BIT_LOW : BIT_HIGH;
         for( unsigned channel = *first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
             timeline.Level( channel, level );
@@ -206,15 +427,16 @@ class VcdReader : public CaptureReader
     }
 
     // An 'x' or 'z' of the identifier's wires, counted in the first pass only.
-    void CountLevel( unsigned first, U64 ChannelSummary::*count )
+    void CountLevel( Reading& r, unsigned first, bool unknown )
     {
-        if( mDeclaring == nullptr )
-            return;
         for( unsigned channel = first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
-            ++( mSummary.channels[ channel ].*count );
+            if( !r.unknown.empty() )
+                ++( unknown ? r.unknown : r.floating )[ channel ];
+            else if( r.declaring != nullptr )
+                ++( unknown ? mSummary.channels[ channel ].unknownLevels : mSummary.channels[ channel ].floatingLevels );
     }
 
-    void Keyword( std::string_view keyword )
+    void Keyword( Reading& r, std::string_view keyword )
     {
         // These only frame value changes, which are read as they come.
         if( keyword == "$end" || keyword == "$dumpvars" || keyword == "$dumpall" || keyword == "$dumpon" ||
@@ -222,36 +444,36 @@ class VcdReader : public CaptureReader
             return;
         const std::string name( keyword );
         // A wire declared once levels may have been given would read differently in each pass.
-        if( name == "$var" && mDeclarationsEnd != nullptr )
-            throw Error( "$var after " + std::string( mDeclarationsEnd ) + " (variables are declared before)" );
-        if( name == "$enddefinitions" && mDeclarationsEnd == nullptr )
-            mDeclarationsEnd = "$enddefinitions";
+        if( name == "$var" && r.declarationsEnd != nullptr )
+            throw Error( r, "$var after " + std::string( r.declarationsEnd ) + " (variables are declared before)" );
+        if( name == "$enddefinitions" && r.declarationsEnd == nullptr )
+            r.declarationsEnd = "$enddefinitions";
         const bool declaration = keyword == "$timescale" || keyword == "$scope" || keyword == "$upscope" || keyword == "$var";
-        mBody.clear();
+        r.body.clear();
         std::string_view token;
         for( ;; )
         {
-            if( !mTokens.Next( token ) )
-                throw Error( name + " has no $end" );
+            if( !r.tokens.Next( token ) )
+                throw Error( r, name + " has no $end" );
             if( token == "$end" )
                 break;
             if( declaration )
-                mBody.emplace_back( token );
+                r.body.emplace_back( token );
         }
         if( name == "$timescale" )
-            Timescale();
+            Timescale( r );
         else if( name == "$scope" )
-            mScope.push_back( mBody.size() >= 2 ? mBody[ 1 ] : std::string() );
-        else if( name == "$upscope" && !mScope.empty() )
-            mScope.pop_back();
-        else if( name == "$var" && mDeclaring != nullptr )
-            Variable();
+            r.scope.push_back( r.body.size() >= 2 ? r.body[ 1 ] : std::string() );
+        else if( name == "$upscope" && !r.scope.empty() )
+            r.scope.pop_back();
+        else if( name == "$var" && r.declaring != nullptr )
+            Variable( r );
     }
 
-    void Timescale()
+    void Timescale( Reading& r ) const
     {
         std::string text;
-        for( const std::string& part : mBody )
+        for( const std::string& part : r.body )
             text += part;
         size_t digits = 0;
         while( digits < text.size() && std::isdigit( static_cast<unsigned char>( text[ digits ] ) ) )
@@ -260,23 +482,24 @@ class VcdReader : public CaptureReader
         for( int u = 0; u < 6; ++u )
             if( unit == cUnits[ u ] && ( number == "1" || number == "10" || number == "100" ) )
             {
-                mMultiplier = std::stoul( number );
-                mDecimals = 3 * u;
+                r.multiplier = std::stoul( number );
+                r.decimals = 3 * u;
                 return;
             }
-        throw Error( "timescale '" + text + "' is not 1, 10 or 100 s, ms, us, ns, ps or fs" );
+        throw Error( r, "timescale '" + text + "' is not 1, 10 or 100 s, ms, us, ns, ps or fs" );
     }
 
-    void Variable()
+    void Variable( Reading& r )
     {
-        if( mBody.size() < 4 )
-            throw Error( "$var needs a type, a size, an identifier and a name" );
-        unsigned& first = mIds.Add( mBody[ 2 ] );
-        if( !ScalarType( mBody[ 0 ] ) || mBody[ 1 ] != "1" )
+        const std::vector<std::string>& body = r.body;
+        if( body.size() < 4 )
+            throw Error( r, "$var needs a type, a size, an identifier and a name" );
+        unsigned& first = mIds.Add( body[ 2 ] );
+        if( !ScalarType( body[ 0 ] ) || body[ 1 ] != "1" )
         {
             if( mPassedOver.size() < cPassedOverShown )
-                mPassedOver.push_back( DeclaredName() + " (" + mBody[ 0 ] + ", " + mBody[ 1 ] + " bit" +
-                                       ( mBody[ 1 ] == "1" ? ")" : "s)" ) );
+                mPassedOver.push_back( DeclaredName( r ) + " (" + body[ 0 ] + ", " + body[ 1 ] + " bit" +
+                                       ( body[ 1 ] == "1" ? ")" : "s)" ) );
             ++mPassedOverCount;
             return;
         }
@@ -293,20 +516,20 @@ class VcdReader : public CaptureReader
             mNextAlias[ last ] = channel;
         }
         ChannelSummary summary;
-        summary.name = DeclaredName();
+        summary.name = DeclaredName( r );
         mSummary.channels.push_back( summary );
-        mDeclaring->AddLine();
+        r.declaring->AddLine();
     }
 
     // The declared variable's full hierarchical name.
-    std::string DeclaredName() const
+    static std::string DeclaredName( const Reading& r )
     {
         std::string name;
-        for( const std::string& scope : mScope )
+        for( const std::string& scope : r.scope )
             name += scope + ".";
-        name += mBody[ 3 ];
-        for( size_t i = 4; i < mBody.size(); ++i )
-            name += mBody[ i ]; // a bit select such as "[0]"
+        name += r.body[ 3 ];
+        for( size_t i = 4; i < r.body.size(); ++i )
+            name += r.body[ i ]; // a bit select such as "[0]"
         return name;
     }
 
@@ -324,19 +547,11 @@ class VcdReader : public CaptureReader
     }
 
     TextScanner mText;
-    Tokens mTokens;
     std::string mPath;
-    EdgeCounter* mDeclaring = nullptr; // in the first pass, which reads the declarations
-    std::string mValue;                // a vector's value, for a message
     VcdIdentifiers mIds;
     std::vector<unsigned> mNextAlias; // per channel, the next wire of its identifier
-    std::vector<std::string> mScope;
-    std::vector<std::string> mBody; // a declaration's tokens
-    const char* mDeclarationsEnd = nullptr; // what ended the declarations, once something has
     std::vector<std::string> mPassedOver;   // the first variables that are not channels
     size_t mPassedOverCount = 0;
-    U64 mMultiplier = 0;            // the timescale: mMultiplier * 10^-mDecimals s
-    int mDecimals = 0;
     GridPlacer mGrid;
 };
 

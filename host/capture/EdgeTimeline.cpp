@@ -8,6 +8,9 @@ EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<s
 
 void EdgeCounter::Choose()
 {
+    if( mChosen )
+        return;
+    mChosen = true;
     if( mChoose )
         for( size_t channel : mChoose() )
             if( channel < mLines.size() && mLines[ channel ].usedSlot < 0 && mUsed.size() < 64 )
@@ -85,6 +88,8 @@ void EdgeCounter::Change( Line& line, BitState level )
         if( line.minGap == 0 || gap < line.minGap )
             line.minGap = gap;
     }
+    else if( !mFirstChange.empty() )
+        mFirstChange[ size_t( &line - mLines.data() ) ] = mTime;
     line.lastChange = mTime;
     if( line.pending && line.pendingKey == mKey )
     {
@@ -103,9 +108,13 @@ void EdgeCounter::Change( Line& line, BitState level )
 
 void EdgeCounter::Together( U64 changedSlots )
 {
-    const TimeUnits gap = mTime - mUsedTime;
-    if( mUsedMinGap == 0 || gap < mUsedMinGap )
-        mUsedMinGap = gap;
+    if( !mUsedSeen )
+    {
+        mUsedSeen = true;
+        mFirstUsedTime = mTime; // its gap is across the cut, measured by Append
+    }
+    else
+        KeepUsedGap( mTime - mUsedTime );
     mUsedTime = mTime;
     if( mKey != mUsedKey )
     {
@@ -118,6 +127,72 @@ void EdgeCounter::Together( U64 changedSlots )
         if( ( changedSlots >> slot & 1 ) && ( mKeySlots & ~( U64( 1 ) << slot ) ) != 0 )
             ++mUsed[ slot ].crowded;
     mKeySlots |= changedSlots;
+}
+
+void EdgeCounter::KeepUsedGap( TimeUnits gap )
+{
+    if( mUsedMinGap == 0 || gap < mUsedMinGap )
+        mUsedMinGap = gap;
+}
+
+EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before ) const
+{
+    EdgeCounter part( mLines.size(), mRate );
+    for( const Used& used : mUsed )
+    {
+        part.mLines[ used.line ].usedSlot = int8_t( part.mUsed.size() );
+        part.mUsed.push_back( { used.line } );
+    }
+    part.mChosen = true;
+    part.mDirty.reserve( mLines.size() );
+    part.mFirstChange.assign( mLines.size(), 0 );
+    part.mUsedSeen = false;
+    part.mAnyTime = true;
+    part.mTime = part.mFirstTime = before;
+    part.mFinder.StartAt( origin, before );
+    if( mRate != 0 )
+    {
+        part.mPlacer = GridPlacer::AtRate( origin, mRate );
+        part.mKey = part.mPlacer.Place( before );
+    }
+    else
+        part.mKey = 1; // an ordinal of its own: no sample is shared with another part
+    return part;
+}
+
+void EdgeCounter::Append( EdgeCounter& later )
+{
+    Settle();
+    later.Settle();
+    mFinder.Append( later.mFinder );
+    mTime = later.mTime;
+    for( size_t c = 0; c < mLines.size(); ++c )
+    {
+        Line& line = mLines[ c ];
+        const Line& next = later.mLines[ c ];
+        line.level = next.level;
+        if( next.changes == 0 )
+            continue;
+        // The gap across the cut, then the later part's own.
+        for( const TimeUnits gap : { line.changes > 0 ? later.mFirstChange[ c ] - line.lastChange : 0, next.minGap } )
+            if( gap > 0 && ( line.minGap == 0 || gap < line.minGap ) )
+                line.minGap = gap;
+        line.changes += next.changes;
+        line.edges += next.edges;
+        line.lastChange = next.lastChange;
+    }
+    for( size_t slot = 0; slot < mUsed.size(); ++slot )
+    {
+        mUsed[ slot ].collapsed += later.mUsed[ slot ].collapsed;
+        mUsed[ slot ].crowded += later.mUsed[ slot ].crowded;
+    }
+    if( later.mUsedSeen )
+    {
+        KeepUsedGap( later.mFirstUsedTime - mUsedTime );
+        if( later.mUsedMinGap != 0 )
+            KeepUsedGap( later.mUsedMinGap );
+        mUsedTime = later.mUsedTime;
+    }
 }
 
 GridPlacer EdgeCounter::Grid() const

@@ -13,7 +13,7 @@
 // before the first Time belong to it), Level for each line's level at that time. A line's
 // changes at one time are settled when the time moves on: an even count is no change, an odd
 // count one.
-class EdgeCounter
+class alignas( 64 ) EdgeCounter
 {
   public:
     // rate 0: the grid is the file's own times (the exact grid, whose rate is known only at the
@@ -22,6 +22,18 @@ class EdgeCounter
     EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose = nullptr );
     // One more line (a VCD declares its wires as it goes).
     void AddLine() { mLines.emplace_back(); }
+    U64 Rate() const { return mRate; }
+    BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
+    // Asks for the used lines now (else at the first time); once only.
+    void Choose();
+
+    // A file's first pass split among threads: a counter for a later part of it, which begins
+    // after a time `before` of the file whose sample differs from that of the part's first
+    // time (so that no sample is shared across the cut). Give it the levels at `before` (Level
+    // for each line) before its first Time. It counts the lines this counter uses, on the grid
+    // of the file's `origin`. Append then joins the parts in order.
+    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before ) const;
+    void Append( EdgeCounter& later );
 
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
@@ -53,8 +65,9 @@ class EdgeCounter
     bool Fill( CaptureSummary& summary );
 
   private:
-    // 64 bytes: a dump of many wires touches one line's state per value change.
-    struct Line
+    // 64 bytes: a dump of many wires touches one line's state per value change. On a cache
+    // line of its own, so that the parts of a split pass, counted at once, share none.
+    struct alignas( 64 ) Line
     {
         TimeUnits lastChange = 0;
         TimeUnits minGap = 0;
@@ -68,16 +81,16 @@ class EdgeCounter
     };
     static_assert( sizeof( Line ) <= 64, "a line's state stays in 64 bytes" );
     // A line the run uses (at most 64, so that a sample's lines fit one mask).
-    struct Used
+    struct alignas( 64 ) Used
     {
         size_t line;
         U64 changesNow = 0; // at the current time
         U64 collapsed = 0, crowded = 0;
     };
-    void Choose();
     void Settle();
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
+    void KeepUsedGap( TimeUnits gap );
 
     std::vector<Line> mLines;
     std::vector<size_t> mDirty; // lines changed at the current time
@@ -93,6 +106,12 @@ class EdgeCounter
     // and the shortest time between two such times.
     TimeUnits mUsedTime = 0, mUsedMinGap = 0;
     U64 mUsedKey = 0, mKeySlots = 0;
+    bool mChosen = false;
+    // A later part of a split pass: its lines' first change times and the used lines' first
+    // time with a change, for the gaps across the cut.
+    std::vector<TimeUnits> mFirstChange;
+    bool mUsedSeen = true; // false in a part until its used lines change
+    TimeUnits mFirstUsedTime = 0;
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer

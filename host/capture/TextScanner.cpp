@@ -1,9 +1,12 @@
 #include "TextScanner.h"
 #include "CaptureFile.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
@@ -35,8 +38,17 @@ const char* FindNewline( const char* p, const char* end )
 }
 }
 
-TextScanner::TextScanner( const std::string& path ) : mPath( path ), mBuffer( new char[ cCapacity ] )
+void TextScanner::Unmap::operator()( char* buffer ) const
 {
+    munmap( buffer, cCapacity );
+}
+
+TextScanner::TextScanner( const std::string& path ) : mPath( path )
+{
+    void* buffer = mmap( nullptr, cCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
+    if( buffer == MAP_FAILED )
+        throw std::bad_alloc();
+    mBuffer.reset( static_cast<char*>( buffer ) );
     mFd = OpenCaptureFd( path );
     mStamp = StampOf( mFd, mPath );
 }
@@ -53,6 +65,36 @@ void TextScanner::Rewind()
     mBegin = mEnd = 0;
     mAtEnd = false;
     mLineNumber = 0;
+    mReadTo = 0;
+    mLimit = ~0ULL;
+}
+
+void TextScanner::Range( unsigned long long begin, unsigned long long end )
+{
+    if( lseek( mFd, off_t( begin ), SEEK_SET ) != off_t( begin ) )
+        throw CaptureError( mPath + ": cannot read the file again (" + std::strerror( errno ) + ")" );
+    mBegin = mEnd = 0;
+    mAtEnd = false;
+    mLineNumber = 1; // not the file's first line: no byte-order mark to drop
+    mReadTo = begin;
+    mLimit = end;
+}
+
+size_t TextScanner::ReadAt( unsigned long long offset, char* buffer, size_t size ) const
+{
+    size_t got = 0;
+    while( got < size )
+    {
+        const ssize_t n = pread( mFd, buffer + got, size - got, off_t( offset + got ) );
+        if( n < 0 && errno == EINTR )
+            continue;
+        if( n < 0 )
+            throw CaptureError( mPath + ": read error (" + std::strerror( errno ) + ")" );
+        if( n == 0 )
+            break;
+        got += size_t( n );
+    }
+    return got;
 }
 
 void TextScanner::CheckUnchanged() const
@@ -70,12 +112,14 @@ bool TextScanner::Refill()
     mBegin = 0;
     for( ;; )
     {
-        const ssize_t got = read( mFd, mBuffer.get() + mEnd, cCapacity - mEnd );
+        const size_t want = size_t( std::min<unsigned long long>( cCapacity - mEnd, mLimit - mReadTo ) );
+        const ssize_t got = want == 0 ? 0 : read( mFd, mBuffer.get() + mEnd, want );
         if( got < 0 && errno == EINTR )
             continue;
         if( got < 0 )
             throw CaptureError( mPath + ": read error (" + std::strerror( errno ) + ")" );
         mEnd += size_t( got );
+        mReadTo += size_t( got );
         mAtEnd = got == 0;
         return got > 0;
     }

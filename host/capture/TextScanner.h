@@ -24,6 +24,15 @@ class TextScanner
     size_t LineNumber() const { return mLineNumber; }
     // Back to the start of the file, for the next pass.
     void Rewind();
+    // Reads only the bytes from `begin` (a line's start) up to `end` from now on, for a reader
+    // that splits the file among threads. Line numbers then count from that line.
+    void Range( unsigned long long begin, unsigned long long end );
+    // Where the next line starts in the file.
+    unsigned long long Offset() const { return mReadTo - ( mEnd - mBegin ); }
+    unsigned long long Size() const { return static_cast<unsigned long long>( mStamp.size ); }
+    // Up to `size` bytes at `offset`, without moving the reading on; answers how many.
+    size_t ReadAt( unsigned long long offset, char* buffer, size_t size ) const;
+    const FileStamp& Stamp() const { return mStamp; }
     // CaptureError ("the capture changed while it was read") when the file's size or
     // modification time is no longer what it was when it was opened.
     void CheckUnchanged() const;
@@ -51,9 +60,16 @@ class TextScanner
 
     std::string mPath;
     int mFd = -1;
-    std::unique_ptr<char[]> mBuffer;
+    // Mapped, not from the heap: a thread's arena would keep it after a split first pass, to be
+    // counted again in the run's peak.
+    struct Unmap
+    {
+        void operator()( char* buffer ) const;
+    };
+    std::unique_ptr<char, Unmap> mBuffer;
     size_t mBegin = 0, mEnd = 0; // the unread bytes
     bool mAtEnd = false;
     size_t mLineNumber = 0;
+    unsigned long long mReadTo = 0, mLimit = ~0ULL; // the file's bytes read so far, and up to where
     FileStamp mStamp;
 };

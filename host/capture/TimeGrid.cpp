@@ -188,6 +188,20 @@ void GridFinder::Add( TimeUnits time )
     SetGcd( Gcd( mGcd, difference ) );
 }
 
+void GridFinder::StartAt( TimeUnits origin, TimeUnits time )
+{
+    mAny = true;
+    mOrigin = origin;
+    mLast = time;
+    SetGcd( 0 );
+}
+
+void GridFinder::Append( const GridFinder& later )
+{
+    SetGcd( Gcd( mGcd, later.mGcd ) );
+    mLast = later.mLast;
+}
+
 void GridFinder::SetGcd( TimeUnits gcd )
 {
     mGcd = gcd;

@@ -27,6 +27,11 @@ class GridFinder
 {
   public:
     void Add( TimeUnits time );
+    // Begins a finder for a later part of a file whose origin is known, after one of its times
+    // (already counted by the part before).
+    void StartAt( TimeUnits origin, TimeUnits time );
+    // Takes in the times of such a later part.
+    void Append( const GridFinder& later );
     bool Empty() const { return !mAny; }
     TimeUnits Origin() const { return mOrigin; }
     TimeUnits Last() const { return mLast; }

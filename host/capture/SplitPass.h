@@ -1,0 +1,15 @@
+#pragma once
+// A text capture's first pass split among threads: the file cut at line boundaries into parts
+// that are counted at once and joined in order. Any part that meets a fault sends the file back
+// to one pass, which reports the fault at its line as ever.
+#include <cstddef>
+#include <functional>
+
+// Up to `parts` parts (0: one per core) of at least `bytes` each (tests make them tiny; 0: the
+// usual size); parts 1 reads every file in one piece.
+void SplitFirstPass( unsigned parts, unsigned long long bytes );
+// How many parts `bytes` of a file make; below 2 the file is read in one piece.
+size_t PartsFor( unsigned long long bytes );
+// Runs part( k ) for every k below `count`: 0 on this thread, the others on threads of their own.
+// False when any part threw or a thread could not be had.
+bool RunParts( size_t count, const std::function<void( size_t )>& part );

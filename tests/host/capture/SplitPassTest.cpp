@@ -1,0 +1,160 @@
+// A first pass split among threads must find what one pass finds: every count, gap and grid,
+// what the program says of them, and every error at its line.
+#include "CaptureReader.h"
+#include "GridReport.h"
+#include "HostTestSupport.h"
+#include "HostTypes.h"
+#include "SplitPass.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+// A bus of four lines on a grid of `step` ps from `start` ps: SCL and SDA change at random,
+// often several times at one time (runs of rows or value changes at one time, odd and even
+// counts), SDA1 changes now and then, and an unused line twice, far apart. A VCD gives SDA1
+// 'z' and the unused line 'x' now and then.
+std::string Bus( bool vcd, long long start, long long step, int rows )
+{
+    std::string text = vcd ? "$timescale 1ps $end\n$scope module top $end\n$var wire 1 ! SCL $end\n"
+                             "$var wire 1 \" SDA $end\n$var wire 1 # SDA1 $end\n$var wire 1 $ other $end\n"
+                             "$upscope $end\n$enddefinitions $end\n"
+                           : "Time [ns],SCL,SDA,SDA1,other\n";
+    U64 random = 12345;
+    int levels[ 4 ] = { 1, 1, 0, 1 };
+    long long time = start, written = start - 1;
+    for( int r = 0; r < rows; ++r )
+    {
+        random = random * 6364136223846793005ULL + 1442695040888963407ULL;
+        if( r > 0 && random >> 62 != 0 )
+            time += step * static_cast<long long>( 1 + ( random >> 40 ) % 3 );
+        if( r == rows * 9 / 10 )
+            time += step / 4; // late in the file, a time off the grid so far
+        const int line = ( random >> 20 ) % 16 == 0 ? 2 : int( ( random >> 24 ) % 2 );
+        levels[ line ] ^= 1;
+        levels[ 3 ] = r >= rows / 5 && r < rows * 4 / 5 ? 0 : 1;
+        if( vcd )
+        {
+            if( time != written )
+                text += "#" + std::to_string( time ) + "\n";
+            written = time;
+            const char* const ids = "!\"#$";
+            const bool odd = ( random >> 30 ) % 23 == 0;
+            text += std::string( 1, odd && line == 2 ? 'z' : char( '0' + levels[ line ] ) ) + ids[ line ] + "\n";
+            text += std::string( 1, odd ? 'x' : char( '0' + levels[ 3 ] ) ) + "$\n";
+            continue;
+        }
+        const long long whole = ( time < 0 ? -time : time ) / 1000, part = ( time < 0 ? -time : time ) % 1000;
+        const std::string decimals = std::to_string( 1000 + part ).substr( 1 );
+        text += ( time < 0 ? "-" : "" ) + std::to_string( whole ) + "." + decimals;
+        for( int level : levels )
+            text += "," + std::to_string( level );
+        text += r % 97 == 0 ? "\n\n" : "\n";
+    }
+    return text;
+}
+
+// What the program makes of a capture: its summary's counts and what it says of them, or the
+// error.
+std::string Told( const std::string& path, U64 rate )
+{
+    ChannelPlan plan;
+    plan.scl = 0, plan.sda = 1, plan.lanes[ 0 ] = 2;
+    try
+    {
+        const std::unique_ptr<CaptureReader> reader =
+            OpenCapture( path, rate, [ & ]( const CaptureSummary& ) { return UsedChannels( plan ); } );
+        const CaptureSummary& summary = reader->Summary();
+        std::string told = std::to_string( summary.sampleRate ) + " " + std::to_string( summary.endSample ) + " " +
+                           std::to_string( summary.triggerSample ) + " " + std::to_string( U64( summary.usedMinGap ) ) + "\n";
+        for( const ChannelSummary& c : summary.channels )
+            told += c.name + " " + std::to_string( c.initial ) + " " + std::to_string( c.edges ) + " " +
+                    std::to_string( c.merged ) + " " + std::to_string( U64( c.minGap ) ) + " " +
+                    std::to_string( c.collapsed ) + " " + std::to_string( c.crowded ) + " " +
+                    std::to_string( c.unknownLevels ) + " " + std::to_string( c.floatingLevels ) + "\n";
+        told += DescribeCapture( summary, plan ) + "\n" + LevelWarning( summary, plan ) + "\n" +
+                CollapseWarning( summary, plan ) + "\n";
+        try
+        {
+            CheckSampleGrid( summary, plan, rate );
+        }
+        catch( const HostError& e )
+        {
+            told += e.what();
+        }
+        return told;
+    }
+    catch( const CaptureError& e )
+    {
+        return e.what();
+    }
+}
+
+// The used lines change at three times only, far apart, while an unused line changes on
+// every row: their shortest gap lies across a cut.
+std::string Quiet()
+{
+    std::string text = "Time [us],SCL,SDA,SDA1,other\n";
+    for( int r = 0; r < 2000; ++r )
+        text += std::to_string( r ) + ".5," + ( r >= 500 && r < 1300 ? "0" : "1" ) + "," + ( r >= 800 ? "0" : "1" ) +
+                ",1," + std::to_string( r % 2 ) + "\n";
+    return text;
+}
+
+struct OnePassAfter
+{
+    ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
+};
+}
+
+TEST( SplitPassTest, PartsFindWhatOnePassFinds )
+{
+    ScratchFolder folder;
+    OnePassAfter restore;
+    std::string broken = Bus( false, -1000000, 20000, 3000 );
+    broken.replace( broken.find( '\n', broken.size() * 2 / 3 ) + 1, 1, "x" );
+    std::string backwards = Bus( false, -1000000, 20000, 3000 );
+    backwards.insert( backwards.find( '\n', backwards.size() / 2 ) + 1, "-5000,0,0,0,0\n" );
+    std::string unknown = Bus( true, 0, 20000, 3000 ); // an identifier never declared, late
+    unknown.insert( unknown.find( "\n#", unknown.size() * 3 / 4 ) + 1, "1%\n" );
+    std::string earlier = Bus( true, 0, 20000, 3000 );
+    earlier.insert( earlier.find( "\n#", earlier.size() / 2 ) + 1, "#5\n" );
+    std::string comment = Bus( true, 0, 20000, 3000 ); // times inside a comment are not times
+    comment.insert( comment.find( "\n#", comment.size() / 3 ) + 1, "$comment\n#1\n#2\n0!\n$end\n" );
+    std::string shared = Bus( true, 0, 20000, 3000 ); // times and values on one line, either way
+    int n = 0;
+    for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
+        if( ++n % 3 != 0 )
+            shared[ n % 3 == 1 ? at : shared.find( '\n', at + 1 ) ] = ' ';
+    const struct
+    {
+        std::string path;
+        U64 rate;
+    } cases[] = {
+        { folder.Write( "grid.csv", Bus( false, -1000000, 20000, 3000 ) ), 0 },
+        { folder.Path( "grid.csv" ), 10000000 },
+        { folder.Path( "grid.csv" ), 33000000 }, // edges crowded and merged on one sample
+        { folder.Write( "fine.csv", Bus( false, 0, 500, 3000 ) ), 0 }, // counted again at 1 GHz
+        { folder.Write( "quiet.csv", Quiet() ), 0 },
+        { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
+        { folder.Path( "grid.vcd" ), 33000000 },
+        { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
+        { folder.Write( "comment.vcd", comment ), 0 },
+        { folder.Write( "shared.vcd", shared ), 0 },
+        { folder.Path( "shared.vcd" ), 33000000 },
+        { folder.Write( "unknown.vcd", unknown ), 0 },
+        { folder.Write( "earlier.vcd", earlier ), 0 },
+        { folder.Write( "broken.csv", broken ), 0 },
+        { folder.Write( "backwards.csv", backwards ), 0 },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.path + " at " + std::to_string( c.rate ) );
+        SplitFirstPass( 1, 0 );
+        const std::string one = Told( c.path, c.rate );
+        for( unsigned parts : { 2u, 3u, 7u } )
+        {
+            SplitFirstPass( parts, 256 );
+            EXPECT_EQ( Told( c.path, c.rate ), one ) << parts << " parts";
+        }
+    }
+}
