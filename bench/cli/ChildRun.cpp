@@ -25,7 +25,8 @@ void Redirect( const char* path, int flags, int target )
 }
 }
 
-ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath )
+ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
+                   const std::function<void( pid_t )>& started )
 {
     // Everything the child needs is made before the fork.
     std::vector<char*> args;
@@ -54,6 +55,8 @@ ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outP
         execv( args[ 0 ], args.data() );
         _exit( 127 );
     }
+    if( started )
+        started( pid );
     int status = 0;
     rusage usage{};
     while( wait4( pid, &status, 0, &usage ) < 0 )

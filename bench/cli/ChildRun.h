@@ -2,7 +2,9 @@
 // Runs one program and measures it alone: wall time, CPU time and its own peak resident size
 // (wait4 on that child, so no other child's peak is mixed in).
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ChildRun
@@ -15,8 +17,9 @@ struct ChildRun
 };
 
 // argv[0] is the program's path. Standard output goes to `outPath` ("" for /dev/null),
-// standard error to `errPath`.
-ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath );
+// standard error to `errPath`. `started`, if set, is called with the child's pid once it runs.
+ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
+                   const std::function<void( pid_t )>& started = nullptr );
 
 // Resident size of this process now. A forked child's peak counts the pages it copies from its
 // parent, so this bounds the lowest peak RunChild can report.

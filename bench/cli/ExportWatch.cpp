@@ -1,20 +1,14 @@
 #include "ExportWatch.h"
-#include <cerrno>
-#include <poll.h>
-#include <sys/inotify.h>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
 #include <unistd.h>
 
-ExportWatch::ExportWatch( const std::string& folder, const std::string& prefix ) : mPrefix( prefix )
+ExportWatch::ExportWatch( const std::string& folder )
 {
-    // Close-on-exec: the measured child must not hold the watch.
-    mFd = inotify_init1( IN_CLOEXEC | IN_NONBLOCK );
-    if( mFd >= 0 && inotify_add_watch( mFd, folder.c_str(), IN_MODIFY ) < 0 )
-    {
-        close( mFd );
-        mFd = -1;
-    }
-    if( mFd >= 0 )
-        mThread = std::thread( [ this ] { Watch(); } );
+    char resolved[ PATH_MAX ];
+    mFolder = std::string( realpath( folder.c_str(), resolved ) != nullptr ? resolved : folder.c_str() ) + "/";
 }
 
 ExportWatch::~ExportWatch()
@@ -23,40 +17,46 @@ ExportWatch::~ExportWatch()
     Stop( ignored );
 }
 
-bool ExportWatch::Stop( Clock::time_point& firstWrite )
+void ExportWatch::Start( pid_t pid )
+{
+    mThread = std::thread( [ this, pid ] { Watch( pid ); } );
+}
+
+bool ExportWatch::Stop( Clock::time_point& seen )
 {
     mStop = true;
     if( mThread.joinable() )
         mThread.join();
-    if( mFd >= 0 )
-    {
-        close( mFd );
-        mFd = -1;
-    }
-    firstWrite = mFirstWrite;
+    seen = mSeenAt;
     return mSeen;
 }
 
-void ExportWatch::Watch()
+void ExportWatch::Watch( pid_t pid )
 {
-    alignas( inotify_event ) char buffer[ 1 << 14 ];
+    const std::string fds = "/proc/" + std::to_string( pid ) + "/fd";
     while( !mStop && !mSeen )
     {
-        pollfd ready{ mFd, POLLIN, 0 };
-        if( poll( &ready, 1, 20 ) <= 0 )
-            continue;
-        const ssize_t n = read( mFd, buffer, sizeof buffer );
-        const Clock::time_point now = Clock::now();
-        for( ssize_t at = 0; at < n; )
+        if( DIR* dir = opendir( fds.c_str() ) )
         {
-            const inotify_event* event = reinterpret_cast<const inotify_event*>( buffer + at );
-            at += ssize_t( sizeof( inotify_event ) + event->len );
-            if( event->len > 0 && std::string( event->name ).compare( 0, mPrefix.size(), mPrefix ) == 0 )
+            std::set<std::string> targets;
+            while( const dirent* entry = readdir( dir ) )
             {
-                mFirstWrite = now;
-                mSeen = true;
-                break;
+                char target[ PATH_MAX ];
+                const ssize_t size = readlinkat( dirfd( dir ), entry->d_name, target, sizeof target - 1 );
+                if( size <= 0 )
+                    continue;
+                const std::string path( target, size_t( size ) );
+                // A temporary: unnamed ("#123 (deleted)") or hidden (".name.i3c-decode-...").
+                const bool temporary = path.size() > mFolder.size() && path.compare( 0, mFolder.size(), mFolder ) == 0 &&
+                                       ( path[ mFolder.size() ] == '#' || path[ mFolder.size() ] == '.' );
+                if( temporary && !targets.insert( path ).second )
+                {
+                    mSeenAt = Clock::now();
+                    mSeen = true;
+                }
             }
+            closedir( dir );
         }
+        usleep( 1000 );
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
-// When a run's export begins: i3c-decode writes the export into a temporary file beside its
-// destination and the plug-in's first write to it (the header) comes once the last frame is
-// decoded. Watching the folder (inotify) for that first write splits the run into decoding and
-// the tail that follows it.
+// When a run's export begins: the plug-in opens the export's temporary file by name once the
+// last frame is decoded, so the child then holds two descriptors of that one file (its own,
+// from the start, and the plug-in's). Watching the child's descriptors for that splits the run
+// into decoding and the tail that follows it, whether the temporary has a name or not.
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 class ExportWatch
@@ -13,22 +14,23 @@ class ExportWatch
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Watches `folder` for the first write to a file whose name starts with `prefix`.
-    ExportWatch( const std::string& folder, const std::string& prefix );
+    // Watches for two descriptors of one temporary file in `folder`.
+    explicit ExportWatch( const std::string& folder );
     ~ExportWatch();
     ExportWatch( const ExportWatch& ) = delete;
     ExportWatch& operator=( const ExportWatch& ) = delete;
 
-    // Stops watching; true and the time of that first write when there was one.
-    bool Stop( Clock::time_point& firstWrite );
+    // Starts watching the child `pid` (every millisecond).
+    void Start( pid_t pid );
+    // Stops watching; true and the time it was first seen when it was.
+    bool Stop( Clock::time_point& seen );
 
   private:
-    void Watch();
+    void Watch( pid_t pid );
 
-    std::string mPrefix;
-    int mFd = -1;
+    std::string mFolder; // with its trailing '/'
     std::atomic<bool> mStop{ false };
     std::atomic<bool> mSeen{ false };
-    Clock::time_point mFirstWrite;
+    Clock::time_point mSeenAt;
     std::thread mThread;
 };

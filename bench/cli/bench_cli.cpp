@@ -136,18 +136,21 @@ struct Measured
     }
 };
 
-// `exportWatch`: the folder and the name prefix of the export's temporary file, or empty.
+// `exportFolder`: the folder of the export file, or empty.
 Measured Measure( const std::string& name, const std::vector<std::string>& argv, const std::string& outPath,
-                  const std::string& errPath, unsigned runs, const std::pair<std::string, std::string>& exportWatch = {} )
+                  const std::string& errPath, unsigned runs, const std::string& exportFolder = {} )
 {
     Measured measured{ name, {}, {}, 0, true };
     for( unsigned run = 0; run < runs && measured.ok; ++run )
     {
         std::unique_ptr<ExportWatch> watch;
-        if( !exportWatch.first.empty() )
-            watch = std::make_unique<ExportWatch>( exportWatch.first, exportWatch.second );
+        if( !exportFolder.empty() )
+            watch = std::make_unique<ExportWatch>( exportFolder );
         const auto start = ExportWatch::Clock::now();
-        const ChildRun child = RunChild( argv, outPath, errPath );
+        const ChildRun child = RunChild( argv, outPath, errPath, [ &watch ]( pid_t pid ) {
+            if( watch )
+                watch->Start( pid );
+        } );
         const auto end = ExportWatch::Clock::now();
         ExportWatch::Clock::time_point exportStart;
         if( watch && watch->Stop( exportStart ) )
@@ -237,8 +240,7 @@ int Bench( const Options& options, const std::string& folder )
             argv.push_back( flags[ n ] );
             argv.push_back( OutputPath( folder, cOutputs[ n ], format ) );
         }
-        return Measure( name, argv, "", folder + "/stderr-" + format + ".txt", options.runs,
-                        { folder, "." + std::string( cOutputs[ 0 ] ) + "-" + format + ".txt." } );
+        return Measure( name, argv, "", folder + "/stderr-" + format + ".txt", options.runs, folder );
     };
     std::vector<Measured> runs;
     for( const std::string& format : formats )
@@ -262,7 +264,7 @@ int Bench( const Options& options, const std::string& folder )
     for( const Measured& run : runs )
         PrintRow( run, size.edges );
     PrintRow( ddr, 0 );
-    std::printf( "(medians; export: the share of wall time from the export's first write to the run's end)\n" );
+    std::printf( "(medians; export: the share of wall time from the plug-in's opening of the export to the run's end)\n" );
     if( ddr.ok )
         std::printf( "HDR-DDR sim: %llu samples at %llu Hz, %llu frames exported\n", (unsigned long long)ddrSamples,
                      (unsigned long long)cDdrSimulationRate,
