@@ -253,7 +253,8 @@ int Bench( const Options& options, const std::string& folder )
                                  annotations, folder + "/stderr-sigrok.txt", options.runs ) );
 
     // HDR-DDR traffic, whose export lines are the longest: the plug-in's own simulation.
-    const uint64_t ddrSamples = options.transfers * cDdrSamplesPerTransfer;
+    // The program simulates at most 10^9 samples.
+    const uint64_t ddrSamples = std::min<uint64_t>( options.transfers * cDdrSamplesPerTransfer, 1000000000 );
     const Measured ddr = decode( "i3c-decode HDR-DDR sim",
                                  { program, "--simulate", std::to_string( ddrSamples ), "--sample-rate",
                                    std::to_string( cDdrSimulationRate ), "--start-mode", "hdr-ddr" },
