@@ -105,14 +105,6 @@ struct RowBuffers
     std::vector<BitState> levels;
 };
 
-// Where a later part of the file begins, and the last row before it.
-struct Part
-{
-    unsigned long long begin = 0;
-    TimeUnits before = 0;
-    std::vector<BitState> levels;
-};
-
 class CsvReader : public CaptureReader
 {
   public:
@@ -224,7 +216,7 @@ class CsvReader : public CaptureReader
         const size_t count = PartsFor( size - std::min( size, begin ) );
         if( count < 2 )
             return false;
-        std::vector<Part> parts;
+        std::vector<PartStart> parts;
         TimeUnits origin = 0;
         if( !Cut( begin, count, counter.Rate(), origin, parts ) )
             return false;
@@ -256,7 +248,7 @@ class CsvReader : public CaptureReader
             rows[ k ].cells.reserve( channels + 2 );
             if( k == 0 )
                 continue;
-            const Part& part = parts[ k - 1 ];
+            const PartStart& part = parts[ k - 1 ];
             counters.push_back( counter.PartAfter( origin, part.before ) );
             for( size_t c = 0; c < channels; ++c )
                 counters[ k ].Level( c, part.levels[ c ] );
@@ -273,7 +265,7 @@ class CsvReader : public CaptureReader
 
     // Where the parts begin: near `count` even places of the rows after `begin`, each at a row
     // whose sample (the time itself on the file's own grid) differs from the row before.
-    bool Cut( unsigned long long begin, size_t count, U64 rate, TimeUnits& origin, std::vector<Part>& parts ) const
+    bool Cut( unsigned long long begin, size_t count, U64 rate, TimeUnits& origin, std::vector<PartStart>& parts ) const
     {
         // Below the size the allocator maps on its own: freeing such a mapping would raise that
         // size for the rest of the run, and the store's blocks would then stay in its heap.
@@ -307,7 +299,7 @@ class CsvReader : public CaptureReader
             if( at == std::string_view::npos )
                 return false;
             std::string_view rest = text.substr( at + 1 );
-            Part part;
+            PartStart part;
             bool any = false;
             for( size_t lineStart = at + 1; NextRow( rest, line ); lineStart = size_t( rest.data() - text.data() ) )
             {

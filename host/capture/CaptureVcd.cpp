@@ -122,14 +122,6 @@ class alignas( 64 ) LevelTracker
     std::vector<int8_t> mLevels; // -1: not given in the part
 };
 
-// Where a later part begins (a time's line), the time before it and the levels after that.
-struct Part
-{
-    unsigned long long begin = 0;
-    TimeUnits before = 0;
-    std::vector<BitState> levels;
-};
-
 class VcdReader : public CaptureReader
 {
   public:
@@ -242,7 +234,7 @@ class VcdReader : public CaptureReader
         const size_t count = PartsFor( size - std::min( size, begin ) );
         if( count < 2 )
             return false;
-        std::vector<Part> parts;
+        std::vector<PartStart> parts;
         if( !Cut( at, begin, count, counter.Rate(), parts ) )
             return false;
         const size_t channels = mSummary.channels.size();
@@ -333,7 +325,7 @@ class VcdReader : public CaptureReader
 
     // Where the parts begin: near `count` even places after `begin`, each at a line with a time
     // whose sample (the time itself on the file's own grid) differs from the time before.
-    bool Cut( const Reading& at, unsigned long long begin, size_t count, U64 rate, std::vector<Part>& parts ) const
+    bool Cut( const Reading& at, unsigned long long begin, size_t count, U64 rate, std::vector<PartStart>& parts ) const
     {
         // Below the size the allocator maps on its own: freeing such a mapping would raise that
         // size for the rest of the run, and the store's blocks would then stay in its heap.
@@ -348,7 +340,7 @@ class VcdReader : public CaptureReader
                 continue;
             const size_t got = at.text.ReadAt( place, window.data(), window.size() );
             const std::string_view text( window.data(), got );
-            Part part;
+            PartStart part;
             bool any = false;
             // Lines after the one holding `place`; a line that runs past the window is not read.
             for( size_t line = text.find( '\n' ); line != std::string_view::npos && line + 1 < text.size(); )

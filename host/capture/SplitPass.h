@@ -2,8 +2,20 @@
 // A text capture's first pass split among threads: the file cut at line boundaries into parts
 // that are counted at once and joined in order. Any part that meets a fault sends the file back
 // to one pass, which reports the fault at its line as ever.
+#include "TimeGrid.h"
+#include <AnalyzerTypes.h>
 #include <cstddef>
 #include <functional>
+#include <vector>
+
+// Where a later part of the file begins (at a line whose time differs from the one before),
+// the last time before it and the levels that time left.
+struct PartStart
+{
+    unsigned long long begin = 0;
+    TimeUnits before = 0;
+    std::vector<BitState> levels;
+};
 
 // Up to `parts` parts (0: one per core) of at least `bytes` each (tests make them tiny; 0: the
 // usual size); parts 1 reads every file in one piece.

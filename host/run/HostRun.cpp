@@ -127,47 +127,47 @@ class ResultFiles
     {
         if( mBubbles )
             Follow( *mBubbles, [ &results ] { return results.GetNumFrames(); },
-                              [ &results, bubbleChannel, writer = &mBubbles->writer,
-                                calls = &mBubbles->pluginCalls ]( U64 from, U64 to ) {
-                                  Channel channel = bubbleChannel;
-                                  for( U64 i = from; i < to; ++i )
-                                  {
-                                      // Odd while the plug-in has the call.
-                                      calls->fetch_add( 1, std::memory_order_relaxed );
-                                      results.GenerateBubbleText( i, channel, Hexadecimal );
-                                      calls->fetch_add( 1, std::memory_order_relaxed );
-                                      std::string& out = writer->Buffer();
-                                      AppendBubbleIndex( out, i );
-                                      results.HostVisitResultStrings(
-                                          [ &out ]( std::string_view text ) { AppendBubble( out, text ); } );
-                                      out += '\n';
-                                      writer->LineDone();
-                                  }
-                              } );
+                    [ &results, bubbleChannel, writer = &mBubbles->writer,
+                      calls = &mBubbles->pluginCalls ]( U64 from, U64 to ) {
+                        Channel channel = bubbleChannel;
+                        for( U64 i = from; i < to; ++i )
+                        {
+                            // Odd while the plug-in has the call.
+                            calls->fetch_add( 1, std::memory_order_relaxed );
+                            results.GenerateBubbleText( i, channel, Hexadecimal );
+                            calls->fetch_add( 1, std::memory_order_relaxed );
+                            std::string& out = writer->Buffer();
+                            AppendBubbleIndex( out, i );
+                            results.HostVisitResultStrings(
+                                [ &out ]( std::string_view text ) { AppendBubble( out, text ); } );
+                            out += '\n';
+                            writer->LineDone();
+                        }
+                    } );
         if( mTable )
             Follow( *mTable, [ &results ] { return results.HostFrameV2Count(); },
-                            [ &results, writer = &mTable->writer ]( U64 from, U64 to ) {
-                                results.HostVisitFramesV2( from, to, [ writer ]( const standin::FrameV2View& record ) {
-                                    std::string& out = writer->Buffer();
-                                    AppendTableHead( out, record.type, record.start, record.end );
-                                    for( size_t i = 0; i < record.FieldCount(); ++i )
-                                    {
-                                        const standin::FieldView& field = record.FieldAt( i );
-                                        AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer,
-                                                          field.real );
-                                    }
-                                    AppendTableTail( out );
-                                    writer->LineDone();
-                                } );
-                            } );
+                    [ &results, writer = &mTable->writer ]( U64 from, U64 to ) {
+                        results.HostVisitFramesV2( from, to, [ writer ]( const standin::FrameV2View& record ) {
+                            std::string& out = writer->Buffer();
+                            AppendTableHead( out, record.type, record.start, record.end );
+                            for( size_t i = 0; i < record.FieldCount(); ++i )
+                            {
+                                const standin::FieldView& field = record.FieldAt( i );
+                                AppendTableField( out, i == 0, field.kind, field.key, field.text, field.integer,
+                                                  field.real );
+                            }
+                            AppendTableTail( out );
+                            writer->LineDone();
+                        } );
+                    } );
         if( mMarkers )
             Follow( *mMarkers, [ &results ] { return results.HostMarkerCount(); },
-                              [ &results, &names, writer = &mMarkers->writer ]( U64 from, U64 to ) {
-                                  results.HostVisitMarkers( from, to, [ & ]( const standin::StoredMarker& marker ) {
-                                      AppendMarkerLine( writer->Buffer(), marker, names );
-                                      writer->LineDone();
-                                  } );
-                              } );
+                    [ &results, &names, writer = &mMarkers->writer ]( U64 from, U64 to ) {
+                        results.HostVisitMarkers( from, to, [ & ]( const standin::StoredMarker& marker ) {
+                            AppendMarkerLine( writer->Buffer(), marker, names );
+                            writer->LineDone();
+                        } );
+                    } );
     }
 
     // The share of the committed items that every writer has written (1 with none).

@@ -55,7 +55,6 @@ class OutputFile
   private:
     OutputFile() = default;
     void OpenTemporary( const std::string& folder, const std::string& base, bool tryUnnamed );
-    void WriteTo( int fd, const char* data, size_t size );
     void Pump( int from );
     void StopPump();
     U64 LinesOfTemporary( char& last ) const;
