@@ -155,6 +155,13 @@ TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead 
 {
     ScratchFolder folder;
     OpenToAll( folder );
+    // The ordinary user may not reach the build or the sources (a checkout in a private folder):
+    // the program, the libraries beside it and the capture are copied where it may.
+    const std::filesystem::path built = std::filesystem::path( I3C_DECODE_PATH ).parent_path();
+    for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
+        std::filesystem::copy_file( built / file, folder.Path( file ) );
+    const std::string program = folder.Path( "i3c-decode" );
+    const std::string example = folder.Write( "example.csv", ReadFile( cExample ) );
     const std::string ro = folder.Write( "ro.csv", "keep" );
     ASSERT_EQ( chmod( ro.c_str(), 0444 ), 0 );
     ASSERT_EQ( mkdir( folder.Path( "closed" ).c_str(), 0555 ), 0 );
@@ -164,14 +171,14 @@ TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead 
     {
         std::string option, path, capture;
     } cases[] = {
-        { "-o", ro, cExample },         { "--bubbles", ro, cExample }, { "--table", ro, cExample },
-        { "--markers", ro, cExample },  { "-o", ro, garbage },         { "--bubbles", shut, garbage },
-        { "--markers", "/dev/fd/0", cExample },
+        { "-o", ro, example },         { "--bubbles", ro, example }, { "--table", ro, example },
+        { "--markers", ro, example },  { "-o", ro, garbage },        { "--bubbles", shut, garbage },
+        { "--markers", "/dev/fd/0", example },
     };
     for( const auto& c : cases )
     {
         SCOPED_TRACE( c.option + " " + c.path + " " + c.capture );
-        const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, AsOrdinaryUser );
+        const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, AsOrdinaryUser, program );
         EXPECT_EQ( outcome.exitCode, 1 );
         ExpectOneLineError( outcome, "cannot write '" + c.path + "': " +
                                          ( c.path == "/dev/fd/0" ? "Bad file descriptor" : "Permission denied" ) );

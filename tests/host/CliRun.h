@@ -25,13 +25,13 @@ inline int ExitCodeOf( int status )
     return WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
 }
 
-// Runs i3c-decode with the arguments, its output and errors caught in files of the folder.
-// `prepare`, if given, runs in the child before the program starts (between fork and exec:
-// async-signal-safe calls only).
+// Runs i3c-decode (or `program`) with the arguments, its output and errors caught in files of
+// the folder. `prepare`, if given, runs in the child before the program starts (between fork
+// and exec: async-signal-safe calls only).
 inline Outcome RunProgram( const ScratchFolder& folder, std::vector<std::string> arguments,
-                           void ( *prepare )() = nullptr )
+                           void ( *prepare )() = nullptr, const std::string& program = I3C_DECODE_PATH )
 {
-    arguments.insert( arguments.begin(), I3C_DECODE_PATH );
+    arguments.insert( arguments.begin(), program );
     std::vector<char*> argv;
     for( std::string& argument : arguments )
         argv.push_back( &argument[ 0 ] );
