@@ -2,7 +2,8 @@
 #include "../core/I3cAnalyzerResults.h"
 #include "../core/I3cTextAppend.h"
 #include "I3cSDRFrame.h"
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 namespace
 {
@@ -78,13 +79,16 @@ void SqueezeSpaces( std::string& text, size_t from )
 }
 
 // Megahertz with six decimals, of which only the kilohertz are measured: the text that "%f"
-// gives for (hz / 1000) / 1000.0, written without floating point, once per committed frame.
-std::string FrequencyText( U32 hz )
+// gives for (hz / 1000) / 1000.0, written without floating point or printf (once per
+// committed frame, printf alone was a tenth of the decoder's time).
+void FrequencyText( U32 hz, char ( &text )[ 24 ] )
 {
     const U32 khz = hz / 1000;
-    char text[ 24 ];
-    std::snprintf( text, sizeof text, "%u.%03u000", khz / 1000, khz % 1000 );
-    return text;
+    char* end = std::to_chars( text, text + 12, khz / 1000 ).ptr;
+    const U32 fraction = khz % 1000;
+    const char digits[] = { '.', char( '0' + fraction / 100 ), char( '0' + fraction / 10 % 10 ),
+                            char( '0' + fraction % 10 ), '0', '0', '0', '\0' };
+    std::memcpy( end, digits, sizeof digits );
 }
 }
 
@@ -187,7 +191,9 @@ void I3cSDRFrame::AddFieldsAndFrame( I3cAnalyzerResults* results, const std::str
         record.AddByte( I3cSDR::cTextColData.c_str(), GetByte() );
         if( kind == Record::Address )
             record.AddByte( I3cSDR::cTextColAddress.c_str(), GetAddress() );
-        record.AddString( I3cSDR::cTextColFreq.c_str(), FrequencyText( mFrequency ).c_str() );
+        char frequency[ 24 ];
+        FrequencyText( mFrequency, frequency );
+        record.AddString( I3cSDR::cTextColFreq.c_str(), frequency );
         if( kind == Record::Address )
             record.AddString( I3cSDR::cTextColWR.c_str(), ( GetReadFlag() ? I3C::cTextRead : I3C::cTextWrite ).c_str() );
     }
