@@ -364,12 +364,14 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         // The feeding reports no progress of its own: the monitor tells that of the whole run.
         DecodeOptions decode = options;
         decode.progress = nullptr;
-        monitor->StopWith( [ &run ] { run.Host().KillThread(); } );
+        // The stops hold what they act on, not the run: a run that gives up a stuck plug-in
+        // forgets its analyzer (which stays, abandoned), and the monitor may still call them.
+        monitor->StopWith( [ session = &run.Host() ] { session->KillThread(); } );
         run.Decode( reader, decode, plan, [ & ] {
             files.Start( run.Results(), HostChannel( plan.sda ), names );
             progress.Decoding( run.Results() );
         } );
-        monitor->StopWith( [ &run ] { run.Results().HostCancelExportAfter( 1 ); } );
+        monitor->StopWith( [ results = &run.Results() ] { results->HostCancelExportAfter( 1 ); } );
         monitor->ThrowFirst();
         progress.Writing();
         // The export runs while the other writers catch up, as the host application's export may
@@ -383,6 +385,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     }
     catch( ... )
     {
+        // The step that threw is over: nothing is left to stop.
+        monitor->StopWith( nullptr );
         monitor->Fail( std::current_exception() );
         monitor->End();
         monitor->ThrowFirst();
