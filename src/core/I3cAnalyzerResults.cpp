@@ -2,15 +2,22 @@
 #include "I3cAnalyzer.h"
 #include "I3cDebugLogger.h"
 #include "I3cFrameKinds.h"
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
 const char* const cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Data,Info,DDR Preamble Value,DDR Data,"
                                   "DDR Parity Value,DDR R/W,DDR Info,DDR Error,BT Block,BT Data,BT Info,BT Error";
-// Rows are written in blocks of about this size.
-const size_t cExportBlock = 1 << 20;
+// Rows are made and written in blocks of this many frames, by at most so many threads at once.
+const U64 cExportBlockFrames = 4096;
+const unsigned cMostExportThreads = 8;
 // Template indexes are one byte wide.
 const unsigned cMaxTemplates = 256;
 }
@@ -38,6 +45,32 @@ void I3cAnalyzerResults::GenerateBubbleText( U64 frame_index, Channel& /*channel
     } );
 }
 
+namespace
+{
+// The rows of consecutive frames, made on a thread of their own: frames are fetched from the
+// host on the export's thread, and rows are written there, in order.
+struct ExportBlock
+{
+    std::vector<Frame> frames;
+    std::string rows;
+    std::vector<size_t> lineEnds; // where each frame's row ends in `rows`
+    std::future<void> made;
+};
+
+void MakeRows( ExportBlock& block, U64 firstIndex, U64 triggerSample, U32 sampleRate )
+{
+    block.rows.clear();
+    block.lineEnds.clear();
+    for( size_t k = 0; k < block.frames.size(); ++k )
+    {
+        WithFrameKind( block.frames[ k ], [ & ]( auto& frame ) {
+            frame.AppendLineForCSV( block.rows, static_cast<U32>( firstIndex + k ), triggerSample, sampleRate );
+        } );
+        block.lineEnds.push_back( block.rows.size() );
+    }
+}
+}
+
 void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*display_base*/, U32 /*export_type_user_id*/ )
 {
     DebugLogger* log = DebugLogger::GetInstance();
@@ -55,34 +88,67 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
     std::setvbuf( out, nullptr, _IONBF, 0 );
 
     bool good = true;
-    std::string rows; // reused for every block
-    const auto write = [&]() {
-        good = good && std::fwrite( rows.data(), 1, rows.size(), out ) == rows.size();
-        rows.clear();
+    const auto write = [&]( const char* bytes, size_t size ) {
+        good = good && std::fwrite( bytes, 1, size, out ) == size;
         return good;
     };
     // The header on its own: an export that cannot reach the disk stops at once instead of
     // pretending to run.
-    rows.reserve( cExportBlock + cExportBlock / 8 );
-    rows += cExportHeader;
-    rows += '\n';
-    if( write() )
+    const std::string header = std::string( cExportHeader ) + '\n';
+    if( write( header.data(), header.size() ) )
     {
         const U64 triggerSample = mAnalyzer->GetTriggerSample();
         const U32 sampleRate = static_cast<U32>( mAnalyzer->GetSampleRate() );
         const U64 count = GetNumFrames(); // frames committed from now on are not exported
-        for( U64 i = 0; i < count; ++i )
+        // Rows are made a block per core at once, as formatting is most of an export's time.
+        std::vector<ExportBlock> blocks( std::clamp( std::thread::hardware_concurrency(), 1u, cMostExportThreads ) );
+        // Writes a made block's rows; progress is reported per frame, and a cancel keeps the
+        // rows up to the frame it came at.
+        U64 written = 0;
+        const auto writeBlock = [&]( ExportBlock& block ) {
+            block.made.get();
+            const U64 first = written;
+            written += block.frames.size();
+            for( size_t k = 0; k < block.frames.size(); ++k )
+                if( UpdateExportProgressAndCheckForCancel( first + k, count ) )
+                {
+                    write( block.rows.data(), block.lineEnds[ k ] );
+                    return false;
+                }
+            return write( block.rows.data(), block.rows.size() );
+        };
+        // Blocks go round the slots in order, so a slot's block is the oldest one unwritten
+        // whenever the slot comes round again.
+        U64 fetched = 0;
+        size_t pending = 0;
+        for( size_t slot = 0; fetched < count || pending > 0; slot = ( slot + 1 ) % blocks.size() )
         {
-            const Frame stored = GetFrame( i );
-            WithFrameKind( stored, [&]( auto& frame ) {
-                frame.AppendLineForCSV( rows, static_cast<U32>( i ), triggerSample, sampleRate );
-            } );
-            if( rows.size() >= cExportBlock && !write() )
-                break;
-            if( UpdateExportProgressAndCheckForCancel( i, count ) )
-                break; // the rows made so far are still written
+            ExportBlock& block = blocks[ slot ];
+            if( block.made.valid() )
+            {
+                --pending;
+                if( !writeBlock( block ) )
+                    break;
+            }
+            if( fetched == count )
+                continue;
+            const U64 first = fetched;
+            block.frames.clear();
+            for( ; fetched < count && fetched - first < cExportBlockFrames; ++fetched )
+                block.frames.push_back( GetFrame( fetched ) );
+            try
+            {
+                block.made = std::async( std::launch::async, MakeRows, std::ref( block ), first, triggerSample,
+                                         sampleRate );
+            }
+            catch( const std::system_error& ) // no thread to be had: made here when written
+            {
+                block.made = std::async( std::launch::deferred, MakeRows, std::ref( block ), first, triggerSample,
+                                         sampleRate );
+            }
+            ++pending;
         }
-        write();
+        // A block still being made when the export stopped is waited for as `blocks` goes.
     }
     good = std::fclose( out ) == 0 && good;
     if( !good )

@@ -125,14 +125,15 @@ TEST_F( ResultsFixture, CancelAtTheFirstProgressCallKeepsHeaderAndOneLine )
 
 TEST_F( ResultsFixture, LongExportHasEveryLineInOrderAndACancelKeepsTheLinesBeforeIt )
 {
-    // Frames of each kind, with templates that take values, over several megabytes of export.
+    // Frames of each kind, with templates that take values, over several megabytes of export:
+    // more blocks than the export makes at once, so that its slots are used again.
     const std::vector<Frame> kinds = {
         MakeFrame( 0x04, &I3cSDR::cTextStandardAddress ), MakeFrame( 0x03, &I3cSDR::cTextI3CWriteData ),
         MakeFrame( 0x24, &I3cDDR::cTextDDRData ),         MakeFrame( 0x2B, &I3cDDR::cTextDDRCommand ),
         MakeFrame( 0x41, &I3cBT::cTextBTData ),           MakeFrame( 0x40, &I3cBT::cTextBTHeader ),
     };
     std::vector<Frame> frames;
-    for( U64 i = 0; i < 30000; ++i )
+    for( U64 i = 0; i < 50000; ++i )
     {
         Frame frame = kinds[ i % kinds.size() ];
         frame.mData1 = i * 2654435761u;
@@ -156,7 +157,7 @@ TEST_F( ResultsFixture, LongExportHasEveryLineInOrderAndACancelKeepsTheLinesBefo
     Export( PathIn( "long.csv" ), &text );
     EXPECT_TRUE( text == expected ) << "the export differs from its frames' lines";
 
-    for( U64 kept : { 1u, 9000u, 29999u } )
+    for( U64 kept : { 1u, 9000u, 41000u, 49999u } )
     {
         results->HostCancelExportAfter( kept );
         Export( PathIn( "cancelled.csv" ), &text );
