@@ -16,6 +16,24 @@
 namespace
 {
 constexpr size_t cBlock = 1 << 20;
+
+// Line ends in a block, counted in byte-wide sums over runs of 255 bytes, which the compiler
+// vectorises: several times as fast as std::count, which matters on a large export's tail.
+U64 CountLines( const char* bytes, size_t size )
+{
+    U64 lines = 0;
+    while( size > 0 )
+    {
+        const size_t run = std::min<size_t>( size, 255 );
+        unsigned char sum = 0;
+        for( size_t i = 0; i < run; ++i )
+            sum += bytes[ i ] == '\n';
+        lines += sum;
+        bytes += run;
+        size -= run;
+    }
+    return lines;
+}
 // What a temporary's name carries after the destination's name, so that a leftover says what
 // made it.
 const std::string cMark = ".i3c-decode-";
@@ -183,7 +201,7 @@ void OutputFile::Pump( int from )
             break;
         if( size < 0 )
             continue;
-        mPumpLines.fetch_add( U64( std::count( buffer.data(), buffer.data() + size, '\n' ) ), std::memory_order_relaxed );
+        mPumpLines.fetch_add( CountLines( buffer.data(), size_t( size ) ), std::memory_order_relaxed );
         mPumpLast = buffer[ size_t( size ) - 1 ];
         // After a failure the rest is read and passed over, so that the writer never blocks.
         if( mPumpErrno == 0 && ( mPumpErrno = WriteAll( mFd, buffer.data(), size_t( size ) ) ) != 0 && mPumpFailed )
@@ -213,7 +231,7 @@ U64 OutputFile::LinesOfTemporary( char& last ) const
     off_t at = 0;
     for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), at ) ) > 0; at += size )
     {
-        lines += U64( std::count( buffer.data(), buffer.data() + size, '\n' ) );
+        lines += CountLines( buffer.data(), size_t( size ) );
         last = buffer[ size_t( size ) - 1 ];
     }
     return lines;
