@@ -5,29 +5,46 @@
 
 namespace
 {
-// Tabs and line breaks inside a text would break the line format.
+// Tabs and line breaks inside a text would break the line format. Appended whole, then
+// mended in place: a loop the compiler vectorises, where appending a character at a time cost
+// a call per character.
 void AppendOneCell( std::string& out, std::string_view text )
 {
-    for( char c : text )
-        out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    const size_t from = out.size();
+    out.append( text );
+    char* const cell = &out[ from ];
+    for( size_t i = 0; i < text.size(); ++i )
+        if( cell[ i ] == '\t' || cell[ i ] == '\n' || cell[ i ] == '\r' )
+            cell[ i ] = ' ';
 }
 
+bool NeedsEscape( unsigned char c )
+{
+    return c == '"' || c == '\\' || c < 0x20;
+}
+
+// Runs of characters that need no escape are appended whole.
 void AppendJsonString( std::string& out, std::string_view text )
 {
     out += '"';
-    for( unsigned char c : text )
+    size_t done = 0;
+    for( size_t i = 0; i < text.size(); ++i )
     {
+        const unsigned char c = static_cast<unsigned char>( text[ i ] );
+        if( !NeedsEscape( c ) )
+            continue;
+        out.append( text, done, i - done );
+        done = i + 1;
         if( c == '"' || c == '\\' )
             out += { '\\', char( c ) };
-        else if( c < 0x20 )
+        else
         {
             char escaped[ 8 ];
             std::snprintf( escaped, sizeof escaped, "\\u%04x", c );
             out += escaped;
         }
-        else
-            out += char( c );
     }
+    out.append( text, done, std::string_view::npos );
     out += '"';
 }
 
