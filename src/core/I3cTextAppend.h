@@ -5,6 +5,7 @@
 #include <AnalyzerTypes.h>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace I3C
@@ -28,26 +29,28 @@ void AppendTime( std::string& out, U64 sample, U64 triggerSample, U32 sampleRate
 template <size_t N, class Fill>
 void AppendFilled( std::string& out, const std::string& text, const std::string* const ( &placeholders )[ N ], Fill fill )
 {
-    size_t done = 0;
-    for( size_t at = text.find( '$' ); at != std::string::npos; )
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* done = begin;
+    for( const char* at = static_cast<const char*>( std::memchr( begin, '$', text.size() ) ); at != nullptr; )
     {
         // The character after the '$' rules out most placeholders without a comparison.
-        const char next = at + 1 < text.size() ? text[ at + 1 ] : '\0';
+        const size_t left = size_t( end - at );
+        const char next = left > 1 ? at[ 1 ] : '\0';
         size_t n = 0;
-        while( n < N && ( ( *placeholders[ n ] )[ 1 ] != next ||
-                          text.compare( at, placeholders[ n ]->size(), *placeholders[ n ] ) != 0 ) )
+        while( n < N && ( ( *placeholders[ n ] )[ 1 ] != next || placeholders[ n ]->size() > left ||
+                          std::memcmp( at, placeholders[ n ]->data(), placeholders[ n ]->size() ) != 0 ) )
             ++n;
-        if( n == N )
+        if( n < N )
         {
-            at = text.find( '$', at + 1 );
-            continue;
+            out.append( done, at );
+            if( !fill( out, n ) )
+                out += *placeholders[ n ];
+            done = at + placeholders[ n ]->size();
         }
-        out.append( text, done, at - done );
-        if( !fill( out, n ) )
-            out += *placeholders[ n ];
-        done = at + placeholders[ n ]->size();
-        at = text.find( '$', done );
+        const char* const from = n < N ? done : at + 1;
+        at = static_cast<const char*>( std::memchr( from, '$', size_t( end - from ) ) );
     }
-    out.append( text, done, std::string::npos );
+    out.append( done, end );
 }
 }

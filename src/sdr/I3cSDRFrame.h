@@ -71,6 +71,7 @@ class I3cSDRFrame final : public I3cGenericFrame
     bool FillPlaceholder( std::string& out, size_t placeholder, bool showsDirection );
 
     U32 mFrequency = 0;
+    std::string mInfo; // the Info field's text, kept from frame to frame by the decoder's frame
     // A refused set-up must not commit what the frame held before.
     bool mSetUpValid = false;
 };

@@ -201,7 +201,11 @@ void I3cSDRFrame::AddFieldsAndFrame( I3cAnalyzerResults* results, const std::str
         record.AddString( I3cSDR::cTextColUndersampling.c_str(), I3cSDR::cTextUndersampling.c_str() );
     const unsigned count = GetData2Length();
     if( count > 0 )
-        record.AddString( I3cSDR::cTextColInfo.c_str(), ReplaceValueInBubbleString( U8( count - 1 ) ).c_str() );
+    {
+        mInfo.clear();
+        AppendBubbleText( mInfo, U8( count - 1 ) );
+        record.AddString( I3cSDR::cTextColInfo.c_str(), mInfo.c_str() );
+    }
     results->AddFrameV2( record, typeName.c_str(), static_cast<U64>( mFrame.mStartingSampleInclusive ),
                          static_cast<U64>( mFrame.mEndingSampleInclusive ) );
 }
