@@ -11,9 +11,9 @@
 //
 //   build/bench/bench_cli                              # the i3c-decode of this build
 //   build/bench/bench_cli --program /other/build/i3c-decode --transfers 20000 --runs 3
-//   options: --transfers N, --runs N (median time and its range, highest peak), --program PATH,
-//            --folder DIR (files written and kept there), --keep (keep the temporary folder),
-//            --sigrok PATH, --no-sigrok
+//   options: --transfers N, --runs N (median time and its range, highest peak), --warmup N (runs
+//            before those, not counted: 1 by default), --program PATH, --folder DIR (files written
+//            and kept there), --keep (keep the temporary folder), --sigrok PATH, --no-sigrok
 #include "BenchSupport.h"
 #include "CaptureStream.h"
 #include "ChildRun.h"
@@ -37,6 +37,9 @@ struct Options
 {
     uint64_t transfers = 200000;
     unsigned runs = 1;
+    // Runs not counted, before the counted ones of each program: the first run after another
+    // program's meets memory and page cache as that one left them.
+    unsigned warmup = 1;
     std::string program = I3C_DECODE_PATH;
     std::string folder; // "" for a temporary one
     bool keep = false;
@@ -46,8 +49,8 @@ struct Options
 [[noreturn]] void Usage( const std::string& problem )
 {
     std::fprintf( stderr,
-                  "%s\nusage: bench_cli [--transfers N] [--runs N] [--program PATH] [--folder DIR] [--keep]\n"
-                  "                 [--sigrok PATH | --no-sigrok]\n",
+                  "%s\nusage: bench_cli [--transfers N] [--runs N] [--warmup N] [--program PATH] [--folder DIR]\n"
+                  "                 [--keep] [--sigrok PATH | --no-sigrok]\n",
                   problem.c_str() );
     std::exit( 2 );
 }
@@ -75,6 +78,13 @@ Options Parse( int argc, char** argv )
             options.transfers = Count( option, value() );
         else if( option == "--runs" )
             options.runs = unsigned( std::min<uint64_t>( Count( option, value() ), 100 ) );
+        else if( option == "--warmup" )
+        {
+            const std::string text = value();
+            if( text != "0" && PositiveNumber( text.c_str() ) == 0 )
+                Usage( option + " needs a whole number" );
+            options.warmup = unsigned( std::min<uint64_t>( PositiveNumber( text.c_str() ), 10 ) );
+        }
         else if( option == "--program" )
             options.program = value();
         else if( option == "--folder" )
@@ -136,11 +146,18 @@ struct Measured
     }
 };
 
-// `exportFolder`: the folder of the export file, or empty.
+// `warmup` runs first, not counted; `exportFolder`: the folder of the export file, or empty.
 Measured Measure( const std::string& name, const std::vector<std::string>& argv, const std::string& outPath,
-                  const std::string& errPath, unsigned runs, const std::string& exportFolder = {} )
+                  const std::string& errPath, unsigned warmup, unsigned runs, const std::string& exportFolder = {} )
 {
     Measured measured{ name, {}, {}, 0, true };
+    for( unsigned run = 0; run < warmup && measured.ok; ++run )
+    {
+        const ChildRun child = RunChild( argv, outPath, errPath, nullptr );
+        measured.ok = child.Succeeded();
+        if( !measured.ok )
+            measured.runs.push_back( child );
+    }
     for( unsigned run = 0; run < runs && measured.ok; ++run )
     {
         std::unique_ptr<ExportWatch> watch;
@@ -227,8 +244,9 @@ int Bench( const Options& options, const std::string& folder )
                  double( size.endSample ) / double( cSampleRate ), written, folder.c_str() );
     for( const std::string& format : formats )
         std::printf( "  capture.%s: %.2f MB\n", format.c_str(), MB( std::filesystem::file_size( capturePath( format ) ) ) );
-    std::printf( "program: %s; %u run(s) each: median time, the range of times, highest peak\n", program.c_str(),
-                 options.runs );
+    std::printf( "program: %s; %u run(s) each after %u warm-up run(s): median time, the range of times, highest "
+                 "peak\n",
+                 program.c_str(), options.runs, options.warmup );
     std::printf( "(a child's peak may count up to %.1f MB of this benchmark's own memory, copied at the fork)\n\n",
                  MB( OwnResidentBytes() ) );
 
@@ -240,7 +258,7 @@ int Bench( const Options& options, const std::string& folder )
             argv.push_back( flags[ n ] );
             argv.push_back( OutputPath( folder, cOutputs[ n ], format ) );
         }
-        return Measure( name, argv, "", folder + "/stderr-" + format + ".txt", options.runs, folder );
+        return Measure( name, argv, "", folder + "/stderr-" + format + ".txt", options.warmup, options.runs, folder );
     };
     std::vector<Measured> runs;
     for( const std::string& format : formats )
@@ -250,7 +268,7 @@ int Bench( const Options& options, const std::string& folder )
     if( !sigrok.empty() )
         runs.push_back( Measure( "sigrok-cli i2c .sr",
                                  { sigrok, "-i", capturePath( "sr" ), "-P", "i2c:scl=SCL:sda=SDA", "-A", "i2c" },
-                                 annotations, folder + "/stderr-sigrok.txt", options.runs ) );
+                                 annotations, folder + "/stderr-sigrok.txt", options.warmup, options.runs ) );
 
     // HDR-DDR traffic, whose export lines are the longest: the plug-in's own simulation.
     // The program simulates at most 10^9 samples.
