@@ -26,6 +26,12 @@ inline char* WriteVarint( char* out, U64 value )
 
 inline const char* ReadVarint( const char* in, U64& value )
 {
+    // Most are one byte: lengths, ids, small deltas.
+    if( U8( *in ) < 0x80 )
+    {
+        value = U8( *in );
+        return in + 1;
+    }
     U64 result = 0;
     unsigned shift = 0;
     U8 byte;
