@@ -167,7 +167,8 @@ U64 ItemStore::AddName( std::string_view name, U64 hash )
     return id;
 }
 
-// Any marker: a channel other than the last one's, escapes, the first of a block or a chunk.
+// Any marker: on a channel other than the two latest markers', with escapes, or the first of a
+// block or a chunk.
 void ItemStore::AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel )
 {
     const U64 slot = ChannelSlot( channel );
