@@ -1,5 +1,6 @@
 #pragma once
 #include "AnalyzerTypes.h"
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,11 +59,17 @@ class FrameV2
     void Append( Field::Kind kind, std::string_view key, std::string_view text, S64 integer, double real );
     const char* Bytes() const { return mSpill.empty() ? mInline : mSpill.data(); }
     size_t ByteCount() const { return mSize; }
+    // Where the caller's key (2 i) and text (2 i + 1) of field i were, 0 past the first
+    // cSourcedFields: the store looks names up by these addresses first. Never read through.
+    std::uintptr_t SourceOf( size_t i ) const { return i < 2 * cSourcedFields ? mSources[ i ] : 0; }
+    char* Spill( size_t most );
 
     static constexpr size_t cInlineBytes = 192;
+    static constexpr size_t cSourcedFields = 8;
     size_t mSize = 0;  // bytes of encoded fields
     size_t mCount = 0; // fields
     char mInline[ cInlineBytes ];
+    std::uintptr_t mSources[ 2 * cSourcedFields ];
     std::vector<char> mSpill; // all the fields once they outgrow mInline
 };
 

@@ -29,15 +29,16 @@ char* ChunkDirectory::Add( size_t bytes )
     return chunk;
 }
 
-char* ByteChunks::Reserve( size_t most )
+char* ByteChunks::NextChunk( size_t most )
 {
-    if( mTail != nullptr && mCapacity - mOffset >= most )
-        return Data( mTail ) + mOffset;
+    // Nothing changes until the chunk is there: a failed allocation leaves the tail as it was.
+    const size_t capacity = std::max( cChunkBytes - sizeof( Header ), most );
+    char* chunk = mChunks.Add( sizeof( Header ) + capacity );
+    new( chunk ) Header{ { std::numeric_limits<size_t>::max() } };
     if( mTail != nullptr )
         HeaderOf( mTail ).end.store( mOffset, std::memory_order_release );
-    mCapacity = std::max( cChunkBytes - sizeof( Header ), most );
-    mTail = mChunks.Add( sizeof( Header ) + mCapacity );
-    new( mTail ) Header{ { std::numeric_limits<size_t>::max() } };
+    mTail = chunk;
+    mCapacity = capacity;
     mOffset = 0;
     return Data( mTail );
 }

@@ -88,8 +88,15 @@ class ByteChunks
         size_t offset;
     };
 
-    // Worker: room for up to `most` bytes, then Advance by what was written.
-    char* Reserve( size_t most );
+    // Worker: room for up to `most` (at least 1) bytes, then Advance by what was written.
+    // Inline, as it runs per record; a new chunk is taken out of line.
+    char* Reserve( size_t most )
+    {
+        char* out = TryReserve( most );
+        return out != nullptr ? out : NextChunk( most );
+    }
+    // Reserve within the tail chunk, nullptr where it has no room.
+    char* TryReserve( size_t most ) { return mCapacity - mOffset >= most ? Data( mTail ) + mOffset : nullptr; }
     void Advance( const char* end ) { mOffset = size_t( end - Data( mTail ) ); }
     // Where the next Reserve writes, once it has made its room.
     Position WritePosition() const { return { mChunks.Size() - 1, mOffset }; }
@@ -105,10 +112,11 @@ class ByteChunks
     };
     static char* Data( char* chunk ) { return chunk + sizeof( Header ); }
     static Header& HeaderOf( char* chunk ) { return *reinterpret_cast<Header*>( chunk ); }
+    char* NextChunk( size_t most );
 
     ChunkDirectory mChunks;
     char* mTail = nullptr;
-    size_t mCapacity = 0; // of the tail chunk's data
+    size_t mCapacity = 0; // of the tail chunk's data (0 before the first, which any Reserve takes)
     size_t mOffset = 0;   // used in the tail chunk
 };
 }

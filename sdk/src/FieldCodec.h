@@ -2,6 +2,7 @@
 // Byte encodings shared by FrameV2's own buffer and the result store: LEB128 varints, zigzag
 // for signed deltas, and one FrameV2 field value. Writers are given room for the worst case.
 #include "AnalyzerResults.h"
+#include "ShortBytes.h"
 #include <cstring>
 #include <string_view>
 
@@ -25,6 +26,12 @@ inline char* WriteVarint( char* out, U64 value )
 
 inline const char* ReadVarint( const char* in, U64& value )
 {
+    // Most are one byte: lengths, ids, small deltas.
+    if( U8( *in ) < 0x80 )
+    {
+        value = U8( *in );
+        return in + 1;
+    }
     U64 result = 0;
     unsigned shift = 0;
     U8 byte;
@@ -55,8 +62,7 @@ inline char* WriteValue( char* out, FrameV2::Field::Kind kind, std::string_view 
     {
     case FrameV2::Field::String:
         out = WriteVarint( out, text.size() );
-        if( !text.empty() )
-            std::memcpy( out, text.data(), text.size() );
+        text::Copy( out, text.data(), text.size() );
         return out + text.size();
     case FrameV2::Field::Byte:
     case FrameV2::Field::Boolean:

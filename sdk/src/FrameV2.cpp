@@ -1,6 +1,8 @@
 // FrameV2 keeps its fields as one encoded run of bytes: kind, key length, key, value.
 #include "AnalyzerResults.h"
 #include "FieldCodec.h"
+#include "ShortBytes.h"
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -15,6 +17,7 @@ FrameV2::FrameV2( const FrameV2& other ) : mSize( other.mSize ), mCount( other.m
 {
     if( mSpill.empty() && mSize > 0 )
         std::memcpy( mInline, other.mInline, mSize );
+    std::copy( other.mSources, other.mSources + 2 * std::min( mCount, cSourcedFields ), mSources );
 }
 
 FrameV2& FrameV2::operator=( const FrameV2& other )
@@ -26,6 +29,7 @@ FrameV2& FrameV2::operator=( const FrameV2& other )
         mSpill = other.mSpill;
         if( mSpill.empty() && mSize > 0 )
             std::memcpy( mInline, other.mInline, mSize );
+        std::copy( other.mSources, other.mSources + 2 * std::min( mCount, cSourcedFields ), mSources );
     }
     return *this;
 }
@@ -58,24 +62,28 @@ void FrameV2::AddDouble( const char* key, double value )
 void FrameV2::Append( Field::Kind kind, std::string_view key, std::string_view text, S64 integer, double real )
 {
     const size_t most = 1 + standin::cMaxVarint + key.size() + standin::cMaxValue + text.size();
-    char* out;
-    if( mSpill.empty() && mSize + most <= cInlineBytes )
-        out = mInline + mSize;
-    else
-    {
-        if( mSpill.empty() )
-            mSpill.assign( mInline, mInline + mSize );
-        mSpill.resize( mSize + most );
-        out = mSpill.data() + mSize;
-    }
+    char* out = mSpill.empty() && mSize + most <= cInlineBytes ? mInline + mSize : Spill( most );
     char* const begin = out;
     *out++ = char( kind );
     out = standin::WriteVarint( out, key.size() );
-    if( !key.empty() )
-        std::memcpy( out, key.data(), key.size() );
+    standin::text::Copy( out, key.data(), key.size() );
     out = standin::WriteValue( out + key.size(), kind, text, integer, real );
+    if( mCount < cSourcedFields )
+    {
+        mSources[ 2 * mCount ] = std::uintptr_t( key.data() );
+        mSources[ 2 * mCount + 1 ] = std::uintptr_t( text.data() );
+    }
     mSize += size_t( out - begin );
     ++mCount;
+}
+
+// Room past the inline buffer: every field moves to the heap, the earlier ones too.
+char* FrameV2::Spill( size_t most )
+{
+    if( mSpill.empty() )
+        mSpill.assign( mInline, mInline + mSize );
+    mSpill.resize( mSize + most );
+    return mSpill.data() + mSize;
 }
 
 std::vector<FrameV2::Field> FrameV2::Fields() const

@@ -1,5 +1,4 @@
 #include "ItemStore.h"
-#include "FieldCodec.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -8,20 +7,11 @@ namespace standin
 {
 namespace
 {
-// A marker's first byte: kind and channel slot, a nibble each; cEscape says the number follows
-// as a varint.
-constexpr U64 cEscape = 15;
-
 // A field kind beyond FrameV2's own: a String whose text is an interned name. Texts repeat
 // a lot (flags, words, frequencies), so up to cMostNames distinct short ones are kept once.
 constexpr U64 cInternedString = 5;
 constexpr size_t cMostNames = size_t( 1 ) << 14;
 constexpr size_t cLongestInterned = 64;
-
-U64 Nibble( U64 value )
-{
-    return value < cEscape ? value : cEscape;
-}
 }
 
 U64 ItemStore::AddFrame( const Frame& frame )
@@ -36,7 +26,7 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
 {
     if( !mKeepRecords )
         return;
-    const U64 typeId = InternAt( 0, type, true );
+    const U64 typeId = Intern( type, std::uintptr_t( type.data() ), true );
     bool startsBlock;
     char* out = mRecords.Begin( 4 * cMaxVarint + frame.ByteCount() + frame.FieldCount() * cMaxVarint, startsBlock );
     out = WriteVarint( out, typeId );
@@ -48,10 +38,10 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
     {
         FieldView field;
         in = ReadFrameField( in, field );
-        const U64 key = InternAt( 1 + 2 * i, field.key, true ) << 3;
+        const U64 key = Intern( field.key, frame.SourceOf( 2 * i ), true ) << 3;
         if( field.kind == FrameV2::Field::String && field.text.size() <= cLongestInterned )
         {
-            const U64 text = InternAt( 2 + 2 * i, field.text, mNames.Size() < cMostNames );
+            const U64 text = Intern( field.text, frame.SourceOf( 2 * i + 1 ), mNames.Size() < cMostNames );
             if( text != cNoName )
             {
                 out = WriteVarint( out, key | cInternedString );
@@ -64,24 +54,6 @@ void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 sta
     }
     mRecords.End( out );
     mLastRecordStart = start; // only now: interning above may throw and abandon the record
-}
-
-void ItemStore::AddMarker( U64 sample, int kind, const Channel& channel )
-{
-    if( !mKeepMarkers )
-        return;
-    const U64 kindCode = Zigzag( kind );
-    const U64 slot = ChannelSlot( channel );
-    bool startsBlock;
-    char* out = mMarkers.Begin( 1 + 3 * cMaxVarint, startsBlock );
-    *out++ = char( Nibble( kindCode ) << 4 | Nibble( slot ) );
-    if( kindCode >= cEscape )
-        out = WriteVarint( out, kindCode );
-    if( slot >= cEscape )
-        out = WriteVarint( out, slot );
-    out = WriteVarint( out, Zigzag( S64( sample - ( startsBlock ? 0 : mLastMarkerSample ) ) ) );
-    mLastMarkerSample = sample;
-    mMarkers.End( out );
 }
 
 void ItemStore::Commit()
@@ -164,13 +136,24 @@ void ItemStore::VisitMarkers( U64 first, U64 last, const std::function<void( con
     } );
 }
 
-U64 ItemStore::Intern( std::string_view name, bool mayAdd )
+U64 ItemStore::InternUncached( std::string_view name, std::uintptr_t source, bool mayAdd )
 {
-    const auto known = mNameIds.find( name );
-    if( known != mNameIds.end() )
-        return known->second;
-    if( !mayAdd )
-        return cNoName;
+    const U64 hash = text::Hash( name );
+    U64 id = mNameIndex.Find( name, hash );
+    if( id == cNoName )
+    {
+        if( !mayAdd )
+            return cNoName;
+        id = AddName( name, hash );
+    }
+    if( source != 0 )
+        mNameCache.Remember( source, mNames.At( size_t( id ) ), id );
+    return id;
+}
+
+U64 ItemStore::AddName( std::string_view name, U64 hash )
+{
+    mNameIndex.Reserve(); // first: a name stored is a name found
     // Kept with a terminating zero: the host may hand a name on as a C string.
     char* copy = mNameBytes.Reserve( name.size() + 1 );
     if( !name.empty() )
@@ -180,36 +163,43 @@ U64 ItemStore::Intern( std::string_view name, bool mayAdd )
     const std::string_view stored( copy, name.size() );
     mNames.Push( stored );
     const U64 id = mNames.Size() - 1;
-    mNameIds.emplace( stored, id );
+    mNameIndex.Add( stored, hash, id );
     return id;
 }
 
-U64 ItemStore::InternAt( size_t place, std::string_view name, bool mayAdd )
+// Any marker: on a channel other than the two latest markers', with escapes, or the first of a
+// block or a chunk.
+void ItemStore::AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel )
 {
-    if( place >= cCachedPlaces )
-        return Intern( name, mayAdd );
-    CachedName& cached = mCachedNames[ place ];
-    if( cached.id != cNoName && cached.name == name )
-        return cached.id;
-    const U64 id = Intern( name, mayAdd );
-    if( id != cNoName )
-        cached = CachedName{ mNames.At( size_t( id ) ), id };
-    return id;
+    const U64 slot = ChannelSlot( channel );
+    bool startsBlock;
+    char* out = mMarkers.Begin( cMostMarkerBytes, startsBlock );
+    *out++ = char( std::min( kindCode, cEscape ) << 4 | std::min( slot, cEscape ) );
+    if( kindCode >= cEscape )
+        out = WriteVarint( out, kindCode );
+    if( slot >= cEscape )
+        out = WriteVarint( out, slot );
+    out = WriteVarint( out, Zigzag( S64( sample - ( startsBlock ? 0 : mLastMarkerSample ) ) ) );
+    mMarkers.End( out );
+    mLastMarkerSample = sample; // only now: End may throw and abandon the marker
 }
 
 U64 ItemStore::ChannelSlot( const Channel& channel )
 {
-    // Compared here, field by field: this runs per marker.
-    const Channel& last = mLastChannel;
-    if( mLastChannelSlot != cNoName && last.mDeviceId == channel.mDeviceId &&
-        last.mChannelIndex == channel.mChannelIndex && last.mDataType == channel.mDataType )
-        return mLastChannelSlot;
-    size_t slot = 0;
-    while( slot < mChannels.Size() && !( mChannels.At( slot ) == channel ) )
-        ++slot;
-    if( slot == mChannels.Size() )
-        mChannels.Push( channel );
-    mLastChannel = channel;
-    return mLastChannelSlot = slot;
+    if( mRecentChannels[ 0 ].Is( channel ) )
+        return mRecentChannels[ 0 ].slot;
+    U64 slot = 0;
+    if( mRecentChannels[ 1 ].Is( channel ) )
+        slot = mRecentChannels[ 1 ].slot;
+    else
+    {
+        while( slot < mChannels.Size() && !( mChannels.At( size_t( slot ) ) == channel ) )
+            ++slot;
+        if( slot == mChannels.Size() )
+            mChannels.Push( channel );
+    }
+    mRecentChannels[ 1 ] = mRecentChannels[ 0 ];
+    mRecentChannels[ 0 ] = RecentChannel{ channel, slot };
+    return slot;
 }
 }

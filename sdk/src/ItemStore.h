@@ -10,10 +10,11 @@
 // in full, so a visit may start anywhere.
 #include "AnalyzerResults.h"
 #include "Chunks.h"
+#include "FieldCodec.h"
+#include "NameIndex.h"
 #include <atomic>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 
 namespace standin
 {
@@ -28,14 +29,23 @@ class RecordStream
     char* Begin( size_t most, bool& startsBlock )
     {
         char* out = mBytes.Reserve( most );
-        mStart = mBytes.WritePosition();
         startsBlock = mCount % cBlock == 0;
+        if( startsBlock )
+            mStart = mBytes.WritePosition();
         return out;
     }
     void End( const char* end )
     {
         if( mCount % cBlock == 0 )
             mIndex.Push( mStart );
+        mBytes.Advance( end );
+        ++mCount;
+    }
+    // Begin and End for a record that does not start a block, where the tail chunk has room:
+    // nullptr otherwise, then Begin. They call nothing, so a caller's common case stays a leaf.
+    char* BeginWithinBlock( size_t most ) { return mCount % cBlock != 0 ? mBytes.TryReserve( most ) : nullptr; }
+    void EndWithinBlock( const char* end )
+    {
         mBytes.Advance( end );
         ++mCount;
     }
@@ -60,7 +70,7 @@ class RecordStream
   private:
     ByteChunks mBytes;
     ChunkedArray<ByteChunks::Position, 12> mIndex;
-    ByteChunks::Position mStart{}; // of the record being written
+    ByteChunks::Position mStart{}; // of the record being written, when it starts a block
     U64 mCount = 0;
 };
 
@@ -83,7 +93,27 @@ class ItemStore
     // ---- worker ----
     U64 AddFrame( const Frame& frame );
     void AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end );
-    void AddMarker( U64 sample, int kind, const Channel& channel );
+    // Inline, as the plug-in adds several markers per frame. The common case (one of the two
+    // channels of the latest markers, kind and slot without escapes, within a block and a
+    // chunk) calls nothing.
+    void AddMarker( U64 sample, int kind, const Channel& channel )
+    {
+        if( !mKeepMarkers )
+            return;
+        const U64 kindCode = Zigzag( kind );
+        const U64 slot = mRecentChannels[ 0 ].Is( channel )   ? mRecentChannels[ 0 ].slot
+                         : mRecentChannels[ 1 ].Is( channel ) ? mRecentChannels[ 1 ].slot
+                                                              : cNoName;
+        char* out;
+        if( kindCode < cEscape && slot < cEscape && ( out = mMarkers.BeginWithinBlock( cMostMarkerBytes ) ) != nullptr )
+        {
+            *out++ = char( kindCode << 4 | slot );
+            mMarkers.EndWithinBlock( WriteVarint( out, Zigzag( S64( sample - mLastMarkerSample ) ) ) );
+            mLastMarkerSample = sample;
+        }
+        else
+            AddMarkerAnyhow( sample, kindCode, channel );
+    }
     void Commit();
     // Whether FrameV2 records and markers are kept (both unless set); ones not kept are dropped
     // as they are added. Before the worker starts.
@@ -102,12 +132,22 @@ class ItemStore
     void VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const;
 
   private:
-    static constexpr U64 cNoName = ~U64( 0 );
-    // The name's id, a new one unless `mayAdd` is false (then cNoName).
-    U64 Intern( std::string_view name, bool mayAdd = true );
-    // Intern for a place in a record (0 the type, then each field's key and text), answered
-    // from the last name seen there when it is the same: records of a kind repeat their keys.
-    U64 InternAt( size_t place, std::string_view name, bool mayAdd );
+    static constexpr U64 cNoName = NameIndex::cNone;
+    // A marker's first byte: kind and channel slot, a nibble each; cEscape says the number
+    // follows as a varint.
+    static constexpr U64 cEscape = 15;
+    static constexpr size_t cMostMarkerBytes = 1 + 3 * cMaxVarint;
+    void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
+
+    // The name's id, a new one unless `mayAdd` is false (then cNoName); `source` is where the
+    // caller had the text (0: unknown). Inline, as records ask for several names each.
+    U64 Intern( std::string_view name, std::uintptr_t source, bool mayAdd )
+    {
+        const U64 id = mNameCache.Find( source, name );
+        return id != cNoName ? id : InternUncached( name, source, mayAdd );
+    }
+    U64 InternUncached( std::string_view name, std::uintptr_t source, bool mayAdd );
+    U64 AddName( std::string_view name, U64 hash );
     U64 ChannelSlot( const Channel& channel );
 
     // ---- written by the worker for every item (readers only load the chunk tables, which
@@ -121,17 +161,23 @@ class ItemStore
     // Names and channels, each once; the worker adds, readers look up what records refer to.
     ByteChunks mNameBytes;
     ChunkedArray<std::string_view, 10> mNames;
-    std::unordered_map<std::string_view, U64> mNameIds; // worker only
+    NameIndex mNameIndex; // worker only
+    NameCache mNameCache; // worker only
     ChunkedArray<Channel, 8> mChannels;
-    static constexpr size_t cCachedPlaces = 33;
-    struct CachedName
+    // Worker only: markers come in runs on one channel, often two taking turns; the latest
+    // channel first.
+    struct RecentChannel
     {
-        std::string_view name;
-        U64 id = cNoName;
+        Channel channel;
+        U64 slot = cNoName;
+        // Field by field, inline: this runs per marker.
+        bool Is( const Channel& other ) const
+        {
+            return channel.mDeviceId == other.mDeviceId && channel.mChannelIndex == other.mChannelIndex &&
+                   channel.mDataType == other.mDataType && slot != cNoName;
+        }
     };
-    CachedName mCachedNames[ cCachedPlaces ]; // worker only
-    Channel mLastChannel;                    // worker only: markers come in runs on one channel
-    U64 mLastChannelSlot = cNoName;
+    RecentChannel mRecentChannels[ 2 ];
     bool mKeepRecords = true;
     bool mKeepMarkers = true;
 

@@ -1,9 +1,11 @@
 // Results: what the worker adds is seen only after a commit, and safely from other threads.
+#include "ShownRecords.h"
 #include "TestAnalyzer.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -20,35 +22,6 @@ Frame NumberedFrame( U64 n )
     frame.mType = U8( n );
     frame.mFlags = U8( n >> 8 );
     return frame;
-}
-
-// A field in one comparable line; doubles by their bits, so NaN and -0.0 compare too.
-std::string Shown( FrameV2::Field::Kind kind, std::string_view key, std::string_view text, S64 integer, double real )
-{
-    U64 bits;
-    std::memcpy( &bits, &real, sizeof bits );
-    return std::to_string( int( kind ) ) + ":" + std::string( key ) + "=" + std::string( text ) + "/" +
-           std::to_string( integer ) + "/" + std::to_string( bits ) + ";";
-}
-
-std::string Shown( const std::string& type, U64 start, U64 end, const FrameV2& frame )
-{
-    std::string text = type + "|" + std::to_string( start ) + "|" + std::to_string( end ) + "|";
-    for( const FrameV2::Field& field : frame.Fields() )
-        text += Shown( field.kind, field.key, field.text, field.integer, field.real );
-    return text;
-}
-
-std::string Shown( const standin::FrameV2View& record )
-{
-    std::string text =
-        std::string( record.type ) + "|" + std::to_string( record.start ) + "|" + std::to_string( record.end ) + "|";
-    for( size_t i = 0; i < record.FieldCount(); ++i )
-    {
-        const standin::FieldView& field = record.FieldAt( i );
-        text += Shown( field.kind, field.key, field.text, field.integer, field.real );
-    }
-    return text;
 }
 
 TEST( AnalyzerResultsTest, AddedItemsAppearAtTheCommit )
@@ -230,6 +203,40 @@ TEST( AnalyzerResultsTest, RecordsAndMarkersReadBackExactlyFromAnyRange )
     for( size_t i : { size_t( 0 ), size_t( 1 ), size_t( 500 ), records - 1 } )
         EXPECT_EQ( Shown( copies[ i ].type, copies[ i ].start, copies[ i ].end, copies[ i ].frame ), expected[ i ] );
     EXPECT_TRUE( results.HostMarkers() == markers );
+}
+
+// Names are looked up by the address the plug-in passed them at first, as most come from
+// constants: a buffer reused with other content (of the same length or not) for types, keys
+// and texts, the same text at other addresses, and fields past the ones whose addresses a
+// FrameV2 notes all read back as they were added.
+TEST( AnalyzerResultsTest, TextsFromReusedBuffersReadBackAsAdded )
+{
+    PlainResults results;
+    std::vector<std::string> expected;
+    char type[ 8 ];
+    char key[ 8 ];
+    char text[ 24 ];
+    for( int i = 0; i < 400; ++i )
+    {
+        std::snprintf( type, sizeof type, "T%d", i % 3 );
+        std::snprintf( key, sizeof key, i % 4 == 0 ? "key%d" : "k%d", i % 5 );
+        std::snprintf( text, sizeof text, i % 7 == 0 ? "text %d of many" : "v%03d", i % 11 );
+        const std::string copy = text; // the same text elsewhere
+        FrameV2 frame;
+        frame.AddString( key, text );
+        frame.AddString( "same", copy.c_str() );
+        frame.AddString( text, key ); // the buffers in each other's places
+        frame.AddByte( key, U8( i ) );
+        for( int f = 0; f < 8; ++f ) // past the fields whose addresses are noted
+        {
+            std::snprintf( text, sizeof text, "f%d.%d", f, ( i + f ) % 6 );
+            frame.AddString( f % 2 == 0 ? key : text, text );
+        }
+        expected.push_back( Shown( type, U64( i ), U64( i ), frame ) );
+        results.AddFrameV2( frame, type, U64( i ), U64( i ) );
+    }
+    results.CommitResults();
+    ExpectRecords( results, expected );
 }
 
 // The worker adds frames, records and markers in batches of cBatch and commits after each
