@@ -42,11 +42,14 @@ class VcdIdentifiers
         uint32_t size = 0; // 0: a free slot
         unsigned channel = cNoChannel;
     };
+    // Built in a register, byte by byte: a copy of a few bytes to memory read back as a word
+    // stalls the read (and in every value change of a dump).
     static uint64_t Key( std::string_view id )
     {
         uint64_t key = 0;
         if( id.size() <= 8 )
-            std::memcpy( &key, id.data(), id.size() );
+            for( size_t i = 0; i < id.size(); ++i )
+                key |= uint64_t( uint8_t( id[ i ] ) ) << ( 8 * i );
         return key;
     }
     static size_t Hash( std::string_view id )

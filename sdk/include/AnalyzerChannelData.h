@@ -12,7 +12,9 @@ class Session;
 struct TransitionBlock;
 }
 
-class AnalyzerChannelData
+// On cache lines of its own: the worker moves it per edge, and the host thread that creates it
+// keeps its own per-edge state (the channel's store, a reader's) close by in its heap.
+class alignas( 64 ) AnalyzerChannelData
 {
   public:
     explicit AnalyzerChannelData( standin::ChannelStore* store );

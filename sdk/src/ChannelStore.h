@@ -5,7 +5,9 @@
 
 namespace standin
 {
-class ChannelStore
+// On cache lines of its own: the host appends per edge, while the worker's cursors, made just
+// after it, move per edge.
+class alignas( 64 ) ChannelStore
 {
   public:
     ChannelStore( const Channel& channel, BitState initial, Feed& feed, BlockPool& pool )
