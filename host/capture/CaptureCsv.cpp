@@ -3,6 +3,7 @@
 // level). Rows are parsed in place: no cell is copied.
 #include "CaptureFile.h"
 #include "CaptureReader.h"
+#include "ChunkedPass.h"
 #include "EdgeTimeline.h"
 #include "SplitPass.h"
 #include "TextScanner.h"
@@ -126,7 +127,11 @@ class CsvReader : public CaptureReader
         mText.Again( [ & ] {
             SkipHeader();
             EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
-            Rows( mText, mRow, streamer );
+            const unsigned long long begin = mText.Offset(), size = mText.Size();
+            if( SplitsSecondPass( size - std::min( size, begin ) ) )
+                InChunks( begin, size, channels, streamer );
+            else
+                Rows( mText, mRow, streamer );
             streamer.Finish();
         } );
     }
@@ -261,6 +266,31 @@ class CsvReader : public CaptureReader
         for( size_t k = 1; k < counters.size(); ++k )
             counter.Append( counters[ k ] );
         return true;
+    }
+
+    // The second pass over a large file: its rows read a few chunks at once (ChunkedPass).
+    void InChunks( unsigned long long begin, unsigned long long size, const std::vector<size_t>& channels,
+                   EdgeStreamer& streamer ) const
+    {
+        // What each thread reads with is made here, as for the first pass.
+        std::vector<std::unique_ptr<TextScanner>> texts;
+        std::vector<RowBuffers> rows( ChunkSlots() );
+        for( RowBuffers& row : rows )
+        {
+            texts.push_back( std::make_unique<TextScanner>( mPath ) );
+            if( !( texts.back()->Stamp() == mText.Stamp() ) )
+                throw ChangedError( mPath );
+            row.levels.resize( mSummary.channels.size() );
+            row.cells.reserve( mSummary.channels.size() + 2 );
+        }
+        // A chunk's first row has a row before it, in another chunk: the one pass over the
+        // rows before this found them in order.
+        const TimeUnits anyTime = -( TimeUnits( 1 ) << 126 );
+        StreamInChunks( mText, begin, size, mGrid, channels, mSummary.channels.size(), streamer, false,
+                        [ & ]( size_t slot, unsigned long long from, unsigned long long to, CallRecorder& recorder ) {
+                            texts[ slot ]->Range( from, to );
+                            Rows( *texts[ slot ], rows[ slot ], recorder, &anyTime );
+                        } );
     }
 
     // Where the parts begin: near `count` even places of the rows after `begin`, each at a row

@@ -5,6 +5,7 @@
 // 'z' reads as high (the bus lines are pulled up) and 'x' keeps the line's level.
 #include "CaptureFile.h"
 #include "CaptureReader.h"
+#include "ChunkedPass.h"
 #include "EdgeTimeline.h"
 #include "SplitPass.h"
 #include "TextScanner.h"
@@ -95,6 +96,9 @@ struct alignas( 64 ) Reading
     int decimals = 0;
     bool anyTime = false, anyValue = false;
     TimeUnits last = 0;
+    // A keyword block among the value changes, or a vector's identifier on a later line than its
+    // value: a line there that starts with '#' may not be a time.
+    bool linesSpan = false;
     // A part's 'x' and 'z' per channel, when it counts them (the first pass counts them into
     // the summary itself).
     std::vector<U64> unknown, floating;
@@ -134,6 +138,7 @@ class VcdReader : public CaptureReader
             Reading reading( mText );
             reading.declaring = first ? &counter : nullptr;
             Pass( reading, counter, [ & ]( const Reading& at ) { return InParts( at, counter ); } );
+            mLinesSpan = mLinesSpan || reading.linesSpan;
         } );
         mText.CheckUnchanged();
     }
@@ -143,7 +148,10 @@ class VcdReader : public CaptureReader
         mText.Again( [ & ] {
             EdgeStreamer streamer( mSummary, channels, mGrid, sink, mReachedStep );
             Reading reading( mText );
-            Pass( reading, streamer );
+            if( mLinesSpan )
+                Pass( reading, streamer );
+            else
+                Pass( reading, streamer, [ & ]( const Reading& at ) { return InChunks( at, channels, streamer ); } );
             streamer.Finish();
         } );
     }
@@ -207,9 +215,11 @@ class VcdReader : public CaptureReader
                 const bool scalar = ( first == 'b' || first == 'B' ) && token.size() == 2;
                 const char level = scalar ? token[ 1 ] : '\0';
                 r.value.assign( token );
+                const size_t line = r.tokens.Line();
                 std::string_view id;
                 if( !r.tokens.Next( id ) )
                     throw Error( r, "'" + r.value + "' has no identifier" );
+                r.linesSpan = r.linesSpan || r.tokens.Line() != line;
                 const unsigned* channel = mIds.Find( id );
                 if( channel == nullptr )
                     throw Error( r, "unknown identifier '" + std::string( id ) + "'" );
@@ -311,6 +321,8 @@ class VcdReader : public CaptureReader
             anyValue |= r.anyValue;
         if( !anyValue )
             return false;
+        for( const Reading& r : readings )
+            mLinesSpan = mLinesSpan || r.linesSpan;
         counter = std::move( counters[ 0 ] );
         for( size_t k = 1; k < counters.size(); ++k )
             counter.Append( counters[ k ] );
@@ -320,6 +332,42 @@ class VcdReader : public CaptureReader
                 mSummary.channels[ c ].unknownLevels += r.unknown[ c ];
                 mSummary.channels[ c ].floatingLevels += r.floating[ c ];
             }
+        return true;
+    }
+
+    // The second pass of a large file from `at` on (where a time ends its line): its value
+    // changes read a few chunks at once (ChunkedPass), each from a line with a time. Only for a
+    // file whose lines there each hold whole tokens, none in a keyword block.
+    bool InChunks( const Reading& at, const std::vector<size_t>& channels, EdgeStreamer& streamer )
+    {
+        const unsigned long long begin = at.text.Offset(), size = at.text.Size();
+        if( !SplitsSecondPass( size - std::min( size, begin ) ) )
+            return false;
+        // What each thread reads with is made here, as for the first pass.
+        std::vector<std::unique_ptr<TextScanner>> texts;
+        std::vector<Reading> readings;
+        readings.reserve( ChunkSlots() );
+        for( size_t k = 0; k < ChunkSlots(); ++k )
+        {
+            texts.push_back( std::make_unique<TextScanner>( mPath ) );
+            if( !( texts.back()->Stamp() == at.text.Stamp() ) )
+                throw ChangedError( mPath );
+            readings.emplace_back( *texts.back() );
+        }
+        StreamInChunks( at.text, begin, size, mGrid, channels, mSummary.channels.size(), streamer, true,
+                        [ & ]( size_t slot, unsigned long long from, unsigned long long to, CallRecorder& recorder ) {
+                            Reading& r = readings[ slot ];
+                            r.text.Range( from, to );
+                            r.tokens.Restart();
+                            r.declarationsEnd = "value changes";
+                            r.multiplier = at.multiplier;
+                            r.decimals = at.decimals;
+                            // Its first time has a time before it, in another chunk: the one
+                            // pass over the times before this found them in order.
+                            r.anyTime = true;
+                            r.last = -( TimeUnits( 1 ) << 126 );
+                            Values( r, recorder, {} );
+                        } );
         return true;
     }
 
@@ -435,6 +483,7 @@ class VcdReader : public CaptureReader
             keyword == "$dumpoff" )
             return;
         const std::string name( keyword );
+        r.linesSpan = r.linesSpan || r.declarationsEnd != nullptr; // a block among the values
         // A wire declared once levels may have been given would read differently in each pass.
         if( name == "$var" && r.declarationsEnd != nullptr )
             throw Error( r, "$var after " + std::string( r.declarationsEnd ) + " (variables are declared before)" );
@@ -541,6 +590,7 @@ class VcdReader : public CaptureReader
     TextScanner mText;
     std::string mPath;
     VcdIdentifiers mIds;
+    bool mLinesSpan = false; // see Reading::linesSpan: the second pass is then read in one piece
     std::vector<unsigned> mNextAlias; // per channel, the next wire of its identifier
     std::vector<std::string> mPassedOver;   // the first variables that are not channels
     size_t mPassedOverCount = 0;

@@ -244,9 +244,14 @@ EdgeStreamer::EdgeStreamer( const CaptureSummary& summary, const std::vector<siz
 
 void EdgeStreamer::Time( TimeUnits time )
 {
-    const U64 sample = mGrid.Place( time );
-    // A time before the first pass's origin wraps around to a huge sample.
-    if( sample >= mSummary.endSample )
+    AtSample( mGrid.Place( time ) );
+}
+
+void EdgeStreamer::AtSample( U64 sample )
+{
+    // A time before the first pass's origin wraps around to a huge sample; one before the row
+    // before was refused by the first pass.
+    if( sample >= mSummary.endSample || ( mAnyTime && sample < mSample ) )
         throw ChangedError( mSummary.source );
     if( !mAnyTime )
     {

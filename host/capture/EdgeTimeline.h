@@ -146,6 +146,8 @@ class EdgeStreamer
                   TransitionSink& sink, U64 reachedStep );
 
     void Time( TimeUnits time );
+    // Time, with the time already placed on the grid.
+    void AtSample( U64 sample );
     void Level( size_t channel, BitState level )
     {
         for( int slot = mSlotOf[ channel ]; slot >= 0; slot = mLines[ size_t( slot ) ].sameChannel )

@@ -23,6 +23,11 @@ size_t PartsFor( unsigned long long bytes )
     return size_t( std::min<unsigned long long>( cores, bytes / gPartBytes ) );
 }
 
+unsigned long long ChunkBytes()
+{
+    return std::max( 1ULL, gPartBytes / 32 );
+}
+
 bool RunParts( size_t count, const std::function<void( size_t )>& part )
 {
     std::vector<char> failed( count, 0 );

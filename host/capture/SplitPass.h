@@ -22,6 +22,8 @@ struct PartStart
 void SplitFirstPass( unsigned parts, unsigned long long bytes );
 // How many parts `bytes` of a file make; below 2 the file is read in one piece.
 size_t PartsFor( unsigned long long bytes );
+// The size of the chunks a split second pass reads at once: a small share of a part's.
+unsigned long long ChunkBytes();
 // Runs part( k ) for every k below `count`: 0 on this thread, the others on threads of their own.
 // False when any part threw or a thread could not be had.
 bool RunParts( size_t count, const std::function<void( size_t )>& part );

@@ -5,6 +5,7 @@
 #include "HostTestSupport.h"
 #include "ReaderTestSupport.h"
 #include "RunDecoder.h"
+#include "SplitPass.h"
 #include "TimeGrid.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -209,9 +210,16 @@ TEST( CaptureStreamTest, AFileChangedBetweenThePassesIsRefused )
         { "the same bytes written again", "touched.vcd", vcd, vcd, false },
         { "rows added", "longer.csv", csv, csv + "0.0000050,0,1\n", false },
     };
+    // Read in one piece, and split into parts and chunks of a line or two.
+    struct OnePassAfter
+    {
+        ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
+    } restore;
+    for( const unsigned parts : { 1u, 3u } )
     for( const Case& c : cases )
     {
-        SCOPED_TRACE( c.what );
+        SCOPED_TRACE( std::string( c.what ) + " in " + std::to_string( parts ) + " parts" );
+        SplitFirstPass( parts, 16 );
         ASSERT_TRUE( !c.keepTime || c.before.size() == c.after.size() );
         const std::string path = folder.Write( c.name, c.before );
         const std::unique_ptr<CaptureReader> reader = OpenCapture( path );

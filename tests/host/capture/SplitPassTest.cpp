@@ -1,9 +1,11 @@
 // A first pass split among threads must find what one pass finds: every count, gap and grid,
-// what the program says of them, and every error at its line.
+// what the program says of them, and every error at its line; a second pass read in chunks
+// must hand over the edges one pass hands over.
 #include "CaptureReader.h"
 #include "GridReport.h"
 #include "HostTestSupport.h"
 #include "HostTypes.h"
+#include "ReaderTestSupport.h"
 #include "SplitPass.h"
 #include <gtest/gtest.h>
 
@@ -81,6 +83,16 @@ std::string Told( const std::string& path, U64 rate )
         {
             told += e.what();
         }
+        const std::vector<size_t> used = UsedChannels( plan );
+        RecordingSink sink( used.size() );
+        reader->Stream( used, sink );
+        for( const std::vector<U64>& line : sink.transitions )
+        {
+            told += "edges:";
+            for( U64 sample : line )
+                told += " " + std::to_string( sample );
+            told += "\n";
+        }
         return told;
     }
     catch( const CaptureError& e )
@@ -106,7 +118,7 @@ struct OnePassAfter
 };
 }
 
-TEST( SplitPassTest, PartsFindWhatOnePassFinds )
+TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
 {
     ScratchFolder folder;
     OnePassAfter restore;
