@@ -33,7 +33,9 @@ void CallRecorder::Start( size_t calls )
 {
     std::copy( mStart.begin(), mStart.end(), mLast.begin() );
     mCalls.clear();
-    mCalls.reserve( calls );
+    // With room to spare, so that chunks a little larger than the last do not move it again.
+    if( calls > mCalls.capacity() )
+        mCalls.reserve( calls + calls / 2 );
 }
 
 void CallRecorder::Replay( EdgeStreamer& streamer ) const
@@ -112,7 +114,9 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
             continue;
         chunk.from = at;
         chunk.to = at = cut();
-        chunk.recorder.Start( size_t( chunk.to - chunk.from ) / 8 + 16 );
+        // At most a call for every two bytes (a row "0,1\n" makes two): the chunk's thread
+        // then allocates nothing, and gets no heap of its own.
+        chunk.recorder.Start( size_t( chunk.to - chunk.from ) / 2 + 16 );
         auto task = [ &read, &chunk, slot ] { read( slot, chunk.from, chunk.to, chunk.recorder ); };
         try
         {

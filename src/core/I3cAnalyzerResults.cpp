@@ -18,6 +18,8 @@ const char* const cExportHeader = "Index,Frame Type,Time [s],T-bit,W/R,Parity,Da
 // Rows are made and written in blocks of this many frames, by at most so many threads at once.
 const U64 cExportBlockFrames = 4096;
 const unsigned cMostExportThreads = 8;
+// Room made for a row: more than rows usually take (a longer one only grows the block).
+const size_t cRowBytes = 256;
 // Template indexes are one byte wide.
 const unsigned cMaxTemplates = 256;
 }
@@ -136,6 +138,10 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
             block.frames.clear();
             for( ; fetched < count && fetched - first < cExportBlockFrames; ++fetched )
                 block.frames.push_back( GetFrame( fetched ) );
+            // The block's room is made here: a thread that allocates gets a heap of its own,
+            // which stays with the process.
+            block.lineEnds.reserve( block.frames.size() );
+            block.rows.reserve( block.frames.size() * cRowBytes );
             try
             {
                 block.made = std::async( std::launch::async, MakeRows, std::ref( block ), first, triggerSample,
