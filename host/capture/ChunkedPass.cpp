@@ -54,7 +54,7 @@ bool SplitsSecondPass( unsigned long long bytes )
 
 size_t ChunkSlots()
 {
-    return std::min( cMostSlots, std::max<size_t>( 2, PartsFor( ~0ULL ) ) );
+    return std::min( cMostSlots, std::max<size_t>( 2, Cores() ) );
 }
 
 void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned long long end,

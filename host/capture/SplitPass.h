@@ -17,13 +17,15 @@ struct PartStart
     std::vector<BitState> levels;
 };
 
-// Up to `parts` parts (0: one per core) of at least `bytes` each (tests make them tiny; 0: the
+// Up to `parts` parts (0: three per core) of at least `bytes` each (tests make them tiny; 0: the
 // usual size); parts 1 reads every file in one piece.
 void SplitFirstPass( unsigned parts, unsigned long long bytes );
 // How many parts `bytes` of a file make; below 2 the file is read in one piece.
 size_t PartsFor( unsigned long long bytes );
 // The size of the chunks a split second pass reads at once: a small share of a part's.
 unsigned long long ChunkBytes();
-// Runs part( k ) for every k below `count`: 0 on this thread, the others on threads of their own.
-// False when any part threw or a thread could not be had.
+// The cores the passes use (as many as SplitFirstPass's parts in tests).
+size_t Cores();
+// Runs part( k ) for every k below `count`, on this thread and up to Cores() - 1 more, each
+// taking the next part in turn. False when any part threw.
 bool RunParts( size_t count, const std::function<void( size_t )>& part );
