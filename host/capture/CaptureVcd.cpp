@@ -128,6 +128,9 @@ class alignas( 64 ) LevelTracker
 
 class VcdReader : public CaptureReader
 {
+    // Bytes read backwards for the levels where a part begins.
+    static constexpr size_t cLevelsWindow = 1 << 15;
+
   public:
     VcdReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
         : mText( path ), mPath( path )
@@ -234,8 +237,9 @@ class VcdReader : public CaptureReader
     }
 
     // The first pass of a large file, its value changes after `at` split among threads at times
-    // whose sample differs from the time before. Each part's levels at its start come from a
-    // quick pass of its own over the part before, which notes only the last level of each line.
+    // whose sample differs from the time before. Each part's levels at its start are read
+    // backwards from the value changes just before it, or else come from a quick pass of its own
+    // over the part before, which notes only the last level of each line.
     // False where the file is small or not cut cleanly, or a part meets a fault: the caller
     // then reads on in one piece, which finds any error at its line.
     bool InParts( const Reading& at, EdgeCounter& counter )
@@ -293,28 +297,50 @@ class VcdReader : public CaptureReader
             r.tokens.Restart();
             Values( r, timeline, {} );
         };
-        // Each part but the last, for the levels it leaves; it must end at the time before the
-        // next (a time inside a line or a comment would be missed by the cut).
-        if( !RunParts( scans.size(), [ & ]( size_t k ) {
-                read( k, scans[ k ], trackers[ k ] );
-                if( trackers[ k ].last != parts[ k ].before )
-                    throw CaptureError( "a part does not end where the next begins" );
-            } ) )
-            return false;
-        std::vector<BitState> levels( channels );
+        // A part must end at the time before the next (a time inside a line or a comment would
+        // be missed by the cut).
+        const auto endsWhereTheNextBegins = [ & ]( size_t k, TimeUnits last ) {
+            if( k < parts.size() && last != parts[ k ].before )
+                throw CaptureError( "a part does not end where the next begins" );
+        };
+        std::vector<BitState> atBegin( channels );
         for( size_t c = 0; c < channels; ++c )
-            levels[ c ] = counter.LevelOf( c );
+            atBegin[ c ] = counter.LevelOf( c );
+        std::vector<std::vector<BitState>> levels( parts.size(), atBegin ); // where each later part begins
+        bool backwards = true;
+        {
+            std::vector<char> window( cLevelsWindow );
+            for( size_t k = 0; k < parts.size() && backwards; ++k )
+                backwards = LevelsBefore( at, begin, parts[ k ].begin, atBegin, window, levels[ k ] );
+        }
+        if( !backwards )
+        {
+            // Each part but the last, for the levels it leaves.
+            if( !RunParts( scans.size(), [ & ]( size_t k ) {
+                    read( k, scans[ k ], trackers[ k ] );
+                    endsWhereTheNextBegins( k, trackers[ k ].last );
+                } ) )
+                return false;
+            for( size_t k = 0; k < parts.size(); ++k )
+            {
+                if( k > 0 )
+                    levels[ k ] = levels[ k - 1 ];
+                trackers[ k ].After( levels[ k ] );
+            }
+        }
         std::vector<EdgeCounter> counters;
         counters.reserve( readings.size() );
         counters.push_back( counter );
         for( size_t k = 1; k < readings.size(); ++k )
         {
-            trackers[ k - 1 ].After( levels );
             counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before ) );
             for( size_t c = 0; c < channels; ++c )
-                counters[ k ].Level( c, levels[ c ] );
+                counters[ k ].Level( c, levels[ k - 1 ][ c ] );
         }
-        if( !RunParts( counters.size(), [ & ]( size_t k ) { read( k, readings[ k ], counters[ k ] ); } ) )
+        if( !RunParts( counters.size(), [ & ]( size_t k ) {
+                read( k, readings[ k ], counters[ k ] );
+                endsWhereTheNextBegins( k, readings[ k ].last );
+            } ) )
             return false;
         bool anyValue = false;
         for( const Reading& r : readings )
@@ -368,6 +394,82 @@ class VcdReader : public CaptureReader
                             r.last = -( TimeUnits( 1 ) << 126 );
                             Values( r, recorder, {} );
                         } );
+        return true;
+    }
+
+    // The level of every channel where a part begins (`cut`, a line's start), read backwards
+    // from the value changes in the window before it; a channel without one there since `begin`
+    // keeps its level there (`atBegin`). False when a channel has none in the window, or a line
+    // there is anything but a time or one value change (a keyword, a line of several): the part
+    // before is then read for them.
+    bool LevelsBefore( const Reading& at, unsigned long long begin, unsigned long long cut,
+                       const std::vector<BitState>& atBegin, std::vector<char>& window,
+                       std::vector<BitState>& levels ) const
+    {
+        const unsigned long long from = cut - std::min<unsigned long long>( cut - begin, window.size() );
+        if( at.text.ReadAt( from, window.data(), size_t( cut - from ) ) != cut - from )
+            return false;
+        const std::string_view text( window.data(), size_t( cut - from ) );
+        std::vector<char> found( levels.size(), 0 );
+        size_t left = levels.size();
+        for( size_t end = text.size(); left > 0 && end > 0; )
+        {
+            const size_t newline = end >= 2 ? text.rfind( '\n', end - 2 ) : std::string_view::npos;
+            const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+            if( start == 0 && from != begin )
+                return false; // the window's first line may be cut
+            std::string_view line = text.substr( start, end - start );
+            end = start;
+            const size_t first = line.find_first_not_of( " \t\r\n" );
+            if( first == std::string_view::npos )
+                continue;
+            line = line.substr( first, line.find_last_not_of( " \t\r\n" ) - first + 1 );
+            const size_t blank = line.find_first_of( " \t" );
+            char level = line[ 0 ];
+            std::string_view id;
+            if( level == '#' )
+            {
+                if( blank != std::string_view::npos )
+                    return false;
+                continue;
+            }
+            if( level == '0' || level == '1' || level == 'x' || level == 'X' || level == 'z' || level == 'Z' )
+            {
+                if( blank != std::string_view::npos )
+                    return false;
+                id = line.substr( 1 );
+            }
+            else if( level == 'b' || level == 'B' || level == 'r' || level == 'R' )
+            {
+                // A value and its identifier; only a 1-bit binary value is a level.
+                const size_t idStart = blank == std::string_view::npos ? blank : line.find_first_not_of( " \t", blank );
+                if( idStart == std::string_view::npos || line.find_first_of( " \t", idStart ) != std::string_view::npos )
+                    return false;
+                if( ( level != 'b' && level != 'B' ) || blank != 2 )
+                    continue;
+                level = line[ 1 ];
+                id = line.substr( idStart );
+            }
+            else
+                return false;
+            const unsigned* channel = id.empty() ? nullptr : mIds.Find( id );
+            if( channel == nullptr )
+                return false;
+            if( level == 'x' || level == 'X' )
+                continue; // keeps the level before
+            for( unsigned c = *channel; c != VcdIdentifiers::cNoChannel; c = mNextAlias[ c ] )
+                if( found[ c ] == 0 )
+                {
+                    found[ c ] = 1;
+                    levels[ c ] = level == '0' ? BIT_LOW : BIT_HIGH;
+                    --left;
+                }
+        }
+        if( left > 0 && from != begin )
+            return false;
+        for( size_t c = 0; c < levels.size(); ++c )
+            if( found[ c ] == 0 )
+                levels[ c ] = atBegin[ c ];
         return true;
     }
 

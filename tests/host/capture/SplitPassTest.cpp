@@ -112,6 +112,27 @@ std::string Quiet()
     return text;
 }
 
+// A VCD whose SDA1 changes once, early, and whose SCL is also dumped under a second name: a
+// part far from that change cannot find SDA1's level just before it, so the levels there are
+// read from the parts before. Times and values are also written on one line now and then.
+std::string QuietVcd()
+{
+    std::string text = "$timescale 1ns $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n"
+                       "$var wire 1 # SDA1 $end\n$var wire 1 ! SCL_copy $end\n$enddefinitions $end\n"
+                       "#0\n$dumpvars\n1!\n1\"\n0#\n$end\n";
+    for( int r = 1; r < 8000; ++r )
+    {
+        text += "#" + std::to_string( r * 10 ) + ( r % 1000 == 0 ? " " : "\n" ) + std::to_string( r % 2 ) + "!\n";
+        if( r % 3 == 0 )
+            text += std::string( "b" ) + std::to_string( r / 3 % 2 ) + " \"\n";
+        if( r == 40 )
+            text += "z#\n";
+        if( r % 7 == 0 )
+            text += "x\"\n";
+    }
+    return text;
+}
+
 struct OnePassAfter
 {
     ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
@@ -154,6 +175,7 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Write( "shared.vcd", shared ), 0 },
         { folder.Path( "shared.vcd" ), 33000000 },
         { folder.Write( "unknown.vcd", unknown ), 0 },
+        { folder.Write( "quiet.vcd", QuietVcd() ), 0 },
         { folder.Write( "earlier.vcd", earlier ), 0 },
         { folder.Write( "broken.csv", broken ), 0 },
         { folder.Write( "backwards.csv", backwards ), 0 },
