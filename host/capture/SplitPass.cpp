@@ -27,7 +27,7 @@ size_t PartsFor( unsigned long long bytes )
 {
     // A few parts per core, taken in turn: parts of one size do not take one time (cores that
     // share a physical core run slower), and the pass lasts as long as its slowest thread.
-    const size_t parts = gParts != 0 ? gParts : 3 * Cores();
+    const size_t parts = gParts != 0 ? gParts : 4 * Cores();
     return size_t( std::min<unsigned long long>( parts, bytes / gPartBytes ) );
 }
 

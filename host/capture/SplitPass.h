@@ -17,7 +17,7 @@ struct PartStart
     std::vector<BitState> levels;
 };
 
-// Up to `parts` parts (0: three per core) of at least `bytes` each (tests make them tiny; 0: the
+// Up to `parts` parts (0: four per core) of at least `bytes` each (tests make them tiny; 0: the
 // usual size); parts 1 reads every file in one piece.
 void SplitFirstPass( unsigned parts, unsigned long long bytes );
 // How many parts `bytes` of a file make; below 2 the file is read in one piece.
