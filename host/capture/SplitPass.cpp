@@ -52,7 +52,7 @@ bool RunParts( size_t count, const std::function<void( size_t )>& part )
             }
     };
     std::vector<std::thread> threads;
-    const size_t helpers = std::min( count, Cores() ) - 1;
+    const size_t helpers = count == 0 ? 0 : std::min( count, Cores() ) - 1;
     threads.reserve( helpers );
     for( size_t t = 0; t < helpers; ++t )
         try

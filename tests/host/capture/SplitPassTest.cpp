@@ -8,6 +8,8 @@
 #include "ReaderTestSupport.h"
 #include "SplitPass.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <stdexcept>
 
 namespace
 {
@@ -191,4 +193,21 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
             EXPECT_EQ( Told( c.path, c.rate ), one ) << parts << " parts";
         }
     }
+}
+
+// More parts than threads: each part runs once, whichever thread takes it, and a part that
+// throws fails the whole.
+TEST( SplitPassTest, ThreadsTakeThePartsInTurn )
+{
+    OnePassAfter restore;
+    SplitFirstPass( 3, 0 );
+    std::vector<std::atomic<int>> runs( 10 );
+    EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k ) { ++runs[ k ]; } ) );
+    for( size_t k = 0; k < runs.size(); ++k )
+        EXPECT_EQ( runs[ k ].load(), 1 ) << k;
+    EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k ) {
+        if( k == 7 )
+            throw std::runtime_error( "part 7" );
+    } ) );
+    EXPECT_TRUE( RunParts( 0, []( size_t ) {} ) );
 }
