@@ -24,10 +24,7 @@ constexpr U32 cDefaultSimulationRate = 10000000;
 void Say( const std::string& message )
 {
     // Never on the same line as the progress.
-    const std::string line = ( RunSignals::LineOpen() ? "\n" : "" ) + std::string( "i3c-decode: " ) +
-                             PrintableText( message ) + "\n";
-    RunSignals::SetLineOpen( false );
-    std::fwrite( line.data(), 1, line.size(), stderr );
+    RunSignals::WriteError( "i3c-decode: " + PrintableText( message ) + "\n", true, false );
 }
 
 [[noreturn]] void Fail( const std::string& message, int exitCode, const char* hint = "" )
@@ -55,21 +52,23 @@ class TerminalProgress
             if( percent == *shown )
                 return;
             *shown = percent;
-            std::fprintf( stderr, "\ri3c-decode: %3d%% done (capture sampled at %s)", percent, rate.c_str() );
-            std::fflush( stderr );
-            RunSignals::SetLineOpen( true );
+            RunSignals::WriteError( Line( percent, rate ), false, true );
         };
     }
     void Done() const
     {
         if( *mShown >= 0 && RunSignals::LineOpen() )
-        {
-            std::fprintf( stderr, "\ri3c-decode: 100%% done (capture sampled at %s)\n", mRate.c_str() );
-            RunSignals::SetLineOpen( false );
-        }
+            RunSignals::WriteError( Line( 100, mRate ) + "\n", false, false );
     }
 
   private:
+    static std::string Line( int percent, const std::string& rate )
+    {
+        char number[ 8 ];
+        std::snprintf( number, sizeof number, "%3d", percent );
+        return "\ri3c-decode: " + std::string( number ) + "% done (capture sampled at " + rate + ")";
+    }
+
     std::shared_ptr<int> mShown;
     std::string mRate;
 };

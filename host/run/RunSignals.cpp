@@ -1,4 +1,6 @@
 #include "RunSignals.h"
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -13,9 +15,15 @@ char gTemporaries[ cSlots ][ PATH_MAX ];
 volatile sig_atomic_t gUsed[ cSlots ];
 std::mutex gSlotMutex;
 volatile sig_atomic_t gLineOpen = 0;
-// Set while signals are held: a thread that does not block them defers them to the holder.
-volatile sig_atomic_t gHolding = 0;
-volatile sig_atomic_t gDeferred = 0;
+// Counts the threads holding signals: a thread that does not block them defers them to the
+// holders.
+std::atomic<int> gHolding{ 0 };
+std::atomic<int> gDeferred{ 0 };
+// Set by the first signal that comes. With `gHolding`, in the order each side stores and then
+// loads them, a writer of standard error either sees it and writes nothing, or is seen holding
+// and its write ends before the line end.
+std::atomic<int> gEnding{ 0 };
+static_assert( std::atomic<int>::is_always_lock_free, "used in a signal handler" );
 
 constexpr int cSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2 };
 
@@ -29,21 +37,37 @@ void Remove()
         }
 }
 
+void WriteAll( const char* data, size_t size )
+{
+    while( size > 0 )
+    {
+        const ssize_t written = write( STDERR_FILENO, data, size );
+        if( written < 0 && errno == EINTR )
+            continue;
+        if( written <= 0 )
+            return; // nowhere to say it
+        data += written;
+        size -= size_t( written );
+    }
+}
+
 void EndLine()
 {
     if( gLineOpen )
     {
         gLineOpen = 0;
-        const ssize_t ignored = write( STDERR_FILENO, "\n", 1 );
-        (void)ignored;
+        WriteAll( "\n", 1 );
     }
 }
 
 void OnSignal( int signal )
 {
-    if( gHolding )
+    const int saved = errno;
+    gEnding = 1;
+    if( gHolding > 0 )
     {
         gDeferred = signal;
+        errno = saved;
         return;
     }
     Remove();
@@ -110,9 +134,15 @@ void RunSignals::RemoveAll()
     Remove();
 }
 
-void RunSignals::SetLineOpen( bool open )
+void RunSignals::WriteError( const std::string& text, bool freshLine, bool leavesOpen )
 {
-    gLineOpen = open ? 1 : 0;
+    const Hold hold;
+    if( gEnding )
+        return;
+    if( freshLine )
+        EndLine();
+    WriteAll( text.data(), text.size() );
+    gLineOpen = leavesOpen ? 1 : 0;
 }
 
 bool RunSignals::LineOpen()
@@ -120,22 +150,30 @@ bool RunSignals::LineOpen()
     return gLineOpen != 0;
 }
 
+bool RunSignals::Ending()
+{
+    return gEnding != 0;
+}
+
+void RunSignals::AwaitEnd()
+{
+    for( ;; )
+        pause();
+}
+
 RunSignals::Hold::Hold()
 {
     const sigset_t set = HeldSet();
     pthread_sigmask( SIG_BLOCK, &set, &mPrevious );
-    gHolding = 1;
+    ++gHolding;
 }
 
 RunSignals::Hold::~Hold()
 {
-    gHolding = 0;
-    // A signal that reached another thread meanwhile is raised again, now that it may act.
-    if( gDeferred )
-    {
-        const int signal = gDeferred;
-        gDeferred = 0;
-        raise( signal );
-    }
+    // A signal that reached another thread meanwhile is raised again by the last holder, now
+    // that it may act.
+    if( --gHolding == 0 )
+        if( const int signal = gDeferred.exchange( 0 ) )
+            raise( signal );
     pthread_sigmask( SIG_SETMASK, &mPrevious, nullptr );
 }

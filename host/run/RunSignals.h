@@ -14,9 +14,18 @@ int Register( const std::string& path );
 void Unregister( int slot );
 // Removes every registered file (before an exit that skips destructors).
 void RemoveAll();
+// Writes to standard error with the signals held, so that the line end a signal writes never
+// comes before or inside it, and nothing is written once a signal is ending the run. With
+// `freshLine`, an open progress line is ended first; `leavesOpen` tells whether the text leaves
+// a line open (a progress line rewritten in place).
+void WriteError( const std::string& text, bool freshLine, bool leavesOpen );
 // Whether standard error ends in an unterminated progress line.
-void SetLineOpen( bool open );
 bool LineOpen();
+// Whether a signal that ends the run has reached a thread that does not hold signals (it
+// acts there, or waits for the holders).
+bool Ending();
+// Waits, with no signal held on this thread, for the signal that is ending the run.
+[[noreturn]] void AwaitEnd();
 
 // Holds the signals back from its construction to its end; one that came meanwhile is acted
 // on then.

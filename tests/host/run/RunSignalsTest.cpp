@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,5 +41,49 @@ TEST( RunSignalsTest, ASignalWhileHeldActsOnlyWhenLetGo )
         EXPECT_FALSE( std::filesystem::exists( temporary ) );
         std::filesystem::remove( during );
         folder.Write( "temporary", "" );
+    }
+}
+
+// A signal that ends the run while another thread rewrites the progress line leaves standard
+// error on a fresh line: the line end is never followed by more of the line.
+TEST( RunSignalsTest, ASignalEndsTheProgressLineEvenWhileItIsWritten )
+{
+    for( int round = 0; round < 40; ++round )
+    {
+        SCOPED_TRACE( round );
+        int error[ 2 ];
+        ASSERT_EQ( pipe( error ), 0 );
+        const pid_t pid = fork();
+        if( pid == 0 )
+        {
+            dup2( error[ 1 ], STDERR_FILENO );
+            close( error[ 0 ] );
+            RunSignals::Install();
+            static std::atomic<bool> shown{ false };
+            std::thread( [] {
+                for( ;; )
+                {
+                    RunSignals::WriteError( "\rprogress", false, true );
+                    shown = true;
+                }
+            } ).detach();
+            while( !shown )
+                std::this_thread::yield();
+            usleep( 100 * unsigned( round % 5 ) );
+            kill( getpid(), SIGINT );
+            for( ;; )
+                pause();
+        }
+        close( error[ 1 ] );
+        std::string text;
+        char buffer[ 65536 ];
+        for( ssize_t size; ( size = read( error[ 0 ], buffer, sizeof buffer ) ) > 0; )
+            text.append( buffer, size_t( size ) );
+        close( error[ 0 ] );
+        int status = 0;
+        ASSERT_EQ( waitpid( pid, &status, 0 ), pid );
+        EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == SIGINT ) << status;
+        ASSERT_FALSE( text.empty() );
+        EXPECT_EQ( text.back(), '\n' ) << text.substr( text.size() > 40 ? text.size() - 40 : 0 );
     }
 }
