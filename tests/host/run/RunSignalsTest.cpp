@@ -1,9 +1,9 @@
 #include "RunSignals.h"
 #include "HostTestSupport.h"
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +42,53 @@ TEST( RunSignalsTest, ASignalWhileHeldActsOnlyWhenLetGo )
         std::filesystem::remove( during );
         folder.Write( "temporary", "" );
     }
+}
+
+// A signal that reaches a thread which holds none, while two others hold them, is known at once
+// to be ending the run (so the outputs are not committed), and acts only when the last holder
+// lets go.
+TEST( RunSignalsTest, ASignalOnAnotherThreadIsKnownAtOnceAndWaitsForTheLastHolder )
+{
+    ScratchFolder folder;
+    const std::string known = folder.Path( "known" ), between = folder.Path( "between" ),
+                      after = folder.Path( "after" );
+    const pid_t pid = fork();
+    if( pid == 0 )
+    {
+        RunSignals::Install();
+        std::atomic<int> step{ 0 };
+        // Holds no signal, so that the one sent to it is handled there.
+        std::thread open( [ & ] {
+            while( step < 3 )
+                std::this_thread::yield();
+        } );
+        std::thread holder( [ & ] {
+            RunSignals::Hold hold;
+            step = 1;
+            while( step < 2 )
+                std::this_thread::yield();
+        } );
+        {
+            RunSignals::Hold hold;
+            while( step < 1 )
+                std::this_thread::yield();
+            pthread_kill( open.native_handle(), SIGTERM );
+            while( !RunSignals::Ending() )
+                std::this_thread::yield();
+            close( ::open( known.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+            step = 2;
+            holder.join();
+            close( ::open( between.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+        }
+        close( ::open( after.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+        _exit( 0 );
+    }
+    int status = 0;
+    ASSERT_EQ( waitpid( pid, &status, 0 ), pid );
+    EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == SIGTERM ) << status;
+    EXPECT_TRUE( std::filesystem::exists( known ) );
+    EXPECT_TRUE( std::filesystem::exists( between ) );
+    EXPECT_FALSE( std::filesystem::exists( after ) );
 }
 
 // A signal that ends the run while another thread rewrites the progress line leaves standard
