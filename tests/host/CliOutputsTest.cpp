@@ -24,13 +24,17 @@ void AsOrdinaryUser()
         _exit( 125 );
 }
 
-// Regular files stop growing at 64 KiB; a write beyond fails with EFBIG.
-void WithSmallFiles()
+// Regular files stop growing at `Bytes`; a write beyond fails with EFBIG.
+template <rlim_t Bytes>
+void WithFilesUpTo()
 {
     signal( SIGXFSZ, SIG_IGN );
-    const rlimit limit = { 65536, 65536 };
+    const rlimit limit = { Bytes, Bytes };
     setrlimit( RLIMIT_FSIZE, &limit );
 }
+const auto WithSmallFiles = WithFilesUpTo<64 << 10>;
+// A long run's export fails well after its progress showed.
+const auto WithFilesCutShort = WithFilesUpTo<8 << 20>;
 
 // A folder an ordinary user may write into.
 void OpenToAll( const ScratchFolder& folder )
@@ -213,7 +217,8 @@ TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid
 {
     ScratchFolder folder;
     const std::string out = folder.Path( "out.csv" );
-    const TerminalRun done = RunOnTerminal( folder, { "--simulate", "400000000", "-o", out }, nullptr );
+    // Runs long enough for the progress line's first showing whatever the machine's load.
+    const TerminalRun done = RunOnTerminal( folder, { "--simulate", "1000000000", "-o", out }, nullptr );
     EXPECT_EQ( done.exitCode, 0 ) << done.text;
     const std::string last = "\ri3c-decode: 100% done (capture sampled at 10 MHz)\r\n";
     ASSERT_GE( done.text.size(), last.size() );
@@ -223,7 +228,7 @@ TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid
     EXPECT_NE( done.text.find( "% done" ), done.text.size() - last.size() + 16 ) << "no progress before the end";
 
     // An error while the export is written, after progress has shown.
-    const TerminalRun failed = RunOnTerminal( folder, { "--simulate", "400000000", "-o", out }, WithSmallFiles );
+    const TerminalRun failed = RunOnTerminal( folder, { "--simulate", "1000000000", "-o", out }, WithFilesCutShort );
     EXPECT_EQ( failed.exitCode, 1 );
     EXPECT_NE( failed.text.find( "% done" ), std::string::npos ) << failed.text;
     EXPECT_NE( failed.text.find( "\ni3c-decode: cannot write '" + out + "': File too large\r\n" ), std::string::npos )
