@@ -3,6 +3,7 @@
 // level). Rows are parsed in place: no cell is copied.
 #include "CaptureFile.h"
 #include "CaptureReader.h"
+#include "Digits.h"
 #include "ChunkedPass.h"
 #include "EdgeTimeline.h"
 #include "SplitPass.h"
@@ -104,6 +105,9 @@ struct RowBuffers
 {
     std::vector<std::string_view> cells;
     std::vector<BitState> levels;
+    // The scale of the latest plain row's time: a file's rows mostly share their decimals.
+    int exponent = 1 << 20;
+    TimeUnits scale = 0;
 };
 
 class CsvReader : public CaptureReader
@@ -388,8 +392,19 @@ class CsvReader : public CaptureReader
         const char* const end = p + line.size();
         U64 value = 0;
         int digits = 0, decimals = -1;
-        for( ; p < end; ++p )
+        while( p < end )
         {
+            // A fraction's digits mostly come eight at once; the sum is the digit loop's, wraps
+            // included.
+            U64 eight;
+            if( end - p >= 8 && EightDigits( p, eight ) )
+            {
+                value = value * 100000000 + eight;
+                digits += 8;
+                decimals += decimals >= 0 ? 8 : 0;
+                p += 8;
+                continue;
+            }
             const unsigned digit = unsigned( *p - '0' );
             if( digit <= 9 )
             {
@@ -401,6 +416,7 @@ class CsvReader : public CaptureReader
                 decimals = 0;
             else
                 break;
+            ++p;
         }
         decimals = decimals < 0 ? 0 : decimals;
         // Exactly what ParseDecimalTime makes of it, where the value is surely in range.
@@ -418,7 +434,12 @@ class CsvReader : public CaptureReader
             ++p;
         if( p != end && !( p + 1 == end && *p == '\r' ) )
             return false;
-        time = ScaledTime( value, exponent );
+        if( exponent != row.exponent )
+        {
+            row.exponent = exponent;
+            row.scale = ScaledTime( 1, exponent );
+        }
+        time = TimeUnits( value ) * row.scale;
         return true;
     }
 

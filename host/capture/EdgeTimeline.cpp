@@ -50,24 +50,32 @@ void EdgeCounter::Time( TimeUnits time )
     mKey = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
 }
 
+inline U64 EdgeCounter::SettleLine( size_t channel )
+{
+    Line& line = mLines[ channel ];
+    line.dirty = false;
+    const bool changed = line.level != line.before;
+    U64 slotBit = 0;
+    if( line.usedSlot >= 0 )
+    {
+        Used& used = mUsed[ size_t( line.usedSlot ) ];
+        used.collapsed += used.changesNow - ( changed ? 1 : 0 );
+        used.changesNow = 0;
+        slotBit = U64( changed ) << line.usedSlot;
+    }
+    if( changed )
+        Change( line, BitState( line.level ) );
+    return slotBit;
+}
+
 void EdgeCounter::Settle()
 {
     U64 changedSlots = 0;
+    for( U64 mask = mDirtyMask; mask != 0; mask &= mask - 1 )
+        changedSlots |= SettleLine( size_t( __builtin_ctzll( mask ) ) );
+    mDirtyMask = 0;
     for( size_t channel : mDirty )
-    {
-        Line& line = mLines[ channel ];
-        line.dirty = false;
-        const bool changed = line.level != line.before;
-        if( line.usedSlot >= 0 )
-        {
-            Used& used = mUsed[ size_t( line.usedSlot ) ];
-            used.collapsed += used.changesNow - ( changed ? 1 : 0 );
-            used.changesNow = 0;
-            changedSlots |= U64( changed ) << line.usedSlot;
-        }
-        if( changed )
-            Change( line, BitState( line.level ) );
-    }
+        changedSlots |= SettleLine( channel );
     mDirty.clear();
     // The first time's later levels are those of its sample, not changes after another.
     if( changedSlots != 0 && mTime != mFirstTime )

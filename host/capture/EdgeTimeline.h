@@ -50,7 +50,10 @@ class alignas( 64 ) EdgeCounter
         {
             line.dirty = true;
             line.before = line.level;
-            mDirty.push_back( channel );
+            if( channel < 64 )
+                mDirtyMask |= U64( 1 ) << channel;
+            else
+                mDirty.push_back( channel );
         }
         line.level = uint8_t( level );
         if( line.usedSlot >= 0 )
@@ -88,12 +91,16 @@ class alignas( 64 ) EdgeCounter
         U64 collapsed = 0, crowded = 0;
     };
     void Settle();
+    U64 SettleLine( size_t channel ); // its used slot's bit if it changed
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
     void KeepUsedGap( TimeUnits gap );
 
     std::vector<Line> mLines;
-    std::vector<size_t> mDirty; // lines changed at the current time
+    // Lines changed at the current time: the first 64 as bits, the rest listed. Most rows
+    // change a line or two, and a mask is set and walked for less than a list is.
+    U64 mDirtyMask = 0;
+    std::vector<size_t> mDirty;
     std::vector<Used> mUsed;
     std::function<std::vector<size_t>()> mChoose;
     U64 mRate;

@@ -253,6 +253,34 @@ TEST( CaptureReaderTest, ChangeListRateIsTheCoarsestExactGrid )
     }
 }
 
+// Plain decimal times, whose digits are read eight at a time where they can be, read as the
+// same times spelt with an exponent, which take the general path.
+TEST( CaptureReaderTest, PlainTimesReadAsTheSameTimesWithAnExponent )
+{
+    ScratchFolder folder;
+    const std::pair<std::string, std::string> cases[] = {
+        { "0.00000018", "18e-8" },
+        { "12345678.87654321", "1234567887654321e-8" },
+        { "0.123456789012345678", "123456789012345678e-18" },
+        { "1234567890.12345678", "123456789012345678e-8" },
+        { "00000000001.5", "15e-1" },
+        { "0.000000017", "17e-9" },
+        { "87654321", "8.7654321e7" },
+        { "0.0000010000000000001", "10000000000001e-19" }, // too many digits for the plain path
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.first );
+        std::vector<Capture> read;
+        for( const std::string& time : { c.first, c.second } )
+            read.push_back( ReadCapture( folder.Write( "time.csv", "Time [s],SCL\n0,0\n" + time + ",1\n" ) ) );
+        EXPECT_EQ( read[ 0 ].sampleRate, read[ 1 ].sampleRate );
+        EXPECT_EQ( read[ 0 ].endSample, read[ 1 ].endSample );
+        EXPECT_EQ( read[ 0 ].channels[ 0 ].transitions, read[ 1 ].channels[ 0 ].transitions );
+        EXPECT_EQ( read[ 0 ].channels[ 0 ].transitions.size(), 1u );
+    }
+}
+
 TEST( CaptureReaderTest, UnchangedLevelsAndChangesThatRoundTogetherAddNoTransition )
 {
     ScratchFolder folder;
