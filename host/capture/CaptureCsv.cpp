@@ -3,8 +3,8 @@
 // level). Rows are parsed in place: no cell is copied.
 #include "CaptureFile.h"
 #include "CaptureReader.h"
-#include "Digits.h"
 #include "ChunkedPass.h"
+#include "Digits.h"
 #include "EdgeTimeline.h"
 #include "SplitPass.h"
 #include "TextScanner.h"

@@ -8,6 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace
+{
+// A marker file a child process leaves to show how far it came.
+void Touch( const std::string& path )
+{
+    close( open( path.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+}
+}
+
 // A signal that comes while signals are held acts only once they are let go: what was done
 // meanwhile is done, and the temporaries are removed only then.
 TEST( RunSignalsTest, ASignalWhileHeldActsOnlyWhenLetGo )
@@ -28,9 +37,9 @@ TEST( RunSignalsTest, ASignalWhileHeldActsOnlyWhenLetGo )
                 kill( getpid(), signal );
                 // Still here, the temporary still there.
                 if( access( temporary.c_str(), F_OK ) == 0 )
-                    close( open( during.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+                    Touch( during );
             }
-            close( open( after.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+            Touch( after );
             _exit( 0 );
         }
         int status = 0;
@@ -57,9 +66,10 @@ TEST( RunSignalsTest, ASignalOnAnotherThreadIsKnownAtOnceAndWaitsForTheLastHolde
     {
         RunSignals::Install();
         std::atomic<int> step{ 0 };
-        // Holds no signal, so that the one sent to it is handled there.
-        std::thread open( [ & ] {
-            while( step < 3 )
+        // Holds no signal, so that the one sent to it is handled there; it runs until the
+        // signal ends the process.
+        std::thread idle( [] {
+            for( ;; )
                 std::this_thread::yield();
         } );
         std::thread holder( [ & ] {
@@ -72,15 +82,15 @@ TEST( RunSignalsTest, ASignalOnAnotherThreadIsKnownAtOnceAndWaitsForTheLastHolde
             RunSignals::Hold hold;
             while( step < 1 )
                 std::this_thread::yield();
-            pthread_kill( open.native_handle(), SIGTERM );
+            pthread_kill( idle.native_handle(), SIGTERM );
             while( !RunSignals::Ending() )
                 std::this_thread::yield();
-            close( ::open( known.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+            Touch( known );
             step = 2;
             holder.join();
-            close( ::open( between.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+            Touch( between );
         }
-        close( ::open( after.c_str(), O_WRONLY | O_CREAT, 0600 ) );
+        Touch( after );
         _exit( 0 );
     }
     int status = 0;
