@@ -204,7 +204,12 @@ void OutputFile::Pump( int from )
         mPumpLines.fetch_add( CountLines( buffer.data(), size_t( size ) ), std::memory_order_relaxed );
         mPumpLast = buffer[ size_t( size ) - 1 ];
         // After a failure the rest is read and passed over, so that the writer never blocks.
-        if( mPumpErrno == 0 && ( mPumpErrno = WriteAll( mFd, buffer.data(), size_t( size ) ) ) != 0 && mPumpFailed )
+        if( mPumpErrno != 0 )
+            continue;
+        mPumpWrites.fetch_add( 1, std::memory_order_relaxed );
+        mPumpErrno = WriteAll( mFd, buffer.data(), size_t( size ) );
+        mPumpWrites.fetch_add( 1, std::memory_order_relaxed );
+        if( mPumpErrno != 0 && mPumpFailed )
         {
             errno = mPumpErrno;
             mPumpFailed( std::make_exception_ptr( OutputWriteError( mTarget.name ) ) );

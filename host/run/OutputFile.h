@@ -43,6 +43,9 @@ class OutputFile
     void EndWriter( U64 lines );
     // Lines the writer has written so far, where it can be seen (into a stream); else 0.
     U64 WriterLines() const { return mPumpLines.load( std::memory_order_relaxed ); }
+    // Twice per copy of the writer's bytes into a stream: odd while the stream's reader keeps
+    // it waiting, which is no fault of the writer's.
+    U64 StreamWrites() const { return mPumpWrites.load( std::memory_order_relaxed ); }
     // The whole temporary file (Scratch and replaced files only).
     std::string ReadBack() const;
 
@@ -75,6 +78,7 @@ class OutputFile
     int mPipeWrite = -1;
     std::thread mPump;
     std::atomic<U64> mPumpLines{ 0 };
+    std::atomic<U64> mPumpWrites{ 0 };
     char mPumpLast = '\0';
     int mPumpErrno = 0;
     std::function<void( std::exception_ptr )> mPumpFailed;

@@ -13,9 +13,9 @@ namespace
 {
 
 // Runs the action on a thread of its own. False if it has not returned before `progress` stood
-// still for the limit; the thread is then left running.
+// still for the limit, `waiting` (if set) answering false: the thread is then left running.
 bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>& progress,
-                        std::chrono::seconds limit )
+                        std::chrono::seconds limit, const std::function<bool()>& waiting = nullptr )
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
@@ -32,7 +32,7 @@ bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>
     } );
     Watchdog watchdog( limit, progress() );
     while( finished.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
-        if( watchdog.Stuck( progress() ) )
+        if( watchdog.Stuck( progress() ) && !( waiting && waiting() ) )
         {
             thread.detach();
             return false;
@@ -242,13 +242,19 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
     const std::string path = file.BeginWriter( failed );
     // Shared: a stuck export's thread outlives this call.
     auto framesRead = std::make_shared<std::atomic<U64>>( 0 );
+    // The export advances by each frame it reads or reports done, and by what reaches a stream;
+    // while a stream's reader keeps it waiting, the plug-in waits too, and is not stuck.
     if( !FinishesAdvancing(
             [ &results, path, framesRead ] {
                 standin::CountFramesRead( framesRead.get() );
                 results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
                 standin::CountFramesRead( nullptr );
             },
-            [ framesRead ] { return framesRead->load( std::memory_order_relaxed ); }, mWatchdog ) )
+            [ framesRead, &results, &file ] {
+                return framesRead->load( std::memory_order_relaxed ) + results.HostExportCompleted() +
+                       file.StreamWrites();
+            },
+            mWatchdog, [ &file ] { return file.StreamWrites() % 2 == 1; } ) )
         GiveUp( "the export" );
     file.EndWriter( frameCount + 1 );
 }

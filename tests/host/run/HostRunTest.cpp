@@ -4,8 +4,11 @@
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -190,6 +193,8 @@ struct WorkerPlan
     bool failAtOnce = false;
     bool decode = false;
     StuckCall stuckIn = StuckCall::None;
+    // Non-zero: the export reads every frame first, then reports them done one a step.
+    std::chrono::milliseconds exportStep{ 0 };
 };
 WorkerPlan gWorkerPlan;
 
@@ -207,6 +212,17 @@ class HangingResults : public I3cAnalyzerResults
     {
         if( gWorkerPlan.stuckIn == StuckCall::Export )
             Hang();
+        if( gWorkerPlan.exportStep.count() != 0 )
+        {
+            const U64 count = GetNumFrames();
+            for( U64 i = 0; i < count; ++i )
+                GetFrame( i );
+            for( U64 i = 0; i < count; ++i )
+            {
+                std::this_thread::sleep_for( gWorkerPlan.exportStep );
+                UpdateExportProgressAndCheckForCancel( i, count );
+            }
+        }
         I3cAnalyzerResults::GenerateExportFile( file, base, type );
     }
     void GenerateBubbleText( U64 frame, Channel& channel, DisplayBase base ) override
@@ -321,6 +337,136 @@ TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
         EXPECT_LT( SecondsSince( start ), 5.0 ) << wanted;
         EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), "old" ) << wanted;
         EXPECT_FALSE( std::filesystem::exists( folder.Path( "bubbles.txt" ) ) ) << wanted;
+    }
+}
+
+// Each frame the export reports done counts, not only the frames it fetches a block at a time.
+TEST( HostRunTest, AnExportThatReportsItsFramesSlowlyIsNotGivenUp )
+{
+    const Capture capture = Transfers().ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.linkedPlugin = &cScripted;
+    options.watchdogSeconds = 1;
+    ScratchFolder folder;
+    const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    gWorkerPlan = WorkerPlan{};
+    gWorkerPlan.decode = true;
+    gWorkerPlan.exportStep = std::chrono::milliseconds( 100 );
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
+    EXPECT_GT( SecondsSince( start ), 2.0 ) << "a few dozen frames, a tenth of a second each";
+    EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), RunDecoder( capture ).exportText );
+}
+
+// Reads a stream's other end on a thread of its own as a pager or a slow copy does: `chunk`
+// bytes, then a pause, `times` over; then the rest at once.
+class PacedReader
+{
+  public:
+    PacedReader( std::function<int()> open, size_t chunk, std::chrono::milliseconds pause, int times )
+        : mThread( [ = ] {
+              const int fd = open();
+              std::vector<char> buffer( 1 << 16 );
+              for( int step = 0; step <= times; ++step )
+              {
+                  const size_t want = step < times ? chunk : ~size_t( 0 );
+                  for( size_t taken = 0; taken < want; )
+                  {
+                      const ssize_t size = read( fd, buffer.data(), std::min( buffer.size(), want - taken ) );
+                      if( size <= 0 )
+                          break;
+                      mText.append( buffer.data(), size_t( size ) );
+                      taken += size_t( size );
+                  }
+                  if( step < times )
+                      std::this_thread::sleep_for( pause );
+              }
+              close( fd );
+          } )
+    {
+    }
+    // Everything read, once the writers have closed the stream.
+    std::string Text()
+    {
+        mThread.join();
+        return mText;
+    }
+
+  private:
+    std::string mText;
+    std::thread mThread;
+};
+
+// A stream that a reader holds back, by pausing for several times the watchdog's limit or by
+// taking less than a block of the export's rows within the limit, holds back the output that
+// writes into it, not the plug-in's progress: the run waits for it and the stream gets all.
+TEST( HostRunTest, AnOutputStreamWhoseReaderIsSlowIsWaitedFor )
+{
+    // More than the pipes and the program's own copying take in: some 4 MB of export.
+    const Capture capture = Transfers( 5000 ).ToCapture();
+    DecodeOptions options = TestDecodeOptions();
+    options.watchdogSeconds = 1;
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    const auto decode = [ & ]( const OutputPaths& outputs ) {
+        DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs );
+    };
+    ScratchFolder folder;
+    decode( { folder.Path( "export.csv" ), folder.Path( "bubbles.txt" ), "", "" } );
+    const std::string exported = ReadFile( folder.Path( "export.csv" ) );
+    const std::string bubbles = ReadFile( folder.Path( "bubbles.txt" ) );
+    ASSERT_GT( exported.size(), size_t( 3 ) << 20 );
+    ASSERT_GT( bubbles.size(), size_t( 1 ) << 20 );
+
+    const std::string fifo = folder.Path( "fifo" );
+    ASSERT_EQ( mkfifo( fifo.c_str(), 0600 ), 0 );
+    const auto paused = std::chrono::milliseconds( 3500 );
+    const struct
+    {
+        bool bubbles, throughFifo; // which output goes to the stream; a FIFO, or a pipe as a descriptor
+        size_t chunk;
+        std::chrono::milliseconds pause;
+        int times;
+    } cases[] = {
+        { false, true, 64 << 10, paused, 1 },
+        { false, false, 16 << 10, std::chrono::milliseconds( 100 ), 30 },
+        { true, true, 64 << 10, paused, 1 },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( std::string( c.bubbles ? "bubbles" : "export" ) + ( c.throughFifo ? " into a FIFO" : " into a pipe" ) +
+                      " read " + std::to_string( c.chunk ) + " bytes at a time" );
+        int ends[ 2 ] = { -1, -1 };
+        if( !c.throughFifo )
+        {
+            ASSERT_EQ( pipe( ends ), 0 );
+        }
+        const std::string stream = c.throughFifo ? fifo : "/dev/fd/" + std::to_string( ends[ 1 ] );
+        PacedReader paced( [ & ] { return c.throughFifo ? open( fifo.c_str(), O_RDONLY ) : ends[ 0 ]; }, c.chunk,
+                           c.pause, c.times );
+        OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+        ( c.bubbles ? outputs.bubbles : outputs.exportPath ) = stream;
+        std::string message;
+        try
+        {
+            decode( outputs );
+        }
+        catch( const HostError& error )
+        {
+            message = error.what();
+        }
+        // Lets the reader go had the run failed before opening the FIFO.
+        if( c.throughFifo )
+            close( open( fifo.c_str(), O_WRONLY | O_NONBLOCK ) );
+        else
+            close( ends[ 1 ] );
+        EXPECT_EQ( message, "" );
+        const std::string text = paced.Text();
+        EXPECT_TRUE( text == ( c.bubbles ? bubbles : exported ) ) << text.size() << " bytes";
     }
 }
 
