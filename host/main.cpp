@@ -6,6 +6,7 @@
 #include "HostRun.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "OutputReach.h"
 #include "OutputTarget.h"
 #include "PluginLoader.h"
 #include "RunSignals.h"
@@ -36,16 +37,20 @@ void Say( const std::string& message )
     std::_Exit( exitCode );
 }
 
-// Progress of the whole run on a terminal only, so that redirected error output stays clean.
-// The line is rewritten in place and ended by Done, or by whatever is said next.
+// Progress of the whole run, only on a terminal that no output is written to, so that
+// redirected error output and the outputs stay clean. The line is rewritten in place and
+// ended by Done, or by whatever is said next.
 class TerminalProgress
 {
   public:
     explicit TerminalProgress( U64 sampleRate ) : mShown( std::make_shared<int>( -1 ) ), mRate( RateText( sampleRate ) ) {}
 
-    std::function<void( double )> Callback() const
+    std::function<void( double )> Callback( const OutputPaths& outputs ) const
     {
-        if( !isatty( STDERR_FILENO ) )
+        if( !isatty( STDERR_FILENO ) ||
+            AnyOutputReaches( { outputs.exportPath.empty() ? "-" : outputs.exportPath, outputs.bubbles, outputs.table,
+                                outputs.markers },
+                              STDERR_FILENO ) )
             return nullptr;
         return [ shown = mShown, rate = mRate ]( double fraction ) {
             const int percent = int( fraction * 100 );
@@ -128,7 +133,7 @@ int Run( int argc, char** argv )
     if( sayBefore )
         Say( DescribeCapture( summary, *plan ) );
     const TerminalProgress progress( summary.sampleRate );
-    options.progress = progress.Callback();
+    options.progress = progress.Callback( outputs );
 
     const std::vector<std::string> assertions = DecodeToFiles( *reader, *plan, options, outputs );
     progress.Done();

@@ -243,3 +243,35 @@ TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid
     EXPECT_EQ( stopped.text.back(), '\n' ) << stopped.text;
     EXPECT_FALSE( std::filesystem::exists( never ) );
 }
+
+// The progress line would land among an output's lines: it is not drawn on a terminal that an
+// output is written to, by whatever name.
+TEST( CliOutputsTest, NoProgressLineOnATerminalThatAnOutputIsWrittenTo )
+{
+    ScratchFolder folder;
+    const std::string out = folder.Path( "out.csv" );
+    ASSERT_EQ( symlink( "/dev/fd/2", folder.Path( "link" ).c_str() ), 0 );
+    const auto OnTheTerminal = [] { dup2( STDERR_FILENO, STDOUT_FILENO ); };
+    const struct
+    {
+        std::vector<std::string> options;
+        void ( *prepare )();
+    } cases[] = {
+        { {}, OnTheTerminal },
+        { { "-o", "-" }, OnTheTerminal },
+        { { "-o", "/dev/null", "--bubbles", "/dev/stderr" }, nullptr },
+        { { "-o", out, "--bubbles", "/dev/tty" }, nullptr },
+        { { "-o", out, "--table", folder.Path( "link" ) }, nullptr },
+    };
+    for( const auto& c : cases )
+    {
+        std::vector<std::string> arguments = { "--simulate", "200000000" };
+        arguments.insert( arguments.end(), c.options.begin(), c.options.end() );
+        SCOPED_TRACE( ( c.prepare != nullptr ? "standard output on the terminal, " : "" ) + arguments.back() );
+        const TerminalRun run = RunOnTerminal( folder, arguments, c.prepare );
+        EXPECT_EQ( run.exitCode, 0 );
+        EXPECT_GT( run.text.size(), size_t( 1 ) << 20 ) << "the output is on the terminal";
+        const size_t drawn = run.text.find( "% done" );
+        EXPECT_EQ( drawn, std::string::npos ) << run.text.substr( drawn - std::min<size_t>( drawn, 100 ), 200 );
+    }
+}
