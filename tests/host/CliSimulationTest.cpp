@@ -70,6 +70,9 @@ TEST( CliSimulationTest, OutputsAreThoseOfTheTrafficDecodedWhole )
 // took some 250 MB; streamed, the run stays near the size of its results.
 TEST( CliSimulationTest, ALongSimulationIsNotHeldWhole )
 {
+#if defined( __SANITIZE_ADDRESS__ )
+    GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+#endif
     ScratchFolder folder;
     const auto run = [ & ]( const char* samples ) {
         return RunProgram( folder, { "--simulate", samples, "--sample-rate", "2000000", "--start-mode", "hdr-ddr", "-o",
