@@ -10,6 +10,7 @@
 #include "OutputTarget.h"
 #include "PluginLoader.h"
 #include "RunSignals.h"
+#include "SimulationReader.h"
 #include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,6 @@ int Run( int argc, char** argv )
                                       { "--table", outputs.table },
                                       { "--markers", outputs.markers } } );
 
-    Capture simulated;
     std::unique_ptr<CaptureReader> reader;
     // A text capture's first pass asks for the channels once it knows their names, so that it
     // counts what its grid does to them together.
@@ -108,11 +108,10 @@ int Run( int argc, char** argv )
     };
     if( line.simulate )
     {
-        simulated = SimulateCapture( line.simulateSamples,
-                                     line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate, options );
+        reader = OpenSimulation( line.simulateSamples,
+                                 line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate, options );
         options.scl = "SCL";
         options.sda = "SDA";
-        reader = MemoryCapture( simulated );
     }
     else
         reader = OpenCapture( line.capturePath, line.sampleRate, choose );

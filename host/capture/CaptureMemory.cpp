@@ -1,5 +1,5 @@
-// A capture already in memory, read through the same interface as a file: the tests' and the
-// simulation's captures are fed exactly as files are.
+// A capture already in memory, read through the same interface as a file: the tests' captures
+// and the simulation held whole are fed exactly as files are.
 #include "CaptureReader.h"
 #include <algorithm>
 

@@ -98,6 +98,6 @@ std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 s
 std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate = 0,
                                         const ChannelChooser& choose = nullptr );
 std::unique_ptr<CaptureReader> OpenSigrokSession( const std::string& path, U64 sampleRate = 0 );
-// A capture built in memory (tests, the simulation), streamed in pieces of `chunkSamples`
-// samples (0: all at once). The capture must outlive the reader.
+// A capture built in memory (tests, the simulation held whole), streamed in pieces of
+// `chunkSamples` samples (0: all at once). The capture must outlive the reader.
 std::unique_ptr<CaptureReader> MemoryCapture( const Capture& capture, U64 chunkSamples = 0 );

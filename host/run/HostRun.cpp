@@ -1,11 +1,11 @@
 #include "HostRun.h"
-#include "CaptureBuilder.h"
 #include "OutputFile.h"
 #include "PluginRun.h"
 #include "OutputThread.h"
 #include "ResultText.h"
 #include "RunMonitor.h"
 #include "RunSignals.h"
+#include "SimulationReader.h"
 #include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
@@ -43,35 +43,6 @@ int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& 
                              NameList( names, true ) + ")",
                          2 );
     return match.index;
-}
-
-Capture SimulatedCapture( SimulationChannelDescriptor* descriptors, U32 count, U64 samples, U32 sampleRate )
-{
-    // The simulation drives the settings' SDA and SCL channels: channels 0 and 1 of the run.
-    CaptureBuilder builder( { "SDA", "SCL" } );
-    bool seen[ 2 ] = { false, false };
-    for( U32 i = 0; descriptors != nullptr && i < count; ++i )
-    {
-        const Channel channel = descriptors[ i ].GetChannel();
-        const int c = channel == HostChannel( 0 ) ? 0 : channel == HostChannel( 1 ) ? 1 : -1;
-        if( c < 0 )
-            continue;
-        seen[ c ] = true;
-        BitState level = descriptors[ i ].GetInitialBitState();
-        builder.SetInitial( size_t( c ), level );
-        for( U64 sample : descriptors[ i ].GetTransitions() )
-        {
-            if( sample >= samples )
-                break;
-            level = level == BIT_HIGH ? BIT_LOW : BIT_HIGH;
-            builder.Set( size_t( c ), sample, level );
-        }
-    }
-    if( !seen[ 0 ] || !seen[ 1 ] )
-        throw HostError( "the plug-in simulated no SDA and SCL channels" );
-    Capture capture = builder.Finish( sampleRate, samples );
-    capture.source = "the simulation";
-    return capture;
 }
 
 // Buffered lines for one output file.
@@ -415,28 +386,6 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         }
     }
     RunSignals::AwaitEnd();
-}
-
-Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options )
-{
-    if( samples == 0 )
-        throw HostError( "the simulation needs at least one sample", 2 );
-    PluginRun run( options );
-    const U32 minimum = run.Get().GetMinimumSampleRateHz();
-    if( sampleRate < minimum )
-        throw HostError( "simulation sample rate " + std::to_string( sampleRate ) + " Hz is below the plug-in's minimum of " +
-                             std::to_string( minimum ) + " Hz",
-                         2 );
-    ChannelPlan plan;
-    plan.sda = 0;
-    plan.scl = 1;
-    run.Configure( options, plan );
-    run.Host().SetSimulationSampleRate( sampleRate );
-    SimulationChannelDescriptor* descriptors = nullptr;
-    const U32 count = run.Get().GenerateSimulationData( samples, sampleRate, &descriptors );
-    Capture capture = SimulatedCapture( descriptors, count, samples, sampleRate );
-    run.Finish();
-    return capture;
 }
 
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options )

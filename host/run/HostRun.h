@@ -23,7 +23,6 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
 // Answers the plug-in's assertions.
 std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                                         const OutputPaths& outputs );
-// The plug-in's simulated traffic: its first `samples` samples at `sampleRate`.
-Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options );
-// Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`.
+// Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`, made
+// in one request and held whole.
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options );

@@ -30,7 +30,12 @@ class SimulationChannelDescriptor
     Channel GetChannel() const;
     U32 GetSampleRate() const;
     BitState GetInitialBitState() const;
+    // The transitions not dropped yet, in order.
     const std::vector<U64>& GetTransitions() const;
+    // Forgets the first `count` of them, once read, so that a host that streams the simulation
+    // holds only what it has not handed on; never one at the current sample, which a change
+    // there can still take back.
+    void DropTransitions( size_t count );
 
   private:
     std::shared_ptr<standin::SimulatedChannel> mChannel;

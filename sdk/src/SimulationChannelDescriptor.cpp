@@ -1,4 +1,6 @@
 #include "SimulationChannelDescriptor.h"
+#include <algorithm>
+#include <cstddef>
 
 namespace standin
 {
@@ -11,6 +13,7 @@ struct SimulatedChannel
     BitState current = BIT_LOW;
     U64 sample = 0;
     std::vector<U64> transitions;
+    U64 dropped = 0; // transitions the host has read and dropped, before `transitions`
 };
 }
 
@@ -72,7 +75,8 @@ void SimulationChannelDescriptor::SetSampleRate( U32 sample_rate_hz )
 void SimulationChannelDescriptor::SetInitialBitState( BitState initial_bit_state )
 {
     mChannel->initial = initial_bit_state;
-    mChannel->current = mChannel->transitions.size() % 2 == 0 ? initial_bit_state : Inverse( initial_bit_state );
+    const U64 count = mChannel->dropped + mChannel->transitions.size();
+    mChannel->current = count % 2 == 0 ? initial_bit_state : Inverse( initial_bit_state );
 }
 
 Channel SimulationChannelDescriptor::GetChannel() const
@@ -93,6 +97,17 @@ BitState SimulationChannelDescriptor::GetInitialBitState() const
 const std::vector<U64>& SimulationChannelDescriptor::GetTransitions() const
 {
     return mChannel->transitions;
+}
+
+void SimulationChannelDescriptor::DropTransitions( size_t count )
+{
+    std::vector<U64>& transitions = mChannel->transitions;
+    // One at the current sample stays: the next change there cancels it.
+    const size_t settled = size_t( std::lower_bound( transitions.begin(), transitions.end(), mChannel->sample ) -
+                                   transitions.begin() );
+    count = std::min( count, settled );
+    transitions.erase( transitions.begin(), transitions.begin() + std::ptrdiff_t( count ) );
+    mChannel->dropped += count;
 }
 
 SimulationChannelDescriptorGroup::SimulationChannelDescriptorGroup() = default;

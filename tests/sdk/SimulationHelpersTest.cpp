@@ -80,6 +80,30 @@ TEST( SimulationHelpersTest, TransitionsAtOneSampleCancelAndAtSampleZeroSetTheSt
     EXPECT_EQ( line.GetCurrentBitState(), BIT_LOW );
 }
 
+// A host that streams the simulation drops what it has read; the line goes on as if it had not.
+TEST( SimulationHelpersTest, DroppedTransitionsKeepTheLevelAndOnlySettledOnesGo )
+{
+    SimulationChannelDescriptor line;
+    line.SetInitialBitState( BIT_HIGH );
+    for( U32 i = 0; i < 3; ++i )
+    {
+        line.Advance( 10 );
+        line.Transition(); // at 10, 20, 30: low, high, low
+    }
+    line.DropTransitions( 5 ); // the one at 30, the current sample, stays
+    EXPECT_EQ( line.GetTransitions(), std::vector<U64>{ 30 } );
+    line.Transition(); // and is still cancelled by a change there
+    EXPECT_TRUE( line.GetTransitions().empty() );
+    EXPECT_EQ( line.GetCurrentBitState(), BIT_HIGH );
+    line.Advance( 5 );
+    line.Transition();
+    EXPECT_EQ( line.GetTransitions(), std::vector<U64>{ 35 } );
+    // Two dropped and one held: an odd count, so the line stands opposite its start level.
+    line.SetInitialBitState( BIT_HIGH );
+    EXPECT_EQ( line.GetCurrentBitState(), BIT_LOW );
+    EXPECT_EQ( line.GetInitialBitState(), BIT_HIGH );
+}
+
 TEST( SimulationHelpersTest, BitExtractorAndDataBuilderAreInverse )
 {
     for( auto order : { AnalyzerEnums::MsbFirst, AnalyzerEnums::LsbFirst } )
