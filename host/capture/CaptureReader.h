@@ -20,6 +20,9 @@ enum class RateOrigin
 struct ChannelSummary
 {
     std::string name;          // CSV: the column's header; VCD: the full hierarchical path ("top.i3c.scl")
+    // VCD: the first channel declared on this one's identifier code, -1 for that one or a code of
+    // its own: a port and the net it drives are one signal under several names.
+    int aliasOf = -1;
     BitState initial = BIT_HIGH; // the level at sample 0
     U64 edges = 0;             // level changes after sample 0, on the chosen grid
     U64 merged = 0;            // changes lost because two fell on one sample of the chosen grid
