@@ -127,6 +127,9 @@ int Run( int argc, char** argv )
         Say( collapsed );
     if( !line.simulate )
         CheckSampleGrid( summary, *plan, line.sampleRate );
+    const std::string joined = JoinWarning( summary, *plan );
+    if( !joined.empty() )
+        Say( joined );
     // Said as soon as its figures are known: a sigrok session's edges are counted as it is fed.
     const bool sayBefore = line.verbose && summary.edgesCounted;
     if( sayBefore )

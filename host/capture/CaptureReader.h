@@ -20,6 +20,9 @@ enum class RateOrigin
 struct ChannelSummary
 {
     std::string name;          // CSV: the column's header; VCD: the full hierarchical path ("top.i3c.scl")
+    // VCD: the first channel declared on this one's identifier code, -1 for that one or a code of
+    // its own: a port and the net it drives are one signal under several names.
+    int aliasOf = -1;
     BitState initial = BIT_HIGH; // the level at sample 0
     U64 edges = 0;             // level changes after sample 0, on the chosen grid
     U64 merged = 0;            // changes lost because two fell on one sample of the chosen grid
@@ -28,9 +31,12 @@ struct ChannelSummary
     __extension__ __int128 minGap = 0;
     // Of the channels the run uses (see ChannelChooser): changes dropped where the channel
     // changed more than once at one time (an even count there is no change, an odd count one),
-    // and edges on one sample with an edge of another used channel at an earlier time.
+    // and edges on one sample with an edge of another used channel at an earlier time: joined
+    // where they are closer to the used channels' changes before than any rate parts, as an
+    // analyzer records them, else crowded.
     U64 collapsed = 0;
     U64 crowded = 0;
+    U64 joined = 0;
     U64 unknownLevels = 0;  // VCD: 'x' values, read as the line's previous level
     U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
@@ -45,9 +51,11 @@ struct CaptureSummary
     U64 endSample = 0;     // one past the last sample
     U64 triggerSample = 0; // the sample of time 0 in the file
     // The shortest time between two changes of the used channels at distinct times, or from the
-    // time of sample 0 to the first of them, in 1e-24 s (0: none). On the rate 1e24 / usedMinGap
-    // (rounded up) no two of those changes share a sample, nor does any share sample 0.
+    // time of sample 0 to the first of them, in 1e-24 s (0: none), but for gaps that may join
+    // edges. On the rate 1e24 / gap (rounded up), gap the shorter of this and the used channels'
+    // minGap, no two of those changes share a sample but joined ones, nor does any share sample 0.
     __extension__ __int128 usedMinGap = 0;
+    __extension__ __int128 joinedMinGap = 0; // the shortest gap of a joined edge (0: none)
     // False for a sigrok session until it is streamed: its streamed channels' edges are counted
     // as they are handed over.
     bool edgesCounted = true;

@@ -136,7 +136,13 @@ class VcdReader : public CaptureReader
         : mText( path ), mPath( path )
     {
         mSummary.source = path;
-        mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
+        // Channels are chosen at the first time: a file without any is told so there.
+        const ChannelChooser chooseAmong = [ & ]( const CaptureSummary& summary ) {
+            if( summary.channels.empty() )
+                throw NoChannels();
+            return choose ? choose( summary ) : std::vector<size_t>();
+        };
+        mGrid = FirstPass( mSummary, sampleRate, chooseAmong, [ & ]( EdgeCounter& counter, bool first ) {
             // Only the first pass reads the declarations (and counts x and z).
             Reading reading( mText );
             reading.declaring = first ? &counter : nullptr;
@@ -175,7 +181,7 @@ class VcdReader : public CaptureReader
         if( Values( r, timeline, split ) )
             return;
         if( mSummary.channels.empty() )
-            throw CaptureError( mPath + ": no 1-bit scalar variable to read as a channel" + PassedOver() );
+            throw NoChannels();
         if( !r.anyValue )
             throw CaptureError( mPath + ": no value changes" );
         // Levels without any time are those of time 0.
@@ -197,6 +203,10 @@ class VcdReader : public CaptureReader
                 if( r.anyTime && time < r.last )
                     throw Error( r, "time " + std::string( token ) + " is earlier than the one before" );
                 const bool firstTime = !r.anyTime;
+                // Levels given before the first time are those of time 0: the first time
+                // starts the changes.
+                if( firstTime && r.anyValue && time > 0 )
+                    timeline.Time( 0 );
                 r.anyTime = true;
                 r.last = time;
                 r.declarationsEnd = r.declarationsEnd != nullptr ? r.declarationsEnd : "value changes";
@@ -530,17 +540,24 @@ class VcdReader : public CaptureReader
             throw Error( r, "a time comes before $timescale" );
         const std::string_view digits = token.substr( 1 );
         U64 count = 0;
-        if( digits.empty() || digits.size() > 19 )
+        bool tooLarge = false;
+        if( digits.empty() )
             throw Error( r, "'" + std::string( token ) + "' is not a time" );
         for( char c : digits )
         {
             if( c < '0' || c > '9' )
                 throw Error( r, "'" + std::string( token ) + "' is not a time" );
-            count = count * 10 + U64( c - '0' );
+            const U64 digit = U64( c - '0' );
+            tooLarge = tooLarge || count > ( ~U64( 0 ) - digit ) / 10;
+            count = count * 10 + digit;
         }
         DecimalTime time;
-        if( !ScaledDecimalTime( count, r.multiplier, r.decimals, time ) )
-            throw Error( r, "time " + std::string( token ) + " is out of range" );
+        if( tooLarge || !ScaledDecimalTime( count, r.multiplier, r.decimals, time ) )
+        {
+            const std::string shown = token.size() > 40 ? std::string( token.substr( 0, 40 ) ) + "..." : std::string( token );
+            throw Error( r, "time " + shown + " is too large for the timescale of " + std::to_string( r.multiplier ) +
+                                " " + cUnits[ r.decimals / 3 ] );
+        }
         return time.units;
     }
 
@@ -660,6 +677,7 @@ class VcdReader : public CaptureReader
         }
         ChannelSummary summary;
         summary.name = DeclaredName( r );
+        summary.aliasOf = first == channel ? -1 : int( first );
         mSummary.channels.push_back( summary );
         r.declaring->AddLine();
     }
@@ -674,6 +692,11 @@ class VcdReader : public CaptureReader
         for( size_t i = 4; i < r.body.size(); ++i )
             name += r.body[ i ]; // a bit select such as "[0]"
         return name;
+    }
+
+    CaptureError NoChannels() const
+    {
+        return CaptureError( mPath + ": no 1-bit scalar variable to read as a channel" + PassedOver() );
     }
 
     // For the error of a file without channels: what was declared instead.

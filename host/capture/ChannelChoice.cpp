@@ -4,47 +4,77 @@
 
 namespace
 {
-bool SameText( const std::string& a, size_t from, const std::string& b )
+bool SameChars( const char* a, const char* b, size_t length )
 {
-    if( a.size() - from != b.size() )
-        return false;
-    for( size_t i = 0; i < b.size(); ++i )
-        if( std::tolower( static_cast<unsigned char>( a[ from + i ] ) ) !=
-            std::tolower( static_cast<unsigned char>( b[ i ] ) ) )
+    for( size_t i = 0; i < length; ++i )
+        if( std::tolower( static_cast<unsigned char>( a[ i ] ) ) != std::tolower( static_cast<unsigned char>( b[ i ] ) ) )
             return false;
     return true;
 }
 
-// The matches of one rule; the first rule with any match decides.
-ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<size_t>& found )
+// a from `from` on is b, in any case.
+bool SameText( const std::string& a, size_t from, const std::string& b )
 {
+    return a.size() - from == b.size() && SameChars( a.data() + from, b.data(), b.size() );
+}
+
+// Where a hierarchical name's last part begins.
+size_t LastPart( const std::string& name )
+{
+    const size_t dot = name.rfind( '.' );
+    return dot == std::string::npos ? 0 : dot + 1;
+}
+
+size_t SignalOf( const std::vector<size_t>& signalOf, size_t name )
+{
+    return signalOf.empty() ? name : signalOf[ name ];
+}
+
+// The matches of one rule, in order; the first rule with any match decides.
+ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<size_t>& found,
+                     const std::vector<size_t>& signalOf )
+{
+    std::vector<size_t> distinct; // the first name found of each signal
+    std::vector<bool> seen( found.size() > 1 ? names.size() : 0 );
+    for( size_t i : found )
+        if( found.size() == 1 || !seen[ SignalOf( signalOf, i ) ] )
+        {
+            if( found.size() > 1 )
+                seen[ SignalOf( signalOf, i ) ] = true;
+            distinct.push_back( i );
+        }
     ChannelMatch match;
-    if( found.size() == 1 )
-        match.index = int( found[ 0 ] );
+    if( distinct.size() == 1 )
+        match.index = int( distinct[ 0 ] );
     else
-        for( size_t i : found )
+        for( size_t i : distinct )
             match.ambiguous.push_back( names[ i ] );
     return match;
 }
+
+// `wanted` is the name's whole text or a trailing part of it after a '.'.
+bool EndsIn( const std::string& name, const std::string& wanted )
+{
+    return name.size() > wanted.size() && name[ name.size() - wanted.size() - 1 ] == '.' &&
+           SameText( name, name.size() - wanted.size(), wanted );
+}
 }
 
-ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted )
+ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted,
+                           const std::vector<size_t>& signalOf )
 {
     std::vector<size_t> found;
     for( size_t i = 0; i < names.size(); ++i )
         if( SameText( names[ i ], 0, wanted ) )
             found.push_back( i );
     if( !found.empty() )
-        return Decide( names, found );
+        return Decide( names, found, signalOf );
 
     for( size_t i = 0; i < names.size(); ++i )
-    {
-        const size_t dot = names[ i ].rfind( '.' );
-        if( dot != std::string::npos && SameText( names[ i ], dot + 1, wanted ) )
+        if( !wanted.empty() && EndsIn( names[ i ], wanted ) )
             found.push_back( i );
-    }
     if( !found.empty() )
-        return Decide( names, found );
+        return Decide( names, found, signalOf );
 
     ChannelMatch match;
     if( !wanted.empty() && wanted.size() <= 9 &&
@@ -57,16 +87,27 @@ ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::str
     return match;
 }
 
-ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName )
+ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName,
+                          const std::vector<size_t>& signalOf )
 {
-    const std::string& near = names[ beside ];
-    const size_t dot = near.rfind( '.' );
-    const std::string wanted = ( dot == std::string::npos ? "" : near.substr( 0, dot + 1 ) ) + lastName;
+    std::vector<size_t> scopes; // the names of `beside`'s signal
+    for( size_t i = 0; i < names.size(); ++i )
+        if( SignalOf( signalOf, i ) == SignalOf( signalOf, beside ) )
+            scopes.push_back( i );
     std::vector<size_t> found;
     for( size_t i = 0; i < names.size(); ++i )
-        if( SameText( names[ i ], 0, wanted ) )
-            found.push_back( i );
-    return Decide( names, found );
+    {
+        const size_t last = LastPart( names[ i ] );
+        if( !SameText( names[ i ], last, lastName ) )
+            continue;
+        for( size_t near : scopes )
+            if( LastPart( names[ near ] ) == last && SameChars( names[ near ].data(), names[ i ].data(), last ) )
+            {
+                found.push_back( i );
+                break;
+            }
+    }
+    return Decide( names, found, signalOf );
 }
 
 std::string NameList( const std::vector<std::string>& names, bool numbered )

@@ -1,6 +1,23 @@
 #include "EdgeTimeline.h"
 #include "CaptureFile.h"
 
+namespace
+{
+// Keeps the shorter gap, 0 standing for none.
+void KeepShorter( TimeUnits& shortest, TimeUnits gap )
+{
+    if( gap != 0 && ( shortest == 0 || gap < shortest ) )
+        shortest = gap;
+}
+
+// Changes of other used lines than those of the used lines' time before, closer to it than any
+// rate parts: they are joined to it on one sample, as an analyzer records them.
+bool Joins( TimeUnits gap, U64 slotsBefore, U64 slots )
+{
+    return ( slots & slotsBefore ) == 0 && gap < cShortestSamplePeriod;
+}
+}
+
 EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose )
     : mLines( channels ), mChoose( std::move( choose ) ), mRate( rate )
 {
@@ -116,14 +133,18 @@ void EdgeCounter::Change( Line& line, BitState level )
 
 void EdgeCounter::Together( U64 changedSlots )
 {
+    const TimeUnits gap = mTime - mUsedTime;
+    const U64 slotsBefore = mUsedSlots;
     if( !mUsedSeen )
     {
         mUsedSeen = true;
         mFirstUsedTime = mTime; // its gap is across the cut, measured by Append
+        mFirstUsedSlots = changedSlots;
     }
     else
-        KeepUsedGap( mTime - mUsedTime );
+        KeepUsedGap( gap, slotsBefore, changedSlots );
     mUsedTime = mTime;
+    mUsedSlots = changedSlots;
     if( mKey != mUsedKey )
     {
         mUsedKey = mKey;
@@ -131,16 +152,21 @@ void EdgeCounter::Together( U64 changedSlots )
         return;
     }
     // Distinct times on one sample: the decoder would see these edges at once with the earlier.
+    // Such edges are crowded, unless joined.
+    const bool joined = Joins( gap, slotsBefore, changedSlots );
+    if( joined )
+        KeepShorter( mJoinedMinGap, gap );
     for( size_t slot = 0; slot < mUsed.size(); ++slot )
         if( ( changedSlots >> slot & 1 ) && ( mKeySlots & ~( U64( 1 ) << slot ) ) != 0 )
-            ++mUsed[ slot ].crowded;
+            ++( joined ? mUsed[ slot ].joined : mUsed[ slot ].crowded );
     mKeySlots |= changedSlots;
 }
 
-void EdgeCounter::KeepUsedGap( TimeUnits gap )
+// The gap of joined edges is left out: no rate parts them, and none needs to.
+void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
 {
-    if( mUsedMinGap == 0 || gap < mUsedMinGap )
-        mUsedMinGap = gap;
+    if( !Joins( gap, slotsBefore, slots ) )
+        KeepShorter( mUsedMinGap, gap );
 }
 
 EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before ) const
@@ -193,13 +219,15 @@ void EdgeCounter::Append( EdgeCounter& later )
     {
         mUsed[ slot ].collapsed += later.mUsed[ slot ].collapsed;
         mUsed[ slot ].crowded += later.mUsed[ slot ].crowded;
+        mUsed[ slot ].joined += later.mUsed[ slot ].joined;
     }
+    KeepShorter( mJoinedMinGap, later.mJoinedMinGap );
     if( later.mUsedSeen )
     {
-        KeepUsedGap( later.mFirstUsedTime - mUsedTime );
-        if( later.mUsedMinGap != 0 )
-            KeepUsedGap( later.mUsedMinGap );
+        KeepUsedGap( later.mFirstUsedTime - mUsedTime, mUsedSlots, later.mFirstUsedSlots );
+        KeepShorter( mUsedMinGap, later.mUsedMinGap );
         mUsedTime = later.mUsedTime;
+        mUsedSlots = later.mUsedSlots;
     }
 }
 
@@ -218,6 +246,7 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     summary.endSample = grid.Place( mFinder.Last() ) + 1;
     summary.triggerSample = grid.Place( 0 );
     summary.usedMinGap = mUsedMinGap;
+    summary.joinedMinGap = mJoinedMinGap;
     for( size_t c = 0; c < mLines.size(); ++c )
     {
         const Line& line = mLines[ c ];
@@ -231,6 +260,7 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     {
         summary.channels[ used.line ].collapsed = used.collapsed;
         summary.channels[ used.line ].crowded = used.crowded;
+        summary.channels[ used.line ].joined = used.joined;
     }
     return true;
 }

@@ -88,13 +88,13 @@ class alignas( 64 ) EdgeCounter
     {
         size_t line;
         U64 changesNow = 0; // at the current time
-        U64 collapsed = 0, crowded = 0;
+        U64 collapsed = 0, crowded = 0, joined = 0;
     };
     void Settle();
     U64 SettleLine( size_t channel ); // its used slot's bit if it changed
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
-    void KeepUsedGap( TimeUnits gap );
+    void KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots );
 
     std::vector<Line> mLines;
     // Lines changed at the current time: the first 64 as bits, the rest listed. Most rows
@@ -109,16 +109,18 @@ class alignas( 64 ) EdgeCounter
     bool mInitialPhase = true, mAnyTime = false;
     TimeUnits mTime = 0, mFirstTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
-    // The used lines' last time with a change, its key, the slots changed on that key so far,
-    // and the shortest time between two such times.
-    TimeUnits mUsedTime = 0, mUsedMinGap = 0;
-    U64 mUsedKey = 0, mKeySlots = 0;
+    // The used lines' last time with a change, its key, the slots changed then and on that key
+    // so far, and the shortest time between two such times but those of joined edges (see
+    // Together). The origin counts as a change of every line.
+    TimeUnits mUsedTime = 0, mUsedMinGap = 0, mJoinedMinGap = 0;
+    U64 mUsedKey = 0, mUsedSlots = ~U64( 0 ), mKeySlots = 0;
     bool mChosen = false;
     // A later part of a split pass: its lines' first change times and the used lines' first
     // time with a change, for the gaps across the cut.
     std::vector<TimeUnits> mFirstChange;
     bool mUsedSeen = true; // false in a part until its used lines change
     TimeUnits mFirstUsedTime = 0;
+    U64 mFirstUsedSlots = 0;
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer

@@ -1,5 +1,6 @@
 #include "GridReport.h"
 #include "HostTypes.h"
+#include "TimeGrid.h"
 #include <cstdio>
 
 namespace
@@ -19,22 +20,50 @@ std::string Plural( U64 count, const char* one, const char* many )
     return std::to_string( count ) + " " + ( count == 1 ? one : many );
 }
 
-std::string DurationText( U64 samples, U64 rate )
+// The planned channels' count of one kind: the total, and "(3 of SCL and 2 of SDA)" naming those
+// with any.
+U64 Counted( const CaptureSummary& summary, const ChannelPlan& plan, U64 ChannelSummary::*count, std::string& where )
 {
-    const double seconds = rate != 0 ? double( samples ) / double( rate ) : 0.0;
+    U64 total = 0;
+    std::vector<std::string> parts;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        const ChannelSummary& channel = summary.channels[ index ];
+        total += channel.*count;
+        if( channel.*count != 0 )
+            parts.push_back( std::to_string( channel.*count ) + " of " + channel.name );
+    }
+    where = "(" + Join( parts ) + ")";
+    return total;
+}
+
+// "4.572 s", "12 ns", "50 ps": to four digits, in the largest unit it reaches, at least
+// `smallest` (an index into the units).
+std::string SecondsText( double seconds, size_t smallest )
+{
     const struct
     {
         double scale;
         const char* unit;
-    } units[] = { { 1, "s" }, { 1e-3, "ms" }, { 1e-6, "us" }, { 1e-9, "ns" } };
-    for( const auto& u : units )
-        if( seconds >= u.scale || u.scale == 1e-9 )
+    } units[] = { { 1, "s" }, { 1e-3, "ms" }, { 1e-6, "us" }, { 1e-9, "ns" }, { 1e-12, "ps" }, { 1e-15, "fs" } };
+    for( size_t u = 0;; ++u )
+        if( seconds >= units[ u ].scale || u == smallest )
         {
             char text[ 48 ];
-            std::snprintf( text, sizeof text, "%.4g %s", seconds / u.scale, u.unit );
+            std::snprintf( text, sizeof text, "%.4g %s", seconds / units[ u ].scale, units[ u ].unit );
             return text;
         }
-    return "";
+}
+
+std::string DurationText( U64 samples, U64 rate )
+{
+    return SecondsText( rate != 0 ? double( samples ) / double( rate ) : 0.0, 3 );
+}
+
+// The time between two edges, given in 1e-24 s.
+std::string DistanceText( Wide units )
+{
+    return SecondsText( double( units ) * 1e-24, 5 );
 }
 
 const char* Origin( RateOrigin origin )
@@ -76,57 +105,64 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
         throw HostError( "--sample-rate " + std::to_string( optionRate ) + " differs from the rate " +
                              std::to_string( summary.sampleRate ) + " Hz that " + summary.source + " was recorded at",
                          2 );
-    U64 merged = 0, crowded = 0;
-    std::vector<std::string> mergedWhere, crowdedWhere;
-    for( size_t index : UsedChannels( plan ) )
-    {
-        const ChannelSummary& channel = summary.channels[ index ];
-        merged += channel.merged;
-        crowded += channel.crowded;
-        if( channel.merged != 0 )
-            mergedWhere.push_back( std::to_string( channel.merged ) + " of " + channel.name );
-        if( channel.crowded != 0 )
-            crowdedWhere.push_back( std::to_string( channel.crowded ) + " of " + channel.name );
-    }
+    std::string mergedWhere, crowdedWhere;
+    const U64 merged = Counted( summary, plan, &ChannelSummary::merged, mergedWhere );
+    const U64 crowded = Counted( summary, plan, &ChannelSummary::crowded, crowdedWhere );
     if( merged == 0 && crowded == 0 )
         return;
     std::string what;
     if( merged != 0 )
-        what = "merge " + Plural( merged, "edge", "edges" ) + " (" + Join( mergedWhere ) +
-               ") with the edge before them on one sample";
+        what = "merge " + Plural( merged, "edge", "edges" ) + " " + mergedWhere + " with the edge before them on one sample";
     if( crowded != 0 )
-        what += std::string( merged != 0 ? " and " : "" ) + "put " + Plural( crowded, "edge", "edges" ) + " (" +
-                Join( crowdedWhere ) + ") on one sample with an earlier edge of another channel";
+        what += std::string( merged != 0 ? " and " : "" ) + "put " + Plural( crowded, "edge", "edges" ) + " " +
+                crowdedWhere + " on one sample with an earlier edge of another channel";
     // Changes at least one sample apart stay apart when each rounds to its nearest sample, and
-    // one at least a sample after the time of sample 0 leaves it.
+    // one at least a sample after the time of sample 0 leaves it. A lower rate may part them
+    // too, by where its samples fall, but none is sure to.
+    Wide gap = summary.usedMinGap;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        const Wide own = summary.channels[ index ].minGap;
+        if( own > 0 && ( gap == 0 || own < gap ) )
+            gap = own;
+    }
     const Wide perSecond = Wide( 1000000000000LL ) * Wide( 1000000000000LL );
-    const Wide gap = summary.usedMinGap;
     const Wide keep = gap > 0 ? ( perSecond + gap - 1 ) / gap : 0;
     const std::string grid = summary.rateOrigin == RateOrigin::Option
                                  ? "--sample-rate " + std::to_string( summary.sampleRate )
                                  : "the grid of " + RateText( summary.sampleRate );
-    const std::string remedy = keep > 0 && keep <= Wide( 4294967295u )
-                                   ? "; --sample-rate " + std::to_string( U64( keep ) ) + " or more keeps them all"
-                                   : "; no sample rate up to 4294967295 Hz keeps them all";
+    const std::string closest = "the closest two edges, " + DistanceText( gap ) + " apart";
+    const std::string remedy = keep > 0 && keep <= Wide( cHighestSampleRate )
+                                   ? "; --sample-rate " + std::to_string( U64( keep ) ) +
+                                         " or more keeps them all (the lowest rate whose sample period is no longer "
+                                         "than " + closest + ")"
+                                   : "; no sample rate up to " + std::to_string( cHighestSampleRate ) +
+                                         " Hz keeps them all (" + closest + ")";
     throw HostError( grid + " would " + what + remedy, 2 );
 }
 
 std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    U64 collapsed = 0;
-    std::vector<std::string> where;
-    for( size_t index : UsedChannels( plan ) )
-    {
-        const ChannelSummary& channel = summary.channels[ index ];
-        collapsed += channel.collapsed;
-        if( channel.collapsed != 0 )
-            where.push_back( std::to_string( channel.collapsed ) + " of " + channel.name );
-    }
+    std::string where;
+    const U64 collapsed = Counted( summary, plan, &ChannelSummary::collapsed, where );
     if( collapsed == 0 )
         return "";
-    return "warning: in " + summary.source + ", " + Plural( collapsed, "change", "changes" ) + " (" + Join( where ) +
-           ") dropped where a channel changed more than once at one time (an even count is no change, an odd "
+    return "warning: in " + summary.source + ", " + Plural( collapsed, "change", "changes" ) + " " + where +
+           " dropped where a channel changed more than once at one time (an even count is no change, an odd "
            "count one)";
+}
+
+std::string JoinWarning( const CaptureSummary& summary, const ChannelPlan& plan )
+{
+    std::string where;
+    const U64 joined = Counted( summary, plan, &ChannelSummary::joined, where );
+    if( joined == 0 )
+        return "";
+    return "warning: in " + summary.source + ", " + Plural( joined, "edge", "edges" ) + " " + where +
+           " closer to an edge of another channel than a sample at any rate up to " +
+           std::to_string( cHighestSampleRate ) + " Hz " + ( joined == 1 ? "was" : "were" ) +
+           " read on one sample with it, as an analyzer would (the closest pair " +
+           DistanceText( summary.joinedMinGap ) + " apart)";
 }
 
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan )

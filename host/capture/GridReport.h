@@ -8,12 +8,15 @@
 std::string RateText( U64 hz );
 // Throws HostError (exit code 2) when --sample-rate (`optionRate`, 0 if not given) differs
 // from a sigrok session's own rate, or when changes of the planned channels at distinct times
-// fall on one sample of the chosen grid, naming how many and the coarsest rate that keeps them
-// all apart.
+// fall on one sample of the chosen grid (but joined edges), naming how many and the lowest rate
+// that puts a sample or more between any two of them.
 void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate );
 // One warning line counting, per planned channel, the changes dropped where it changed more
 // than once at one time; "" when there were none.
 std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& plan );
+// One warning line counting, per planned channel, the edges joined to an edge of another on one
+// sample, as no rate parts them, and their shortest gap; "" when there were none.
+std::string JoinWarning( const CaptureSummary& summary, const ChannelPlan& plan );
 // One line: the channels used, their edges, the duration, the rate chosen and why, and which
 // default lanes were not found beside SDA.
 std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& plan );

@@ -10,6 +10,12 @@ __extension__ typedef __int128 TimeUnits;
 
 constexpr int cTimeDecimals = 24; // TimeUnits per second = 10^24
 
+// The highest sample rate a capture is read at (a rate fits 32 bits), and its sample period in
+// TimeUnits, rounded up: changes closer than that may share a sample at every rate.
+constexpr U64 cHighestSampleRate = 4294967295u;
+constexpr TimeUnits cShortestSamplePeriod =
+    ( TimeUnits( 1000000000000 ) * 1000000000000 + cHighestSampleRate - 1 ) / cHighestSampleRate;
+
 struct DecimalTime
 {
     TimeUnits units = 0; // in 1e-24 s

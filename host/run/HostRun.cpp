@@ -24,16 +24,26 @@ std::vector<std::string> Names( const CaptureSummary& summary )
     return names;
 }
 
+// Per channel, the first channel of its signal (see ChannelSummary::aliasOf).
+std::vector<size_t> Signals( const CaptureSummary& summary )
+{
+    std::vector<size_t> signals;
+    signals.reserve( summary.channels.size() );
+    for( size_t c = 0; c < summary.channels.size(); ++c )
+        signals.push_back( summary.channels[ c ].aliasOf < 0 ? c : size_t( summary.channels[ c ].aliasOf ) );
+    return signals;
+}
+
 std::string SourceName( const CaptureSummary& summary )
 {
     return summary.source.empty() ? "the capture" : summary.source;
 }
 
 // The channel `wanted` names; -1 when it is optional and missing.
-int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& names, const std::string& wanted,
-                 bool required )
+int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& names,
+                 const std::vector<size_t>& signals, const std::string& wanted, bool required )
 {
-    const ChannelMatch match = MatchChannel( names, wanted );
+    const ChannelMatch match = MatchChannel( names, wanted, signals );
     if( !match.ambiguous.empty() )
         throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": it could be " +
                              NameList( match.ambiguous ) + " (name one in full)",
@@ -201,9 +211,10 @@ class ResultFiles
 ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& options )
 {
     const std::vector<std::string> names = Names( summary );
+    const std::vector<size_t> signals = Signals( summary );
     ChannelPlan plan;
-    plan.scl = FindChannel( summary, names, options.scl, true );
-    plan.sda = FindChannel( summary, names, options.sda, true );
+    plan.scl = FindChannel( summary, names, signals, options.scl, true );
+    plan.sda = FindChannel( summary, names, signals, options.sda, true );
     std::vector<std::string> missing, notes;
     for( int k = 0; k < 3; ++k )
     {
@@ -212,12 +223,12 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
             continue;
         if( !given.empty() )
         {
-            plan.lanes[ k ] = FindChannel( summary, names, given, true );
+            plan.lanes[ k ] = FindChannel( summary, names, signals, given, true );
             continue;
         }
         // A default lane belongs to the bus of the chosen SDA: only its scope is searched.
         const std::string lane = "SDA" + std::to_string( k + 1 );
-        const ChannelMatch match = MatchBeside( names, size_t( plan.sda ), lane );
+        const ChannelMatch match = MatchBeside( names, size_t( plan.sda ), lane, signals );
         if( !match.ambiguous.empty() )
             notes.push_back( "lane " + lane + " is ambiguous beside " + names[ size_t( plan.sda ) ] + " (" +
                              NameList( match.ambiguous ) + "), none used" );

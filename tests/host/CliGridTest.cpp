@@ -5,7 +5,9 @@
 #include "SdrWaveform.h"
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -222,4 +224,115 @@ TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
         EXPECT_EQ( outcome.exitCode, c.exitCode ) << outcome.err;
         ExpectOneLineError( outcome, c.fragment );
     }
+}
+
+namespace
+{
+// The capture as a simulator dumps it in a 1 ps timescale, each SDA change that shares its
+// sample with an SCL change moved `skew` ps later (a gate delay), the first of them `firstSkew`
+// ps if given; `glitch` adds a pulse of that many ps on SDA while the bus idles at the end.
+std::string GateLevelDump( const Capture& capture, long long skew, long long firstSkew = 0, long long glitch = 0 )
+{
+    const long long step = 1000000000000LL / static_cast<long long>( capture.sampleRate );
+    const std::vector<U64>& scl = capture.channels[ 0 ].transitions;
+    std::map<long long, std::string> changes;
+    for( size_t c = 0; c < 2; ++c )
+    {
+        int level = capture.channels[ c ].initial == BIT_HIGH ? 1 : 0;
+        for( U64 sample : capture.channels[ c ].transitions )
+        {
+            level ^= 1;
+            const bool shared = c == 1 && std::binary_search( scl.begin(), scl.end(), sample );
+            const long long delay = !shared ? 0 : firstSkew != 0 ? firstSkew : skew;
+            firstSkew = shared ? 0 : firstSkew;
+            changes[ static_cast<long long>( sample ) * step + delay ] +=
+                std::to_string( level ) + ( c == 0 ? "!" : "\"" ) + "\n";
+        }
+    }
+    const long long end = static_cast<long long>( capture.endSample ) * step;
+    if( glitch != 0 )
+    {
+        changes[ end - 2 * step ] += "0\"\n";
+        changes[ end - 2 * step + glitch ] += "1\"\n";
+    }
+    std::string text = "$timescale 1 ps $end\n$scope module tb $end\n$var wire 1 ! SCL $end\n"
+                       "$var wire 1 \" SDA $end\n$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n1!\n1\"\n$end\n";
+    for( const auto& [ time, values ] : changes )
+        text += "#" + std::to_string( time ) + "\n" + values;
+    return text + "#" + std::to_string( end ) + "\n";
+}
+}
+
+TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
+{
+    ScratchFolder folder;
+    // SDA changes as SCL falls: a dump has it a gate delay later.
+    const Capture capture = OneByteWrite( 4000000, 0 );
+    const std::string instant = folder.Write( "instant.vcd", GateLevelDump( capture, 0 ) );
+    const Outcome reference = RunProgram( folder, { instant, "--sample-rate", "1000000000" } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    ASSERT_TRUE( reference.err.empty() ) << reference.err;
+    EXPECT_NE( reference.out.find( "0x42" ), std::string::npos ) << reference.out;
+    EXPECT_EQ( RunProgram( folder, { instant } ).out.substr( cExportHeader.size() ),
+               reference.out.substr( cExportHeader.size() ) );
+    const std::string warning = " closer to an edge of another channel than a sample at any rate up to 4294967295 "
+                                "Hz were read on one sample with it, as an analyzer would (the closest pair ";
+    const struct
+    {
+        long long skew;
+        std::vector<std::string> arguments;
+        std::string fragment; // of the one line said
+    } cases[] = {
+        { 50, {}, "12 edges (12 of tb.SDA)" + warning + "50 ps apart)" },
+        { 1, {}, "12 edges (12 of tb.SDA)" + warning + "1 ps apart)" }, // a hold of one step
+        { 50, { "--sample-rate", "4294967295" }, warning + "50 ps apart)" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.fragment );
+        std::vector<std::string> arguments = { folder.Write( "skew.vcd", GateLevelDump( capture, c.skew ) ) };
+        arguments.insert( arguments.end(), c.arguments.begin(), c.arguments.end() );
+        const Outcome outcome = RunProgram( folder, arguments );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        ExpectOneLineError( outcome, c.fragment );
+        if( c.arguments.empty() )
+        {
+            EXPECT_EQ( outcome.out, reference.out );
+        }
+    }
+
+    // Edges that a rate would merge are still refused, and the rate proposed is taken.
+    const std::string skewed = folder.Write( "skew.vcd", GateLevelDump( capture, 50 ) );
+    ExpectRefusedThenKept( folder, skewed, "2000000", "--sample-rate 2000000 would " );
+    // Two edges 400 ps apart are parted by a rate above 1 GHz, which the refusal proposes.
+    const std::string near = folder.Write( "near.vcd", GateLevelDump( capture, 50, 400 ) );
+    const Outcome refused = RunProgram( folder, { near } );
+    EXPECT_EQ( refused.exitCode, 2 );
+    ExpectOneLineError( refused, "the grid of 1 GHz would put 1 edge (1 of tb.SDA) on one sample with an earlier edge "
+                                 "of another channel; --sample-rate 2500000000 or more keeps them all (the lowest "
+                                 "rate whose sample period is no longer than the closest two edges, 400 ps apart)" );
+    const Outcome kept = RunProgram( folder, { near, "--sample-rate", "2500000000" } );
+    EXPECT_EQ( kept.exitCode, 0 ) << kept.err;
+    EXPECT_NE( kept.err.find( warning ), std::string::npos ) << kept.err;
+    // A pulse of one channel that no rate parts from itself is not joined.
+    const Outcome glitch = RunProgram( folder, { folder.Write( "glitch.vcd", GateLevelDump( capture, 50, 0, 100 ) ) } );
+    EXPECT_EQ( glitch.exitCode, 2 );
+    ExpectOneLineError( glitch, "the grid of 1 GHz would merge 2 edges (2 of tb.SDA) with the edge before them on one "
+                                "sample; no sample rate up to 4294967295 Hz keeps them all (the closest two edges, "
+                                "100 ps apart)" );
+}
+
+// The rate proposed is the lowest whose sample period fits between the closest two edges; a
+// lower one may part them too, where its samples happen to fall.
+TEST( CliGridTest, TheRateProposedIsNamedForWhatItIs )
+{
+    const std::string path = SharedCapturePath( "sdr-no-ibi.csv" );
+    if( path.empty() )
+        GTEST_SKIP() << "sdr-no-ibi.csv is not present";
+    ScratchFolder folder;
+    ExpectRefusedThenKept( folder, path, "50000000",
+                           "--sample-rate 50000000 would put 34 edges (34 of SDA) on one sample with an earlier edge "
+                           "of another channel; --sample-rate 83333334 or more keeps them all (the lowest rate whose "
+                           "sample period is no longer than the closest two edges, 12 ns apart)" );
+    EXPECT_EQ( RunProgram( folder, { path, "--sample-rate", "83000000" } ).exitCode, 0 );
 }

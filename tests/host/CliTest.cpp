@@ -1,7 +1,6 @@
 // The built program, run as a user would.
 #include "CliRun.h"
 #include "RunDecoder.h"
-#include "SdrWaveform.h"
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -84,14 +83,7 @@ TEST( CliTest, SimulationExportStartsWithTheHeaderLine )
 TEST( CliTest, ResultFilesHoldOneLinePerFrameOrMarker )
 {
     ScratchFolder folder;
-    SdrWaveform wave( 50000000, 1e6 );
-    wave.Idle();
-    wave.Start();
-    wave.Address( 0x52, false );
-    wave.Write( 0x42 );
-    wave.Stop();
-    wave.Idle();
-    WriteVcd( wave.ToCapture(), folder.Path( "capture.vcd" ) );
+    WriteVcd( OneByteWrite( 50000000 ), folder.Path( "capture.vcd" ) );
     const Outcome outcome = RunProgram( folder, { folder.Path( "capture.vcd" ), "--bubbles", folder.Path( "bubbles.txt" ),
                                            "--table", folder.Path( "table.jsonl" ), "--markers",
                                            folder.Path( "markers.txt" ) } );

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "SdrWaveform.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,19 @@ std::string ScratchFolder::Write( const std::string& name, const std::string& te
     const std::string path = Path( name );
     std::ofstream( path, std::ios::binary ) << text;
     return path;
+}
+
+Capture OneByteWrite( U64 sampleRate, double sdaDelay )
+{
+    SdrWaveform wave( sampleRate, 1e6 );
+    wave.SetSdaDelay( sdaDelay );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x52, false );
+    wave.Write( 0x42 );
+    wave.Stop();
+    wave.Idle();
+    return wave.ToCapture();
 }
 
 std::string ReadFile( const std::string& path )

@@ -27,6 +27,9 @@ class ScratchFolder
 };
 
 std::string ReadFile( const std::string& path );
+// A 1 MHz private write of 0x42 to 0x52, sampled at the rate, SDA changing `sdaDelay` of the way
+// into each SCL-low phase.
+Capture OneByteWrite( U64 sampleRate, double sdaDelay = 0.5 );
 // The text with every `from` replaced by `to`.
 std::string Replace( std::string text, const std::string& from, const std::string& to );
 void ExpectSameCapture( const Capture& expected, const Capture& actual );

@@ -1,7 +1,7 @@
 #include "ChannelChoice.h"
 #include <gtest/gtest.h>
 
-TEST( ChannelChoiceTest, NamesAnyCaseThenLastPartsThenNumbers )
+TEST( ChannelChoiceTest, NamesAnyCaseThenTrailingPartsThenNumbers )
 {
     const std::vector<std::string> names = { "top.bus0.SCL", "top.bus0.sda", "top.bus1.scl", "clk", "3" };
     const struct
@@ -18,7 +18,9 @@ TEST( ChannelChoiceTest, NamesAnyCaseThenLastPartsThenNumbers )
         { "3", 4, {} },                                      // a name wins over a number
         { "5", -1, {} },
         { "", -1, {} },
-        { "bus0.sda", -1, {} },                              // only whole names and last parts
+        { "bus0.sda", 1, {} },                               // a trailing part of the path
+        { "BUS1.scl", 2, {} },
+        { "us0.sda", -1, {} },                               // in whole parts only
     };
     for( const auto& c : cases )
     {
@@ -27,6 +29,37 @@ TEST( ChannelChoiceTest, NamesAnyCaseThenLastPartsThenNumbers )
         EXPECT_EQ( match.index, c.index );
         EXPECT_EQ( match.ambiguous, c.ambiguous );
     }
+}
+
+// A port and the nets it drives, on one identifier code of a dump, are one channel.
+TEST( ChannelChoiceTest, NamesOfOneSignalAreOneChannel )
+{
+    const std::vector<std::string> names = { "TOP.scl",         "TOP.sda", "TOP.i3c_mon.scl", "TOP.i3c_mon.sda",
+                                             "TOP.i3c_mon.sda1", "TOP.other.scl" };
+    const std::vector<size_t> signals = { 0, 1, 0, 1, 4, 5 };
+    const std::vector<size_t> oneBus = { 0, 1, 0, 1, 4, 0 }; // other.scl on the same code too
+    const struct
+    {
+        const char* wanted;
+        const std::vector<size_t>& signalOf;
+        int index;
+        std::vector<std::string> ambiguous; // one name per channel
+    } cases[] = {
+        { "sda", signals, 1, {} },
+        { "i3c_mon.sda", signals, 3, {} },
+        { "scl", signals, -1, { "TOP.scl", "TOP.other.scl" } },
+        { "scl", oneBus, 0, {} },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.wanted );
+        const ChannelMatch match = MatchChannel( names, c.wanted, c.signalOf );
+        EXPECT_EQ( match.index, c.index );
+        EXPECT_EQ( match.ambiguous, c.ambiguous );
+    }
+    // A default lane lies in the scope of any name of SDA's signal.
+    EXPECT_EQ( MatchBeside( names, 1, "SDA1", signals ).index, 4 );
+    EXPECT_EQ( MatchBeside( names, 1, "SDA1" ).index, -1 );
 }
 
 TEST( ChannelChoiceTest, ListsShowTenNamesAndACount )

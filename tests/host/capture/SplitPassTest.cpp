@@ -69,14 +69,15 @@ std::string Told( const std::string& path, U64 rate )
             OpenCapture( path, rate, [ & ]( const CaptureSummary& ) { return UsedChannels( plan ); } );
         const CaptureSummary& summary = reader->Summary();
         std::string told = std::to_string( summary.sampleRate ) + " " + std::to_string( summary.endSample ) + " " +
-                           std::to_string( summary.triggerSample ) + " " + std::to_string( U64( summary.usedMinGap ) ) + "\n";
+                           std::to_string( summary.triggerSample ) + " " + std::to_string( U64( summary.usedMinGap ) ) + " " + std::to_string( U64( summary.joinedMinGap ) ) + "\n";
         for( const ChannelSummary& c : summary.channels )
             told += c.name + " " + std::to_string( c.initial ) + " " + std::to_string( c.edges ) + " " +
                     std::to_string( c.merged ) + " " + std::to_string( U64( c.minGap ) ) + " " +
                     std::to_string( c.collapsed ) + " " + std::to_string( c.crowded ) + " " +
+                    std::to_string( c.joined ) + " " + std::to_string( c.aliasOf ) + " " +
                     std::to_string( c.unknownLevels ) + " " + std::to_string( c.floatingLevels ) + "\n";
         told += DescribeCapture( summary, plan ) + "\n" + LevelWarning( summary, plan ) + "\n" +
-                CollapseWarning( summary, plan ) + "\n";
+                CollapseWarning( summary, plan ) + "\n" + JoinWarning( summary, plan ) + "\n";
         try
         {
             CheckSampleGrid( summary, plan, rate );
@@ -155,6 +156,8 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
     earlier.insert( earlier.find( "\n#", earlier.size() / 2 ) + 1, "#5\n" );
     std::string comment = Bus( true, 0, 20000, 3000 ); // times inside a comment are not times
     comment.insert( comment.find( "\n#", comment.size() / 3 ) + 1, "$comment\n#1\n#2\n0!\n$end\n" );
+    std::string before = Bus( true, 20000, 20000, 3000 ); // levels before the first time
+    before.insert( before.find( "\n#" ) + 1, "$dumpvars\n0!\n0\"\n1#\n0$\n$end\n" );
     std::string shared = Bus( true, 0, 20000, 3000 ); // times and values on one line, either way
     int n = 0;
     for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
@@ -173,6 +176,8 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
         { folder.Path( "grid.vcd" ), 33000000 },
         { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
+        { folder.Write( "close.vcd", Bus( true, 0, 200, 3000 ) ), 0 }, // edges joined at 1 GHz
+        { folder.Write( "before.vcd", before ), 0 },
         { folder.Write( "comment.vcd", comment ), 0 },
         { folder.Write( "shared.vcd", shared ), 0 },
         { folder.Path( "shared.vcd" ), 33000000 },
