@@ -49,7 +49,8 @@ std::string TemporaryName( const std::string& path, const std::string& suffix )
 std::string RandomSuffix()
 {
     static const char cLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937_64 random( std::random_device{}() );
+    // One per thread: outputs are committed side by side.
+    thread_local std::mt19937_64 random( std::random_device{}() );
     std::string suffix( 6, 'x' );
     for( char& c : suffix )
         c = cLetters[ random() % ( sizeof cLetters - 1 ) ];
