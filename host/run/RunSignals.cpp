@@ -96,6 +96,9 @@ void RunSignals::Install()
 {
     static std::once_flag once;
     std::call_once( once, [] {
+        // A write past the file-size limit (`ulimit -f`) then fails with EFBIG, and is reported
+        // as any other write error, instead of ending the run without a word.
+        std::signal( SIGXFSZ, SIG_IGN );
         for( int signal : cSignals )
         {
             struct sigaction action;

@@ -24,11 +24,12 @@ void AsOrdinaryUser()
         _exit( 125 );
 }
 
-// Regular files stop growing at `Bytes`; a write beyond fails with EFBIG.
+// Regular files stop growing at `Bytes`, as under a shell's `ulimit -f`: a write beyond raises
+// SIGXFSZ, whose default ends the process.
 template <rlim_t Bytes>
 void WithFilesUpTo()
 {
-    signal( SIGXFSZ, SIG_IGN );
+    signal( SIGXFSZ, SIG_DFL );
     const rlimit limit = { Bytes, Bytes };
     setrlimit( RLIMIT_FSIZE, &limit );
 }
@@ -201,11 +202,26 @@ TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun 
         EXPECT_EQ( outcome.exitCode, 1 );
         ExpectOneLineError( outcome, "cannot write '/dev/full': No space left on device" );
     }
-    // The plug-in writes the export itself and reports nothing: the reason is found all the same.
+    // Past the file-size limit. The plug-in writes the export itself and reports nothing: the
+    // reason is found all the same. The old file is kept, and nothing is left beside it.
     const std::string out = folder.Path( "out.csv" );
-    const Outcome big = RunProgram( folder, { "--simulate", "20000000", "-o", out }, WithSmallFiles );
-    EXPECT_EQ( big.exitCode, 1 );
-    ExpectOneLineError( big, "cannot write '" + out + "': File too large" );
+    const std::string kept = folder.Write( "kept.txt", "old" );
+    for( const char* option : { "-o", "--bubbles", "--table", "--markers" } )
+    {
+        SCOPED_TRACE( option );
+        std::vector<std::string> arguments = { "--simulate", "20000000", option, kept };
+        if( option != std::string( "-o" ) )
+            arguments.insert( arguments.end(), { "-o", "/dev/null" } );
+        const Outcome big = RunProgram( folder, arguments, WithSmallFiles );
+        EXPECT_EQ( big.exitCode, 1 );
+        ExpectOneLineError( big, "cannot write '" + kept + "': File too large" );
+        EXPECT_EQ( ReadFile( kept ), "old" );
+        std::vector<std::string> names;
+        for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+            names.push_back( entry.path().filename().string() );
+        std::sort( names.begin(), names.end() );
+        EXPECT_EQ( names, std::vector<std::string>( { "kept.txt", "stderr", "stdout" } ) );
+    }
     // The table fails while the worker decodes: that is the error, not the export's that would follow.
     const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
     EXPECT_EQ( first.exitCode, 1 );
