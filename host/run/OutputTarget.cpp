@@ -73,6 +73,34 @@ int DescriptorNamed( const std::string& path )
     return -1;
 }
 
+// Where a path that names no file would have its file made, as a shell's `>` makes it: through
+// any links, one by one, each relative one read from its own folder. Throws naming `name` for a
+// loop, or a folder that is not there.
+std::string NewFileAt( const std::string& path, const std::string& name )
+{
+    std::string current = path;
+    for( int hop = 0;; ++hop )
+    {
+        char link[ PATH_MAX ];
+        const ssize_t size = readlink( current.c_str(), link, sizeof link - 1 );
+        if( size < 0 && errno != ENOENT && errno != EINVAL )
+            throw OutputWriteError( name );
+        if( size < 0 )
+            break;
+        if( hop == 40 )
+        {
+            errno = ELOOP;
+            throw OutputWriteError( name );
+        }
+        link[ size ] = '\0';
+        current = link[ 0 ] == '/' ? std::string( link ) : FolderOf( current ) + "/" + link;
+    }
+    struct stat folder;
+    if( stat( FolderOf( current ).c_str(), &folder ) != 0 )
+        throw OutputWriteError( name );
+    return current;
+}
+
 // The permissions a new file gets (0666 less the umask).
 mode_t NewFileMode()
 {
@@ -157,7 +185,13 @@ OutputTarget ResolveOutput( const std::string& path )
     output.mode = NewFileMode();
     struct stat info;
     if( stat( path.c_str(), &info ) != 0 )
+    {
+        if( errno == ELOOP )
+            throw OutputWriteError( output.name );
+        if( errno == ENOENT )
+            output.target = NewFileAt( path, output.name );
         return output;
+    }
     if( S_ISDIR( info.st_mode ) )
     {
         errno = EISDIR;

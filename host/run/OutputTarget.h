@@ -21,7 +21,7 @@ struct OutputTarget
     };
     Kind kind = Replace;
     std::string name;    // for messages: the path, or "standard output"
-    std::string target;  // Replace: what is renamed over (links followed); Device: the path
+    std::string target;  // Replace: what is renamed over or made (links followed); Device: the path
     int descriptor = -1; // Descriptor: which one
     bool exists = false; // Replace: whether there is a file to replace
     mode_t mode = 0;     // Replace: the permissions the new file gets
@@ -33,7 +33,7 @@ HostError OutputWriteError( const std::string& name );
 // The folder part of a path ("." for a bare name).
 std::string FolderOf( const std::string& path );
 
-// Throws HostError for a path that names a folder.
+// Throws HostError for a path that names a folder, a loop of links, or a missing folder.
 OutputTarget ResolveOutput( const std::string& path );
 
 // Throws a HostError (exit code 2) when an output names the capture, or two outputs name one
