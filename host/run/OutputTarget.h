@@ -40,6 +40,7 @@ OutputTarget ResolveOutput( const std::string& path );
 // file or stream; only the kernel's sinks (/dev/null, /dev/zero, /dev/full) may take several
 // outputs. An empty export path is standard output; other empty paths are passed over. Then
 // throws a HostError (exit code 1) naming an output that cannot be written: an existing file
-// without write permission, a folder that cannot take a new file, a descriptor not open for
-// writing.
+// without write permission or that no rename may replace (append-only, immutable, another
+// user's in a sticky folder), a folder that cannot take a new file (named in the message), a
+// descriptor not open for writing.
 void CheckOutputs( const std::string& capturePath, const std::vector<std::pair<std::string, std::string>>& outputs );
