@@ -395,8 +395,8 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
 
     std::vector<OutputFile*> all = files.Files();
     all.push_back( &exportFile );
-    // On its way to the disk before the commit, so that the renames are quick: the commit is
-    // the only time a killed run leaves anything.
+    // On its way to the disk before the commit, so that its renames are quick: a run killed
+    // within the commit may leave a mixed set.
     for( OutputFile* file : all )
         file->WriteOutRest();
     bool ending = false;

@@ -314,9 +314,13 @@ bool OutputFile::KeepOld()
     if( mTarget.kind != OutputTarget::Replace )
         return true;
     struct stat info;
-    mNoneBefore = lstat( mTarget.target.c_str(), &info ) != 0 && errno == ENOENT;
+    if( lstat( mTarget.target.c_str(), &info ) != 0 )
+    {
+        mNoneBefore = errno == ENOENT;
+        return true;
+    }
     // What is not a file stays where it is, and the rename over it fails.
-    if( mNoneBefore || !S_ISREG( info.st_mode ) )
+    if( !S_ISREG( info.st_mode ) )
         return true;
     mOld = LinkBeside( mTarget.target, mTarget.target, "old-", 0 );
     if( mOld.empty() )
@@ -385,7 +389,8 @@ void OutputFile::DropOld()
 void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
 {
     // Every old file is kept before any new one is put in place. One that cannot be kept (a
-    // link the system refuses) is replaced for good: last, when nothing can fail after it.
+    // link the system refuses) is replaced for good: last, so that a failure before it leaves
+    // it as it was.
     std::vector<OutputFile*> order, unkept;
     for( OutputFile* file : files )
         ( file->KeepOld() ? order : unkept ).push_back( file );

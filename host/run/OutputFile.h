@@ -1,8 +1,8 @@
 #pragma once
 // A file the program writes its results to. A regular file is written to a temporary beside
 // it (unnamed where the file system allows it, so that a killed run leaves nothing) and put in
-// place only by Commit, when the whole run has succeeded: a run that fails leaves every
-// existing file as it was. A stream (standard output, a descriptor named by path, a device or
+// place only by Commit or CommitAll, when the whole run has succeeded: a run that fails leaves
+// every existing file as it was. A stream (standard output, a descriptor named by path, a device or
 // FIFO) is written into straight. Every write is checked: a full disk or a path that cannot
 // be written is a HostError naming the file and the system's reason, never a short file.
 #include "OutputTarget.h"
