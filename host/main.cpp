@@ -152,6 +152,7 @@ int Run( int argc, char** argv )
 
 int main( int argc, char** argv )
 {
+    RunSignals::Install();
     // Assertions become messages of this program (see Run), or errors.
     standin::EchoAssertions( false );
     try

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 
 namespace
@@ -376,27 +375,27 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     }
     monitor->End();
 
+    std::vector<OutputFile*> all = files.Files();
+    all.push_back( &exportFile );
+    // On its way to the disk before the commit, so that its renames are quick: a run killed
+    // within the commit may leave a mixed set.
+    for( OutputFile* file : all )
+        file->WriteOutRest();
+    bool ending = false;
     {
         // Held back from the first rename to the last, signals leave every output old or every
         // one new. One that came just before may be removing the temporaries on another thread:
         // then nothing is renamed.
         RunSignals::Hold hold;
-        if( !RunSignals::Ending() )
-        {
-            std::vector<OutputFile*> all = files.Files();
-            all.push_back( &exportFile );
-            // A rename over an existing file frees the old one's blocks, and may first have the new
-            // one's written out: a few hundred milliseconds for a large output, so they go side by
-            // side. The threads start with the signals held back.
-            std::vector<std::future<void>> commits;
-            for( OutputFile* file : all )
-                commits.push_back( std::async( std::launch::async, [ file ] { file->Commit(); } ) );
-            for( std::future<void>& commit : commits )
-                commit.get();
-            return assertions;
-        }
+        ending = RunSignals::Ending();
+        if( !ending )
+            OutputFile::CommitAll( all );
     }
-    RunSignals::AwaitEnd();
+    if( ending )
+        RunSignals::AwaitEnd();
+    // A signal from now on removes the old files' names too, as this does.
+    OutputFile::EndCommit( all );
+    return assertions;
 }
 
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options )

@@ -49,11 +49,27 @@ std::string TemporaryName( const std::string& path, const std::string& suffix )
 std::string RandomSuffix()
 {
     static const char cLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937_64 random( std::random_device{}() );
+    // One per thread: outputs are committed side by side.
+    thread_local std::mt19937_64 random( std::random_device{}() );
     std::string suffix( 6, 'x' );
     for( char& c : suffix )
         c = cLetters[ random() % ( sizeof cLetters - 1 ) ];
     return suffix;
+}
+
+// Links `from` to a new hidden name beside `beside`, its suffix after `tag`; answers the name,
+// or "" with errno set.
+std::string LinkBeside( const std::string& from, const std::string& beside, const std::string& tag, int flags )
+{
+    for( int attempt = 0; attempt < 100; ++attempt )
+    {
+        const std::string name = TemporaryName( beside, tag + RandomSuffix() );
+        if( linkat( AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), flags ) == 0 )
+            return name;
+        if( errno != EEXIST )
+            break;
+    }
+    return "";
 }
 
 bool ProcAvailable()
@@ -155,6 +171,9 @@ OutputFile::~OutputFile()
     RunSignals::Unregister( mSlot );
     if( mFd >= 0 )
         close( mFd );
+    DropOld();
+    if( mOldFd >= 0 )
+        close( mOldFd );
 }
 
 void OutputFile::Write( const char* data, size_t size )
@@ -289,30 +308,131 @@ std::string OutputFile::ReadBack() const
     return text;
 }
 
-void OutputFile::Commit()
+void OutputFile::WriteOutRest()
+{
+    if( mTarget.kind == OutputTarget::Replace )
+        sync_file_range( mFd, off_t( mWrittenOut ), 0, SYNC_FILE_RANGE_WRITE );
+}
+
+bool OutputFile::KeepOld()
+{
+    if( mTarget.kind != OutputTarget::Replace )
+        return true;
+    struct stat info;
+    if( lstat( mTarget.target.c_str(), &info ) != 0 )
+    {
+        mNoneBefore = errno == ENOENT;
+        return true;
+    }
+    // What is not a file stays where it is, and the rename over it fails.
+    if( !S_ISREG( info.st_mode ) )
+        return true;
+    mOld = LinkBeside( mTarget.target, mTarget.target, "old-", 0 );
+    if( mOld.empty() )
+        return false;
+    mOldSlot = RunSignals::Register( mOld );
+    mOldFd = open( mOld.c_str(), O_PATH | O_CLOEXEC );
+    return true;
+}
+
+void OutputFile::PutInPlace()
 {
     if( mTarget.kind != OutputTarget::Replace )
         return;
     if( mUnnamed )
     {
-        // Linked to a temporary name first: a link cannot replace the destination itself.
-        for( int attempt = 0; mTemporary.empty(); ++attempt )
+        // Where there is no file yet, the temporary is linked in place: no name is made.
+        if( mNoneBefore &&
+            linkat( AT_FDCWD, DescriptorPath( mFd ).c_str(), AT_FDCWD, mTarget.target.c_str(), AT_SYMLINK_FOLLOW ) == 0 )
         {
-            const std::string name = TemporaryName( mTarget.target, RandomSuffix() );
-            if( linkat( AT_FDCWD, DescriptorPath( mFd ).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW ) == 0 )
-            {
-                mTemporary = name;
-                mSlot = RunSignals::Register( mTemporary );
-            }
-            else if( errno != EEXIST || attempt == 100 )
-                throw OutputWriteError( mTarget.name );
+            mPlaced = true;
+            return;
         }
+        if( mNoneBefore && errno != EEXIST )
+            throw OutputWriteError( mTarget.name );
+        // Else it is linked to a hidden name first: a link cannot replace a file.
+        mNoneBefore = false;
+        mTemporary = LinkBeside( DescriptorPath( mFd ), mTarget.target, "", AT_SYMLINK_FOLLOW );
+        if( mTemporary.empty() )
+            throw OutputWriteError( mTarget.name );
+        mSlot = RunSignals::Register( mTemporary );
     }
     if( std::rename( mTemporary.c_str(), mTarget.target.c_str() ) != 0 )
         throw OutputWriteError( mTarget.name );
     mTemporary.clear();
     RunSignals::Unregister( mSlot );
     mSlot = -1;
+    mPlaced = true;
+}
+
+void OutputFile::PutBack()
+{
+    if( !mPlaced )
+        return;
+    mPlaced = false;
+    if( mNoneBefore )
+        unlink( mTarget.target.c_str() );
+    else if( !mOld.empty() )
+    {
+        // Should that fail, the old file stays under its hidden name, never removed.
+        std::rename( mOld.c_str(), mTarget.target.c_str() );
+        mOld.clear();
+        RunSignals::Unregister( mOldSlot );
+        mOldSlot = -1;
+    }
+}
+
+void OutputFile::DropOld()
+{
+    if( !mOld.empty() )
+        unlink( mOld.c_str() );
+    mOld.clear();
+    RunSignals::Unregister( mOldSlot );
+    mOldSlot = -1;
+}
+
+void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
+{
+    // Every old file is kept before any new one is put in place. One that cannot be kept (a
+    // link the system refuses) is replaced for good: last, so that a failure before it leaves
+    // it as it was.
+    std::vector<OutputFile*> order, unkept;
+    for( OutputFile* file : files )
+        ( file->KeepOld() ? order : unkept ).push_back( file );
+    order.insert( order.end(), unkept.begin(), unkept.end() );
+    size_t placed = 0;
+    try
+    {
+        for( ; placed < order.size(); ++placed )
+            order[ placed ]->PutInPlace();
+    }
+    catch( ... )
+    {
+        while( placed > 0 )
+            order[ --placed ]->PutBack();
+        throw;
+    }
+}
+
+void OutputFile::EndCommit( const std::vector<OutputFile*>& files )
+{
+    // The old files are held open: their names all go first, then their blocks are freed,
+    // which takes a while for large files.
+    for( OutputFile* file : files )
+        file->DropOld();
+    for( OutputFile* file : files )
+        if( file->mOldFd >= 0 )
+        {
+            close( file->mOldFd );
+            file->mOldFd = -1;
+        }
+}
+
+void OutputFile::Commit()
+{
+    WriteOutRest();
+    CommitAll( { this } );
+    EndCommit( { this } );
 }
 
 void OutputFile::RemoveTemporaries()

@@ -1,8 +1,8 @@
 #pragma once
 // A file the program writes its results to. A regular file is written to a temporary beside
 // it (unnamed where the file system allows it, so that a killed run leaves nothing) and put in
-// place only by Commit, when the whole run has succeeded: a run that fails leaves every
-// existing file as it was. A stream (standard output, a descriptor named by path, a device or
+// place only by Commit or CommitAll, when the whole run has succeeded: a run that fails leaves
+// every existing file as it was. A stream (standard output, a descriptor named by path, a device or
 // FIFO) is written into straight. Every write is checked: a full disk or a path that cannot
 // be written is a HostError naming the file and the system's reason, never a short file.
 #include "OutputTarget.h"
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class OutputFile
 {
@@ -49,7 +50,16 @@ class OutputFile
     // The whole temporary file (Scratch and replaced files only).
     std::string ReadBack() const;
 
-    // Puts the temporary file in place of the destination; nothing for a stream.
+    // Starts writing out what is not yet on its way to the disk, so that the rename that puts
+    // the file in place has nothing to wait for.
+    void WriteOutRest();
+    // Puts the temporary files in place of their destinations, all or none: if one cannot be
+    // put in place, those already in place are put back as they were, and the HostError is
+    // thrown. Until EndCommit, each file replaced stays under a hidden name beside it.
+    static void CommitAll( const std::vector<OutputFile*>& files );
+    // Removes the replaced files' names, then frees them.
+    static void EndCommit( const std::vector<OutputFile*>& files );
+    // Both, for this file alone.
     void Commit();
 
     // Removes every named temporary file not yet committed (before an exit that skips destructors).
@@ -65,6 +75,12 @@ class OutputFile
     // Starts writing out what is written so far: a rename over an existing file would
     // otherwise do it, at the very end of the run.
     void WriteOut();
+    // The steps of CommitAll. KeepOld links the file to be replaced to a hidden name; false if
+    // there is one that cannot be kept.
+    bool KeepOld();
+    void PutInPlace();
+    void PutBack();
+    void DropOld();
     static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
 
     OutputTarget mTarget;
@@ -74,6 +90,13 @@ class OutputFile
     bool mUnnamed = false;    // the temporary has no name (linked into place at Commit)
     std::string mTemporary;   // the named temporary's path
     int mSlot = -1;           // its place in the list of temporaries to remove on a signal
+    // While committed: the file replaced, under a hidden name (and held open, so that removing
+    // the name frees nothing yet); whether there was none; whether the new one is in place.
+    std::string mOld;
+    int mOldSlot = -1;
+    int mOldFd = -1;
+    bool mNoneBefore = false;
+    bool mPlaced = false;
     // A stream's writer writes into a pipe that a thread copies into the stream.
     int mPipeWrite = -1;
     std::thread mPump;

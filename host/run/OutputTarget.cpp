@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -73,6 +77,34 @@ int DescriptorNamed( const std::string& path )
     return -1;
 }
 
+// Where a path that names no file would have its file made, as a shell's `>` makes it: through
+// any links, one by one, each relative one read from its own folder. Throws naming `name` for a
+// loop, or a folder that is not there.
+std::string NewFileAt( const std::string& path, const std::string& name )
+{
+    std::string current = path;
+    for( int hop = 0;; ++hop )
+    {
+        char link[ PATH_MAX ];
+        const ssize_t size = readlink( current.c_str(), link, sizeof link - 1 );
+        if( size < 0 && errno != ENOENT && errno != EINVAL )
+            throw OutputWriteError( name );
+        if( size < 0 )
+            break;
+        if( hop == 40 )
+        {
+            errno = ELOOP;
+            throw OutputWriteError( name );
+        }
+        link[ size ] = '\0';
+        current = link[ 0 ] == '/' ? std::string( link ) : FolderOf( current ) + "/" + link;
+    }
+    struct stat folder;
+    if( stat( FolderOf( current ).c_str(), &folder ) != 0 )
+        throw OutputWriteError( name );
+    return current;
+}
+
 // The permissions a new file gets (0666 less the umask).
 mode_t NewFileMode()
 {
@@ -119,6 +151,66 @@ bool SameFile( const Identity& a, const Identity& b )
     return a.exists ? a.dev == b.dev && a.ino == b.ino : a.absolute == b.absolute;
 }
 
+// "cannot write 'NAME': WHAT: " and the system's reason for errno.
+HostError Refused( const std::string& name, const std::string& what )
+{
+    return HostError( "cannot write '" + name + "': " + what + ": " + std::strerror( errno ) );
+}
+
+// Whether the process may act as any file's owner (CAP_FOWNER, as root has).
+bool ActsAsOwner()
+{
+    __user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[ 2 ] = {};
+    return syscall( SYS_capget, &header, data ) == 0 && ( data[ 0 ].effective & ( 1u << CAP_FOWNER ) ) != 0;
+}
+
+// The append-only and immutable flags (chattr +a, +i) of a file or folder, as FS_*_FL.
+int ReplaceFlags( const std::string& path )
+{
+    constexpr int cWanted = FS_APPEND_FL | FS_IMMUTABLE_FL;
+    struct statx info;
+    if( statx( AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info ) == 0 &&
+        ( info.stx_attributes_mask & ( STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE ) ) ==
+            ( STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE ) )
+        return ( info.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0 ) |
+               ( info.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0 );
+    // A file system that does not say them there may still keep them.
+    int flags = 0;
+    const int fd = open( path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC );
+    if( fd >= 0 )
+    {
+        if( ioctl( fd, FS_IOC_GETFLAGS, &flags ) != 0 )
+            flags = 0;
+        close( fd );
+    }
+    return flags & cWanted;
+}
+
+// Whether the folder lets this process rename over the file there: what write permission on
+// both does not tell.
+void CheckReplaceable( const OutputTarget& output, const std::string& folder )
+{
+    // What the rename would fail with.
+    const auto refuse = [ & ]( const std::string& why ) {
+        errno = EPERM;
+        return Refused( output.name, why );
+    };
+    const int flags = ReplaceFlags( output.target );
+    if( flags & FS_IMMUTABLE_FL )
+        throw refuse( "the file is immutable" );
+    if( flags & FS_APPEND_FL )
+        throw refuse( "the file is append-only" );
+    if( ReplaceFlags( folder ) & FS_APPEND_FL )
+        throw refuse( "the folder '" + folder + "' is append-only" );
+    // In a sticky folder only the file's owner, the folder's or a process acting as any owner
+    // may replace it.
+    struct stat file, place;
+    if( stat( output.target.c_str(), &file ) == 0 && stat( folder.c_str(), &place ) == 0 &&
+        ( place.st_mode & S_ISVTX ) && file.st_uid != geteuid() && place.st_uid != geteuid() && !ActsAsOwner() )
+        throw refuse( "it is another user's file in the sticky folder '" + folder + "'" );
+}
+
 void CheckWritable( const OutputTarget& output )
 {
     if( output.kind == OutputTarget::Descriptor )
@@ -133,13 +225,19 @@ void CheckWritable( const OutputTarget& output )
         }
         return;
     }
+    const std::string folder = FolderOf( output.target );
+    if( output.exists )
+        CheckReplaceable( output, folder );
     if( ( output.kind == OutputTarget::Device || output.exists ) &&
         faccessat( AT_FDCWD, output.target.c_str(), W_OK, AT_EACCESS ) != 0 )
         throw OutputWriteError( output.name );
     // A replaced file is renamed over from its folder.
-    if( output.kind == OutputTarget::Replace &&
-        faccessat( AT_FDCWD, FolderOf( output.target ).c_str(), W_OK | X_OK, AT_EACCESS ) != 0 )
+    if( output.kind == OutputTarget::Replace && faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0 )
+    {
+        if( errno == EACCES || errno == EPERM || errno == EROFS )
+            throw Refused( output.name, "the folder '" + folder + "' is not writable" );
         throw OutputWriteError( output.name );
+    }
 }
 }
 
@@ -157,7 +255,13 @@ OutputTarget ResolveOutput( const std::string& path )
     output.mode = NewFileMode();
     struct stat info;
     if( stat( path.c_str(), &info ) != 0 )
+    {
+        if( errno == ELOOP )
+            throw OutputWriteError( output.name );
+        if( errno == ENOENT )
+            output.target = NewFileAt( path, output.name );
         return output;
+    }
     if( S_ISDIR( info.st_mode ) )
     {
         errno = EISDIR;

@@ -21,7 +21,7 @@ struct OutputTarget
     };
     Kind kind = Replace;
     std::string name;    // for messages: the path, or "standard output"
-    std::string target;  // Replace: what is renamed over (links followed); Device: the path
+    std::string target;  // Replace: what is renamed over or made (links followed); Device: the path
     int descriptor = -1; // Descriptor: which one
     bool exists = false; // Replace: whether there is a file to replace
     mode_t mode = 0;     // Replace: the permissions the new file gets
@@ -33,13 +33,14 @@ HostError OutputWriteError( const std::string& name );
 // The folder part of a path ("." for a bare name).
 std::string FolderOf( const std::string& path );
 
-// Throws HostError for a path that names a folder.
+// Throws HostError for a path that names a folder, a loop of links, or a missing folder.
 OutputTarget ResolveOutput( const std::string& path );
 
 // Throws a HostError (exit code 2) when an output names the capture, or two outputs name one
 // file or stream; only the kernel's sinks (/dev/null, /dev/zero, /dev/full) may take several
 // outputs. An empty export path is standard output; other empty paths are passed over. Then
 // throws a HostError (exit code 1) naming an output that cannot be written: an existing file
-// without write permission, a folder that cannot take a new file, a descriptor not open for
-// writing.
+// without write permission or that no rename may replace (append-only, immutable, another
+// user's in a sticky folder), a folder that cannot take a new file (named in the message), a
+// descriptor not open for writing.
 void CheckOutputs( const std::string& capturePath, const std::vector<std::pair<std::string, std::string>>& outputs );

@@ -9,10 +9,11 @@
 
 namespace
 {
-// Fixed storage, so that a signal handler may read it.
+// Fixed storage, so that a signal handler may read it. A slot's path is written before the slot
+// is marked used; the marks are atomics, as several threads commit outputs at once.
 constexpr int cSlots = 16;
 char gTemporaries[ cSlots ][ PATH_MAX ];
-volatile sig_atomic_t gUsed[ cSlots ];
+std::atomic<int> gUsed[ cSlots ];
 std::mutex gSlotMutex;
 volatile sig_atomic_t gLineOpen = 0;
 // Counts the threads holding signals: a thread that does not block them defers them to the
@@ -30,10 +31,10 @@ constexpr int cSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM,
 void Remove()
 {
     for( int i = 0; i < cSlots; ++i )
-        if( gUsed[ i ] )
+        if( gUsed[ i ].load() )
         {
             unlink( gTemporaries[ i ] );
-            gUsed[ i ] = 0;
+            gUsed[ i ].store( 0 );
         }
 }
 
@@ -95,6 +96,9 @@ void RunSignals::Install()
 {
     static std::once_flag once;
     std::call_once( once, [] {
+        // A write past the file-size limit (`ulimit -f`) then fails with EFBIG, and is reported
+        // as any other write error, instead of ending the run without a word.
+        std::signal( SIGXFSZ, SIG_IGN );
         for( int signal : cSignals )
         {
             struct sigaction action;
@@ -117,7 +121,7 @@ int RunSignals::Register( const std::string& path )
         if( !gUsed[ i ] && path.size() < PATH_MAX )
         {
             std::memcpy( gTemporaries[ i ], path.c_str(), path.size() + 1 );
-            gUsed[ i ] = 1;
+            gUsed[ i ].store( 1 );
             return i;
         }
     return -1;
@@ -126,7 +130,7 @@ int RunSignals::Register( const std::string& path )
 void RunSignals::Unregister( int slot )
 {
     if( slot >= 0 )
-        gUsed[ slot ] = 0;
+        gUsed[ slot ].store( 0 );
 }
 
 void RunSignals::RemoveAll()

@@ -7,7 +7,7 @@
 
 namespace RunSignals
 {
-// Installs the handlers once (INT, TERM, HUP, PIPE, QUIT, ALRM, USR1, USR2).
+// Installs the handlers once (INT, TERM, HUP, PIPE, QUIT, ALRM, USR1, USR2), and ignores XFSZ.
 void Install();
 // A named temporary file to remove if a signal ends the run; answers its slot (-1: none free).
 int Register( const std::string& path );

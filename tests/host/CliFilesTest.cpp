@@ -233,6 +233,46 @@ TEST( CliFilesTest, AnOutputReachedThroughALinkIsWrittenThroughIt )
     struct stat info;
     ASSERT_EQ( stat( target.c_str(), &info ), 0 );
     EXPECT_EQ( info.st_mode & 0777, 0640u );
+
+    // A link that leads nowhere yet gets its file made where it leads, as a shell's `>` would;
+    // relative links lead from their own folder, not from where the program runs.
+    ASSERT_EQ( mkdir( folder.Path( "sub" ).c_str(), 0755 ), 0 );
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        std::string made;
+    } dangling[] = {
+        { { { "dang", "missing.exp" } }, "missing.exp" },
+        { { { "chain", "sub/next" }, { "sub/next", "../end.csv" } }, "end.csv" },
+        { { { "sub/abs", folder.Path( "sub/made.csv" ) } }, "sub/made.csv" },
+    };
+    for( const auto& c : dangling )
+    {
+        SCOPED_TRACE( c.made );
+        for( const auto& [ link, leads ] : c.links )
+            ASSERT_EQ( symlink( leads.c_str(), folder.Path( link ).c_str() ), 0 );
+        const std::string given = folder.Path( c.links[ 0 ].first );
+        const Outcome made = RunProgram( folder, { folder.Path( "cap.csv" ), "--markers", given } );
+        ASSERT_EQ( made.exitCode, 0 ) << made.err;
+        for( const auto& link : c.links )
+            EXPECT_TRUE( std::filesystem::is_symlink( folder.Path( link.first ) ) );
+        EXPECT_EQ( ReadFile( folder.Path( c.made ) ), ReadFile( given ) );
+        EXPECT_FALSE( ReadFile( given ).empty() );
+    }
+    // A loop, or a link into a missing folder, is refused with the system's reason before the
+    // capture is read.
+    ASSERT_EQ( symlink( "loop", folder.Path( "loop" ).c_str() ), 0 );
+    ASSERT_EQ( symlink( "none/x.csv", folder.Path( "into-none" ).c_str() ), 0 );
+    const std::string garbage = folder.Write( "garbage.csv", "not a capture\n" );
+    for( const auto& [ link, reason ] : { std::pair<std::string, std::string>( "loop", "Too many levels of symbolic links" ),
+                                          { "into-none", "No such file or directory" } } )
+    {
+        SCOPED_TRACE( link );
+        const Outcome refused = RunProgram( folder, { garbage, "-o", folder.Path( link ) } );
+        EXPECT_EQ( refused.exitCode, 1 );
+        ExpectOneLineError( refused, "cannot write '" + folder.Path( link ) + "': " + reason );
+        EXPECT_FALSE( std::filesystem::exists( folder.Path( "none" ) ) );
+    }
 }
 
 TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -24,11 +26,12 @@ void AsOrdinaryUser()
         _exit( 125 );
 }
 
-// Regular files stop growing at `Bytes`; a write beyond fails with EFBIG.
+// Regular files stop growing at `Bytes`, as under a shell's `ulimit -f`: a write beyond raises
+// SIGXFSZ, whose default ends the process.
 template <rlim_t Bytes>
 void WithFilesUpTo()
 {
-    signal( SIGXFSZ, SIG_IGN );
+    signal( SIGXFSZ, SIG_DFL );
     const rlimit limit = { Bytes, Bytes };
     setrlimit( RLIMIT_FSIZE, &limit );
 }
@@ -40,6 +43,28 @@ const auto WithFilesCutShort = WithFilesUpTo<8 << 20>;
 void OpenToAll( const ScratchFolder& folder )
 {
     ASSERT_EQ( chmod( folder.Path( "" ).c_str(), 0777 ), 0 );
+}
+
+// The ordinary user may not reach the build or the sources (a checkout in a private folder):
+// the program and the libraries beside it are copied into the folder; answers the program.
+std::string ProgramForAll( const ScratchFolder& folder )
+{
+    const std::filesystem::path built = std::filesystem::path( I3C_DECODE_PATH ).parent_path();
+    for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
+        std::filesystem::copy_file( built / file, folder.Path( file ) );
+    return folder.Path( "i3c-decode" );
+}
+
+// Sets or clears a file's append-only or immutable flag; false where it cannot be set here.
+bool SetFileFlag( const std::string& path, int flag, bool on )
+{
+    const int fd = open( path.c_str(), O_RDONLY | O_CLOEXEC );
+    int flags = 0;
+    const bool done = fd >= 0 && ioctl( fd, FS_IOC_GETFLAGS, &flags ) == 0 &&
+                      ( flags = on ? flags | flag : flags & ~flag, ioctl( fd, FS_IOC_SETFLAGS, &flags ) == 0 );
+    if( fd >= 0 )
+        close( fd );
+    return done;
 }
 
 struct TerminalRun
@@ -159,12 +184,7 @@ TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead 
 {
     ScratchFolder folder;
     OpenToAll( folder );
-    // The ordinary user may not reach the build or the sources (a checkout in a private folder):
-    // the program, the libraries beside it and the capture are copied where it may.
-    const std::filesystem::path built = std::filesystem::path( I3C_DECODE_PATH ).parent_path();
-    for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
-        std::filesystem::copy_file( built / file, folder.Path( file ) );
-    const std::string program = folder.Path( "i3c-decode" );
+    const std::string program = ProgramForAll( folder );
     const std::string example = folder.Write( "example.csv", ReadFile( cExample ) );
     const std::string ro = folder.Write( "ro.csv", "keep" );
     ASSERT_EQ( chmod( ro.c_str(), 0444 ), 0 );
@@ -184,10 +204,65 @@ TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead 
         SCOPED_TRACE( c.option + " " + c.path + " " + c.capture );
         const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, AsOrdinaryUser, program );
         EXPECT_EQ( outcome.exitCode, 1 );
+        // A new file's message names the folder that refuses it.
         ExpectOneLineError( outcome, "cannot write '" + c.path + "': " +
-                                         ( c.path == "/dev/fd/0" ? "Bad file descriptor" : "Permission denied" ) );
+                                         ( c.path == "/dev/fd/0" ? "Bad file descriptor"
+                                           : c.path == shut      ? "the folder '" + folder.Path( "closed" ) +
+                                                                  "' is not writable: Permission denied"
+                                                                : "Permission denied" ) );
         EXPECT_EQ( ReadFile( ro ), "keep" );
         EXPECT_FALSE( std::filesystem::exists( shut ) );
+    }
+}
+
+// Files that a rename may not replace although they may be written: another user's file in a
+// sticky folder (as /tmp is), and files flagged append-only or immutable.
+TEST( CliOutputsTest, FilesNoRenameMayReplaceAreRefusedBeforeTheCaptureIsRead )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to make files of other users";
+    ScratchFolder folder;
+    OpenToAll( folder );
+    const std::string program = ProgramForAll( folder );
+    const std::string example = folder.Write( "example.csv", ReadFile( cExample ) );
+    const std::string garbage = folder.Write( "garbage.csv", "not a capture\n" );
+    const std::string shared = folder.Path( "shared" );
+    ASSERT_EQ( mkdir( shared.c_str(), 0777 ), 0 );
+    ASSERT_EQ( chmod( shared.c_str(), 01777 ), 0 );
+    // Another user's file, which the ordinary user may write but not replace; and its own.
+    const std::string others = folder.Write( "shared/others.csv", "keep" ), own = folder.Write( "shared/own.csv", "old" );
+    ASSERT_EQ( chmod( others.c_str(), 0666 ), 0 );
+    ASSERT_EQ( chown( others.c_str(), 65533, 65533 ), 0 );
+    ASSERT_EQ( chown( own.c_str(), 65534, 65534 ), 0 );
+
+    const Outcome refused = RunProgram( folder, { garbage, "--table", others }, AsOrdinaryUser, program );
+    EXPECT_EQ( refused.exitCode, 1 );
+    ExpectOneLineError( refused, "cannot write '" + others + "': it is another user's file in the sticky folder '" +
+                                     shared + "': Operation not permitted" );
+    EXPECT_EQ( ReadFile( others ), "keep" );
+    // The user's own file there is replaced, and so is the other's by root.
+    const Outcome ownReplaced = RunProgram( folder, { example, "--table", own }, AsOrdinaryUser, program );
+    EXPECT_EQ( ownReplaced.exitCode, 0 ) << ownReplaced.err;
+    EXPECT_NE( ReadFile( own ), "old" );
+    const Outcome byRoot = RunProgram( folder, { example, "--markers", others } );
+    EXPECT_EQ( byRoot.exitCode, 0 ) << byRoot.err;
+    EXPECT_NE( ReadFile( others ), "keep" );
+
+    const std::string flagged = folder.Write( "flagged.csv", "keep" );
+    for( const auto& [ flag, what ] : { std::pair<int, std::string>( FS_APPEND_FL, "append-only" ),
+                                        { FS_IMMUTABLE_FL, "immutable" } } )
+    {
+        SCOPED_TRACE( what );
+        if( !SetFileFlag( flagged, flag, true ) )
+        {
+            std::printf( "(the %s flag cannot be set here: not tried)\n", what.c_str() );
+            continue;
+        }
+        const Outcome outcome = RunProgram( folder, { garbage, "-o", flagged } );
+        EXPECT_TRUE( SetFileFlag( flagged, flag, false ) );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, "cannot write '" + flagged + "': the file is " + what + ": Operation not permitted" );
+        EXPECT_EQ( ReadFile( flagged ), "keep" );
     }
 }
 
@@ -201,11 +276,26 @@ TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun 
         EXPECT_EQ( outcome.exitCode, 1 );
         ExpectOneLineError( outcome, "cannot write '/dev/full': No space left on device" );
     }
-    // The plug-in writes the export itself and reports nothing: the reason is found all the same.
+    // Past the file-size limit. The plug-in writes the export itself and reports nothing: the
+    // reason is found all the same. The old file is kept, and nothing is left beside it.
     const std::string out = folder.Path( "out.csv" );
-    const Outcome big = RunProgram( folder, { "--simulate", "20000000", "-o", out }, WithSmallFiles );
-    EXPECT_EQ( big.exitCode, 1 );
-    ExpectOneLineError( big, "cannot write '" + out + "': File too large" );
+    const std::string kept = folder.Write( "kept.txt", "old" );
+    for( const char* option : { "-o", "--bubbles", "--table", "--markers" } )
+    {
+        SCOPED_TRACE( option );
+        std::vector<std::string> arguments = { "--simulate", "20000000", option, kept };
+        if( option != std::string( "-o" ) )
+            arguments.insert( arguments.end(), { "-o", "/dev/null" } );
+        const Outcome big = RunProgram( folder, arguments, WithSmallFiles );
+        EXPECT_EQ( big.exitCode, 1 );
+        ExpectOneLineError( big, "cannot write '" + kept + "': File too large" );
+        EXPECT_EQ( ReadFile( kept ), "old" );
+        std::vector<std::string> names;
+        for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+            names.push_back( entry.path().filename().string() );
+        std::sort( names.begin(), names.end() );
+        EXPECT_EQ( names, std::vector<std::string>( { "kept.txt", "stderr", "stdout" } ) );
+    }
     // The table fails while the worker decodes: that is the error, not the export's that would follow.
     const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
     EXPECT_EQ( first.exitCode, 1 );

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -49,6 +51,12 @@ std::pair<std::string, int> DecodeError( const Capture& capture, const DecodeOpt
         return { error.what(), error.ExitCode() };
     }
     return { "", 0 };
+}
+
+ino_t InodeOf( const std::string& path )
+{
+    struct stat info;
+    return stat( path.c_str(), &info ) == 0 ? info.st_ino : 0;
 }
 
 double SecondsSince( std::chrono::steady_clock::time_point start )
@@ -533,6 +541,85 @@ TEST( HostRunTest, AWorkerThatEndsStopsTheReadingAndReportsWhy )
     }
     EXPECT_LT( reader.mReached, capture.endSample / 2 );
     EXPECT_FALSE( std::filesystem::exists( folder.Path( "out.csv" ) ) );
+}
+
+// A capture in memory that, once read, has a file replaced by a folder with a file in it: a
+// destination that no rename may replace, which the early check passed.
+class ReaderThatBlocksAnOutput : public CaptureReader
+{
+  public:
+    ReaderThatBlocksAnOutput( const Capture& capture, std::string blocked )
+        : mInner( MemoryCapture( capture ) ), mBlocked( std::move( blocked ) )
+    {
+        mSummary = mInner->Summary();
+    }
+    void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
+    {
+        mInner->Stream( channels, sink );
+        std::filesystem::remove( mBlocked );
+        std::filesystem::create_directory( mBlocked );
+        std::ofstream( mBlocked + "/inside" ) << "inside";
+    }
+
+  private:
+    std::unique_ptr<CaptureReader> mInner;
+    std::string mBlocked;
+};
+
+TEST( HostRunTest, AnOutputThatCannotBePutInPlaceLeavesTheOthersAsTheyWere )
+{
+    const Capture capture = Transfers( 1 ).ToCapture();
+    const char* const names[] = { "export.csv", "bubbles.txt", "table.jsonl", "markers.txt" };
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    // Whichever output fails, those put in place before it are put back: old files with their
+    // content and inode, and no file where there was none.
+    for( int blocked = 0; blocked < 4; ++blocked )
+    {
+        SCOPED_TRACE( names[ blocked ] );
+        ScratchFolder folder;
+        const int absent = ( blocked + 1 ) % 4;
+        ino_t inodes[ 4 ] = {};
+        std::set<std::string> before;
+        for( int i = 0; i < 4; ++i )
+            if( i != absent )
+            {
+                inodes[ i ] = InodeOf( folder.Write( names[ i ], names[ i ] ) );
+                before.insert( names[ i ] );
+            }
+        const OutputPaths outputs{ folder.Path( names[ 0 ] ), folder.Path( names[ 1 ] ), folder.Path( names[ 2 ] ),
+                                   folder.Path( names[ 3 ] ) };
+        ReaderThatBlocksAnOutput reader( capture, folder.Path( names[ blocked ] ) );
+        std::string message;
+        try
+        {
+            DecodeToFiles( reader, plan, TestDecodeOptions(), outputs );
+        }
+        catch( const HostError& error )
+        {
+            message = error.what();
+        }
+        EXPECT_EQ( message, "cannot write '" + folder.Path( names[ blocked ] ) + "': Is a directory" );
+        for( int i = 0; i < 4; ++i )
+        {
+            SCOPED_TRACE( names[ i ] );
+            if( i == blocked )
+                EXPECT_EQ( ReadFile( folder.Path( std::string( names[ i ] ) + "/inside" ) ), "inside" );
+            else if( i == absent )
+                EXPECT_FALSE( std::filesystem::exists( folder.Path( names[ i ] ) ) );
+            else
+            {
+                EXPECT_EQ( ReadFile( folder.Path( names[ i ] ) ), names[ i ] );
+                EXPECT_EQ( InodeOf( folder.Path( names[ i ] ) ), inodes[ i ] );
+            }
+        }
+        // Nothing hidden is left beside them.
+        std::set<std::string> after;
+        for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+            after.insert( entry.path().filename().string() );
+        EXPECT_EQ( after, before );
+    }
 }
 
 TEST( HostRunTest, SettingsStringsLoadBeforeTheOptions )
