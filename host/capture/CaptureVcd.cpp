@@ -110,13 +110,13 @@ struct alignas( 64 ) Reading
     LevelCounts* counts = nullptr;
 };
 
-// A part's levels as it ends, for the next part to start from; and its last time.
+// A part's levels as it ends, for the next part to start from.
 class alignas( 64 ) LevelTracker
 {
   public:
     // The levels kept a cache line away from what other threads write.
     explicit LevelTracker( size_t channels ) : mLevels( channels + 2 * cPad, -1 ) {}
-    void Time( TimeUnits time ) { last = time; }
+    void Time( TimeUnits ) {}
     void Level( size_t channel, BitState level ) { mLevels[ cPad + channel ] = int8_t( level ); }
     // The levels after the part, from those before it.
     void After( std::vector<BitState>& levels ) const
@@ -125,7 +125,6 @@ class alignas( 64 ) LevelTracker
             if( mLevels[ cPad + c ] >= 0 )
                 levels[ c ] = BitState( mLevels[ cPad + c ] );
     }
-    TimeUnits last = 0;
 
   private:
     static constexpr size_t cPad = 64;
