@@ -108,6 +108,17 @@ struct RowBuffers
     // The scale of the latest plain row's time: a file's rows mostly share their decimals.
     int exponent = 1 << 20;
     TimeUnits scale = 0;
+
+    // Room for a row of `channels` levels, made before a thread reads with it.
+    void Size( size_t channels )
+    {
+        levels.resize( channels );
+        cells.reserve( channels + 2 );
+    }
+    static unsigned long long Bytes( size_t channels )
+    {
+        return channels * sizeof( BitState ) + ( channels + 2 ) * sizeof( std::string_view );
+    }
 };
 
 class CsvReader : public CaptureReader
@@ -222,7 +233,10 @@ class CsvReader : public CaptureReader
     bool InParts( EdgeCounter& counter ) const
     {
         const unsigned long long begin = mText.Offset(), size = mText.Size();
-        const size_t count = PartsFor( size - std::min( size, begin ) );
+        const size_t channels = mSummary.channels.size();
+        const size_t count = PartsFor( size - std::min( size, begin ),
+                                       EdgeCounter::PartBytes( channels ) + channels * sizeof( BitState ),
+                                       RowBuffers::Bytes( channels ) );
         if( count < 2 )
             return false;
         std::vector<PartStart> parts;
@@ -233,37 +247,35 @@ class CsvReader : public CaptureReader
         counter.Choose();
 
         // Everything the parts need is made here: a thread that allocates nothing gets no heap
-        // of its own, which the decoder's threads would later be given.
-        const size_t channels = mSummary.channels.size();
-        std::vector<EdgeCounter> counters;
+        // of its own, which the decoder's threads would later be given. Each thread reads with
+        // a block and a row of its own; each part counts into a counter of its own.
         std::vector<std::unique_ptr<TextScanner>> texts;
-        std::vector<RowBuffers> rows( parts.size() + 1 );
-        counters.reserve( rows.size() );
-        counters.push_back( counter );
-        for( size_t k = 0; k < rows.size(); ++k )
+        std::vector<RowBuffers> rows( Cores() );
+        for( RowBuffers& row : rows )
         {
             try
             {
-                texts.push_back( std::make_unique<TextScanner>( mPath ) );
+                texts.push_back( mText.Another() );
             }
             catch( const std::exception& )
             {
-                return false; // out of descriptors or memory: one piece needs neither
+                return false; // out of memory: one piece needs none
             }
-            if( !( texts[ k ]->Stamp() == mText.Stamp() ) )
-                return false; // a file changed since it was opened is found so after the pass
-            texts[ k ]->Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
-            rows[ k ].levels.resize( channels );
-            rows[ k ].cells.reserve( channels + 2 );
-            if( k == 0 )
-                continue;
-            const PartStart& part = parts[ k - 1 ];
+            row.Size( channels );
+        }
+        std::vector<EdgeCounter> counters;
+        counters.reserve( parts.size() + 1 );
+        counters.push_back( counter );
+        for( const PartStart& part : parts )
+        {
             counters.push_back( counter.PartAfter( origin, part.before ) );
             for( size_t c = 0; c < channels; ++c )
-                counters[ k ].Level( c, part.levels[ c ] );
+                counters.back().Level( c, part.levels[ c ] );
         }
-        if( !RunParts( counters.size(), [ & ]( size_t k ) {
-                Rows( *texts[ k ], rows[ k ], counters[ k ], k == 0 ? nullptr : &parts[ k - 1 ].before );
+        if( !RunParts( counters.size(), [ & ]( size_t k, size_t thread ) {
+                TextScanner& text = *texts[ thread ];
+                text.Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
+                Rows( text, rows[ thread ], counters[ k ], k == 0 ? nullptr : &parts[ k - 1 ].before );
             } ) )
             return false;
         counter = std::move( counters[ 0 ] );
@@ -281,11 +293,8 @@ class CsvReader : public CaptureReader
         std::vector<RowBuffers> rows( ChunkSlots() );
         for( RowBuffers& row : rows )
         {
-            texts.push_back( std::make_unique<TextScanner>( mPath ) );
-            if( !( texts.back()->Stamp() == mText.Stamp() ) )
-                throw ChangedError( mPath );
-            row.levels.resize( mSummary.channels.size() );
-            row.cells.reserve( mSummary.channels.size() + 2 );
+            texts.push_back( mText.Another() );
+            row.Size( mSummary.channels.size() );
         }
         // A chunk's first row has a row before it, in another chunk: the one pass over the
         // rows before this found them in order.

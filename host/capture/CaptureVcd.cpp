@@ -80,6 +80,12 @@ class Tokens
     std::string_view mRest;
 };
 
+// A channel's 'x' and 'z' values.
+struct LevelCounts
+{
+    U64 unknown = 0, floating = 0;
+};
+
 // What one reading of the file keeps as it goes: the whole file's, or a part's in a split pass
 // (on cache lines of its own, as the parts are read at once).
 struct alignas( 64 ) Reading
@@ -101,16 +107,16 @@ struct alignas( 64 ) Reading
     bool linesSpan = false;
     // A part's 'x' and 'z' per channel, when it counts them (the first pass counts them into
     // the summary itself).
-    std::vector<U64> unknown, floating;
+    LevelCounts* counts = nullptr;
 };
 
-// A part's levels as it ends, for the next part to start from; and its last time.
+// A part's levels as it ends, for the next part to start from.
 class alignas( 64 ) LevelTracker
 {
   public:
     // The levels kept a cache line away from what other threads write.
     explicit LevelTracker( size_t channels ) : mLevels( channels + 2 * cPad, -1 ) {}
-    void Time( TimeUnits time ) { last = time; }
+    void Time( TimeUnits ) {}
     void Level( size_t channel, BitState level ) { mLevels[ cPad + channel ] = int8_t( level ); }
     // The levels after the part, from those before it.
     void After( std::vector<BitState>& levels ) const
@@ -119,7 +125,6 @@ class alignas( 64 ) LevelTracker
             if( mLevels[ cPad + c ] >= 0 )
                 levels[ c ] = BitState( mLevels[ cPad + c ] );
     }
-    TimeUnits last = 0;
 
   private:
     static constexpr size_t cPad = 64;
@@ -255,63 +260,61 @@ class VcdReader : public CaptureReader
     bool InParts( const Reading& at, EdgeCounter& counter )
     {
         const unsigned long long begin = at.text.Offset(), size = at.text.Size();
-        const size_t count = PartsFor( size - std::min( size, begin ) );
+        const size_t channels = mSummary.channels.size();
+        // Each part keeps its counts (with its 'x' and 'z' in the first pass), its levels where
+        // it begins and those it leaves.
+        const unsigned long long partBytes = EdgeCounter::PartBytes( channels ) +
+                                             channels * ( sizeof( BitState ) + 1 ) +
+                                             ( at.declaring != nullptr ? channels * sizeof( LevelCounts ) : 0 );
+        const size_t count = PartsFor( size - std::min( size, begin ), partBytes );
         if( count < 2 )
             return false;
         std::vector<PartStart> parts;
         if( !Cut( at, begin, count, counter.Rate(), parts ) )
             return false;
-        const size_t channels = mSummary.channels.size();
         // Everything the parts need is made here: a thread that allocates nothing gets no heap
-        // of its own, which the decoder's threads would later be given.
+        // of its own, which the decoder's threads would later be given. Each thread reads with
+        // a block and a reading of its own; each part keeps what it finds.
         std::vector<std::unique_ptr<TextScanner>> texts;
-        std::vector<Reading> scans, readings; // for the levels, then for the counts
+        std::vector<Reading> readings;
+        readings.reserve( Cores() );
+        for( size_t t = 0; t < Cores(); ++t )
+        {
+            try
+            {
+                texts.push_back( at.text.Another() );
+            }
+            catch( const std::exception& )
+            {
+                return false; // out of memory: one piece needs none
+            }
+            readings.emplace_back( *texts[ t ] );
+        }
         std::vector<LevelTracker> trackers( parts.size(), LevelTracker( channels ) );
-        scans.reserve( parts.size() );
-        readings.reserve( parts.size() + 1 );
-        auto start = [ & ]( size_t k, Reading& r ) {
+        std::vector<std::vector<LevelCounts>> levelCounts( at.declaring != nullptr ? parts.size() + 1 : 0,
+                                                           std::vector<LevelCounts>( channels ) );
+        std::vector<char> anyValues( parts.size() + 1, 0 ), linesSpan( parts.size() + 1, 0 );
+        // Part k of the file read into `timeline` by the thread's reading, from the time before
+        // it, its 'x' and 'z' counted into `counts` if given; what it ends with is checked and kept.
+        auto read = [ & ]( size_t k, size_t thread, auto& timeline, LevelCounts* counts ) {
+            Reading& r = readings[ thread ];
             r.declarationsEnd = "value changes";
             r.multiplier = at.multiplier;
             r.decimals = at.decimals;
             r.anyTime = true;
             r.last = k == 0 ? at.last : parts[ k - 1 ].before;
             r.anyValue = k == 0 && at.anyValue;
-        };
-        for( size_t k = 0; k <= parts.size(); ++k )
-        {
-            try
-            {
-                texts.push_back( std::make_unique<TextScanner>( mPath ) );
-            }
-            catch( const std::exception& )
-            {
-                return false; // out of descriptors or memory: one piece needs neither
-            }
-            if( !( texts[ k ]->Stamp() == at.text.Stamp() ) )
-                return false; // a file changed since it was opened is found so after the pass
-            if( k < parts.size() )
-            {
-                start( k, scans.emplace_back( *texts[ k ] ) );
-                trackers[ k ].last = scans[ k ].last;
-            }
-            Reading& r = readings.emplace_back( *texts[ k ] );
-            start( k, r );
-            if( at.declaring != nullptr )
-            {
-                r.unknown.assign( channels, 0 );
-                r.floating.assign( channels, 0 );
-            }
-        }
-        auto read = [ & ]( size_t k, Reading& r, auto& timeline ) {
-            texts[ k ]->Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
+            r.linesSpan = false;
+            r.counts = counts;
+            r.text.Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
             r.tokens.Restart();
             Values( r, timeline, {} );
-        };
-        // A part must end at the time before the next (a time inside a line or a comment would
-        // be missed by the cut).
-        const auto endsWhereTheNextBegins = [ & ]( size_t k, TimeUnits last ) {
-            if( k < parts.size() && last != parts[ k ].before )
+            // A part must end at the time before the next (a time inside a line or a comment
+            // would be missed by the cut).
+            if( k < parts.size() && r.last != parts[ k ].before )
                 throw CaptureError( "a part does not end where the next begins" );
+            anyValues[ k ] = r.anyValue;
+            linesSpan[ k ] = r.linesSpan;
         };
         std::vector<BitState> atBegin( channels );
         for( size_t c = 0; c < channels; ++c )
@@ -326,10 +329,7 @@ class VcdReader : public CaptureReader
         if( !backwards )
         {
             // Each part but the last, for the levels it leaves.
-            if( !RunParts( scans.size(), [ & ]( size_t k ) {
-                    read( k, scans[ k ], trackers[ k ] );
-                    endsWhereTheNextBegins( k, trackers[ k ].last );
-                } ) )
+            if( !RunParts( parts.size(), [ & ]( size_t k, size_t thread ) { read( k, thread, trackers[ k ], nullptr ); } ) )
                 return false;
             for( size_t k = 0; k < parts.size(); ++k )
             {
@@ -339,34 +339,29 @@ class VcdReader : public CaptureReader
             }
         }
         std::vector<EdgeCounter> counters;
-        counters.reserve( readings.size() );
+        counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
-        for( size_t k = 1; k < readings.size(); ++k )
+        for( size_t k = 1; k <= parts.size(); ++k )
         {
             counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before ) );
             for( size_t c = 0; c < channels; ++c )
                 counters[ k ].Level( c, levels[ k - 1 ][ c ] );
         }
-        if( !RunParts( counters.size(), [ & ]( size_t k ) {
-                read( k, readings[ k ], counters[ k ] );
-                endsWhereTheNextBegins( k, readings[ k ].last );
+        if( !RunParts( counters.size(), [ & ]( size_t k, size_t thread ) {
+                read( k, thread, counters[ k ], levelCounts.empty() ? nullptr : levelCounts[ k ].data() );
             } ) )
             return false;
-        bool anyValue = false;
-        for( const Reading& r : readings )
-            anyValue |= r.anyValue;
-        if( !anyValue )
+        if( std::find( anyValues.begin(), anyValues.end(), 1 ) == anyValues.end() )
             return false;
-        for( const Reading& r : readings )
-            mLinesSpan = mLinesSpan || r.linesSpan;
+        mLinesSpan = mLinesSpan || std::find( linesSpan.begin(), linesSpan.end(), 1 ) != linesSpan.end();
         counter = std::move( counters[ 0 ] );
         for( size_t k = 1; k < counters.size(); ++k )
             counter.Append( counters[ k ] );
-        for( const Reading& r : readings )
-            for( size_t c = 0; c < r.unknown.size(); ++c )
+        for( const std::vector<LevelCounts>& part : levelCounts )
+            for( size_t c = 0; c < channels; ++c )
             {
-                mSummary.channels[ c ].unknownLevels += r.unknown[ c ];
-                mSummary.channels[ c ].floatingLevels += r.floating[ c ];
+                mSummary.channels[ c ].unknownLevels += part[ c ].unknown;
+                mSummary.channels[ c ].floatingLevels += part[ c ].floating;
             }
         return true;
     }
@@ -385,9 +380,7 @@ class VcdReader : public CaptureReader
         readings.reserve( ChunkSlots() );
         for( size_t k = 0; k < ChunkSlots(); ++k )
         {
-            texts.push_back( std::make_unique<TextScanner>( mPath ) );
-            if( !( texts.back()->Stamp() == at.text.Stamp() ) )
-                throw ChangedError( mPath );
+            texts.push_back( at.text.Another() );
             readings.emplace_back( *texts.back() );
         }
         StreamInChunks( at.text, begin, size, mGrid, channels, mSummary.channels.size(), streamer, true,
@@ -589,8 +582,8 @@ class VcdReader : public CaptureReader
     void CountLevel( Reading& r, unsigned first, bool unknown )
     {
         for( unsigned channel = first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
-            if( !r.unknown.empty() )
-                ++( unknown ? r.unknown : r.floating )[ channel ];
+            if( r.counts != nullptr )
+                ++( unknown ? r.counts[ channel ].unknown : r.counts[ channel ].floating );
             else if( r.declaring != nullptr )
                 ++( unknown ? mSummary.channels[ channel ].unknownLevels : mSummary.channels[ channel ].floatingLevels );
     }

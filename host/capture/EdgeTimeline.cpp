@@ -194,6 +194,12 @@ EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before ) const
     return part;
 }
 
+unsigned long long EdgeCounter::PartBytes( size_t lines )
+{
+    // Per line its state, its first change, and its room in the list of changed lines.
+    return lines * ( sizeof( Line ) + sizeof( TimeUnits ) + sizeof( size_t ) );
+}
+
 void EdgeCounter::Append( EdgeCounter& later )
 {
     Settle();

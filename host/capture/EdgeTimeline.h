@@ -34,6 +34,8 @@ class alignas( 64 ) EdgeCounter
     // of the file's `origin`. Append then joins the parts in order.
     EdgeCounter PartAfter( TimeUnits origin, TimeUnits before ) const;
     void Append( EdgeCounter& later );
+    // What such a counter of `lines` lines takes.
+    static unsigned long long PartBytes( size_t lines );
 
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )

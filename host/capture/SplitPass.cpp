@@ -8,27 +8,33 @@
 namespace
 {
 constexpr unsigned long long cPartBytes = 8ULL << 20; // the least worth a thread of its own
-unsigned gParts = 0;
+// What the parts and threads of a split pass may keep together, beside their blocks of text.
+constexpr unsigned long long cStateBytes = 16ULL << 20;
+unsigned gParts = 0, gThreads = 0;
 unsigned long long gPartBytes = cPartBytes;
 }
 
-void SplitFirstPass( unsigned parts, unsigned long long bytes )
+void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads )
 {
     gParts = parts;
+    gThreads = threads;
     gPartBytes = bytes != 0 ? bytes : cPartBytes;
 }
 
 size_t Cores()
 {
-    return gParts != 0 ? gParts : std::max( 1u, std::thread::hardware_concurrency() );
+    return gThreads != 0 ? gThreads : gParts != 0 ? gParts : std::max( 1u, std::thread::hardware_concurrency() );
 }
 
-size_t PartsFor( unsigned long long bytes )
+size_t PartsFor( unsigned long long bytes, unsigned long long partBytes, unsigned long long threadBytes )
 {
     // A few parts per core, taken in turn: parts of one size do not take one time (cores that
     // share a physical core run slower), and the pass lasts as long as its slowest thread.
     const size_t parts = gParts != 0 ? gParts : 4 * Cores();
-    return size_t( std::min<unsigned long long>( parts, bytes / gPartBytes ) );
+    const unsigned long long threads = threadBytes * Cores();
+    const unsigned long long kept =
+        threads >= cStateBytes ? 0 : partBytes == 0 ? parts : ( cStateBytes - threads ) / partBytes;
+    return size_t( std::min<unsigned long long>( std::min<unsigned long long>( parts, kept ), bytes / gPartBytes ) );
 }
 
 unsigned long long ChunkBytes()
@@ -36,15 +42,15 @@ unsigned long long ChunkBytes()
     return std::max( 1ULL, gPartBytes / 32 );
 }
 
-bool RunParts( size_t count, const std::function<void( size_t )>& part )
+bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part )
 {
     std::vector<char> failed( count, 0 );
     std::atomic<size_t> next{ 0 };
-    auto run = [ & ]() {
+    auto run = [ & ]( size_t thread ) {
         for( size_t k; ( k = next.fetch_add( 1 ) ) < count; )
             try
             {
-                part( k );
+                part( k, thread );
             }
             catch( ... )
             {
@@ -57,13 +63,13 @@ bool RunParts( size_t count, const std::function<void( size_t )>& part )
     for( size_t t = 0; t < helpers; ++t )
         try
         {
-            threads.emplace_back( run );
+            threads.emplace_back( run, t + 1 );
         }
         catch( const std::system_error& )
         {
             break; // the parts are read by the threads there are
         }
-    run();
+    run( 0 );
     for( std::thread& thread : threads )
         thread.join();
     return std::find( failed.begin(), failed.end(), 1 ) == failed.end();

@@ -1,7 +1,9 @@
 #pragma once
 // A text capture's first pass split among threads: the file cut at line boundaries into parts
 // that are counted at once and joined in order. Any part that meets a fault sends the file back
-// to one pass, which reports the fault at its line as ever.
+// to one pass, which reports the fault at its line as ever. What reads the text (a block, a
+// row's cells) is kept per thread; only each part's counts are kept per part, and a wide file,
+// whose counts are large, is cut into fewer parts.
 #include "TimeGrid.h"
 #include <AnalyzerTypes.h>
 #include <cstddef>
@@ -18,14 +20,17 @@ struct PartStart
 };
 
 // Up to `parts` parts (0: four per core) of at least `bytes` each (tests make them tiny; 0: the
-// usual size); parts 1 reads every file in one piece.
-void SplitFirstPass( unsigned parts, unsigned long long bytes );
-// How many parts `bytes` of a file make; below 2 the file is read in one piece.
-size_t PartsFor( unsigned long long bytes );
+// usual size); parts 1 reads every file in one piece. `threads`: the cores seen (0: as many as
+// `parts`, or this machine's when that is 0 too).
+void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads = 0 );
+// How many parts `bytes` of a file make, when each part keeps `partBytes` of its own and each
+// thread `threadBytes` for the whole pass (their sum is kept within a bound: a wide file makes
+// fewer parts); below 2 the file is read in one piece.
+size_t PartsFor( unsigned long long bytes, unsigned long long partBytes = 0, unsigned long long threadBytes = 0 );
 // The size of the chunks a split second pass reads at once: a small share of a part's.
 unsigned long long ChunkBytes();
-// The cores the passes use (as many as SplitFirstPass's parts in tests).
+// The cores the passes use (as SplitFirstPass sets them in tests).
 size_t Cores();
-// Runs part( k ) for every k below `count`, on this thread and up to Cores() - 1 more, each
-// taking the next part in turn. False when any part threw.
-bool RunParts( size_t count, const std::function<void( size_t )>& part );
+// Runs part( k, thread ) for every k below `count`; `thread` (below Cores()) tells which of the caller's per-thread states to use: no two parts run on one `thread` at once.
+// False when any part threw.
+bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part );

@@ -12,8 +12,11 @@
 namespace
 {
 constexpr size_t cMaxLine = 1048576;
-constexpr size_t cRead = 1 << 20;
-// A whole longest line with its newline, plus a full read after it.
+// The first pass's threads read at once, each into a block of its own: their reads are
+// smaller, so that the pages their blocks take stay few.
+constexpr size_t cRead = 1 << 20, cPartRead = 1 << 18;
+// A whole longest line with its newline, plus a full read after it. Only the pages written are
+// taken: lines much shorter than this leave most of it untouched.
 constexpr size_t cCapacity = cMaxLine + 1 + cRead;
 
 // Capture lines are short: a word at a time beats a call to memchr for each.
@@ -43,25 +46,38 @@ void TextScanner::Unmap::operator()( char* buffer ) const
     munmap( buffer, cCapacity );
 }
 
-TextScanner::TextScanner( const std::string& path ) : mPath( path )
+struct TextScanner::File
+{
+    explicit File( int fd ) : fd( fd ) {}
+    ~File() { close( fd ); }
+    const int fd;
+};
+
+TextScanner::TextScanner( const std::shared_ptr<const File>& file, const std::string& path, const FileStamp& stamp,
+                          size_t read )
+    : mPath( path ), mFile( file ), mRead( read ), mStamp( stamp )
 {
     void* buffer = mmap( nullptr, cCapacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
     if( buffer == MAP_FAILED )
         throw std::bad_alloc();
     mBuffer.reset( static_cast<char*>( buffer ) );
-    mFd = OpenCaptureFd( path );
-    mStamp = StampOf( mFd, mPath );
 }
 
-TextScanner::~TextScanner()
+TextScanner::TextScanner( const std::string& path )
+    : TextScanner( std::make_shared<const File>( OpenCaptureFd( path ) ), path, FileStamp(), cRead )
 {
-    close( mFd );
+    mStamp = StampOf( mFile->fd, mPath );
+}
+
+TextScanner::~TextScanner() = default;
+
+std::unique_ptr<TextScanner> TextScanner::Another() const
+{
+    return std::unique_ptr<TextScanner>( new TextScanner( mFile, mPath, mStamp, cPartRead ) );
 }
 
 void TextScanner::Rewind()
 {
-    if( lseek( mFd, 0, SEEK_SET ) != 0 )
-        throw CaptureError( mPath + ": cannot read the file again (" + std::strerror( errno ) + ")" );
     mBegin = mEnd = 0;
     mAtEnd = false;
     mLineNumber = 0;
@@ -71,8 +87,6 @@ void TextScanner::Rewind()
 
 void TextScanner::Range( unsigned long long begin, unsigned long long end )
 {
-    if( lseek( mFd, off_t( begin ), SEEK_SET ) != off_t( begin ) )
-        throw CaptureError( mPath + ": cannot read the file again (" + std::strerror( errno ) + ")" );
     mBegin = mEnd = 0;
     mAtEnd = false;
     mLineNumber = 1; // not the file's first line: no byte-order mark to drop
@@ -85,7 +99,7 @@ size_t TextScanner::ReadAt( unsigned long long offset, char* buffer, size_t size
     size_t got = 0;
     while( got < size )
     {
-        const ssize_t n = pread( mFd, buffer + got, size - got, off_t( offset + got ) );
+        const ssize_t n = pread( mFile->fd, buffer + got, size - got, off_t( offset + got ) );
         if( n < 0 && errno == EINTR )
             continue;
         if( n < 0 )
@@ -99,7 +113,7 @@ size_t TextScanner::ReadAt( unsigned long long offset, char* buffer, size_t size
 
 void TextScanner::CheckUnchanged() const
 {
-    if( !( StampOf( mFd, mPath ) == mStamp ) )
+    if( !( StampOf( mFile->fd, mPath ) == mStamp ) )
         throw ChangedError( mPath );
 }
 
@@ -112,8 +126,8 @@ bool TextScanner::Refill()
     mBegin = 0;
     for( ;; )
     {
-        const size_t want = size_t( std::min<unsigned long long>( cCapacity - mEnd, mLimit - mReadTo ) );
-        const ssize_t got = want == 0 ? 0 : read( mFd, mBuffer.get() + mEnd, want );
+        const size_t want = size_t( std::min<unsigned long long>( std::min( cCapacity - mEnd, mRead ), mLimit - mReadTo ) );
+        const ssize_t got = want == 0 ? 0 : pread( mFile->fd, mBuffer.get() + mEnd, want, off_t( mReadTo ) );
         if( got < 0 && errno == EINTR )
             continue;
         if( got < 0 )

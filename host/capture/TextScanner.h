@@ -1,7 +1,9 @@
 #pragma once
 // Reads a text capture line by line in large blocks, handing out each line in place (a view
 // into the block, valid until the next call) so that no line is copied or allocated. A UTF-8
-// byte-order mark before the first line is not part of it.
+// byte-order mark before the first line is not part of it. Every pass and every thread reads
+// the file as it was opened, by its descriptor: a file renamed over its path meanwhile is not
+// read.
 #include "CaptureFile.h"
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@ class TextScanner
     // Opens the file (CaptureError when it cannot be opened or is not a regular file).
     explicit TextScanner( const std::string& path );
     ~TextScanner();
+    // Another reader of the same opened file, with a block of its own (smaller: a thread of a
+    // split pass reads a part of the file), for reading at once with this one.
+    std::unique_ptr<TextScanner> Another() const;
     TextScanner( const TextScanner& ) = delete;
     TextScanner& operator=( const TextScanner& ) = delete;
 
@@ -55,11 +60,14 @@ class TextScanner
     }
 
   private:
+    struct File;
+    TextScanner( const std::shared_ptr<const File>& file, const std::string& path, const FileStamp& stamp, size_t read );
     bool Refill();
     bool Hand( std::string_view& line, size_t size, size_t consumed );
 
     std::string mPath;
-    int mFd = -1;
+    std::shared_ptr<const File> mFile; // its descriptor, closed with the last reader
+    size_t mRead;                      // the most read at once
     // Mapped, not from the heap: a thread's arena would keep it after a split first pass, to be
     // counted again in the run's peak.
     struct Unmap

@@ -9,7 +9,13 @@
 #include "SplitPass.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -58,15 +64,21 @@ std::string Bus( bool vcd, long long start, long long step, int rows )
 }
 
 // What the program makes of a capture: its summary's counts and what it says of them, or the
-// error.
-std::string Told( const std::string& path, U64 rate )
+// error. `during` runs inside the first pass, where the channels are chosen; `between` after it.
+std::string Told( const std::string& path, U64 rate, const std::function<void()>& during = {},
+                  const std::function<void()>& between = {} )
 {
     ChannelPlan plan;
     plan.scl = 0, plan.sda = 1, plan.lanes[ 0 ] = 2;
     try
     {
-        const std::unique_ptr<CaptureReader> reader =
-            OpenCapture( path, rate, [ & ]( const CaptureSummary& ) { return UsedChannels( plan ); } );
+        const std::unique_ptr<CaptureReader> reader = OpenCapture( path, rate, [ & ]( const CaptureSummary& ) {
+            if( during )
+                during();
+            return UsedChannels( plan );
+        } );
+        if( between )
+            between();
         const CaptureSummary& summary = reader->Summary();
         std::string told = std::to_string( summary.sampleRate ) + " " + std::to_string( summary.endSample ) + " " +
                            std::to_string( summary.triggerSample ) + " " + std::to_string( U64( summary.usedMinGap ) ) + " " + std::to_string( U64( summary.joinedMinGap ) ) + "\n";
@@ -192,27 +204,75 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         SCOPED_TRACE( c.path + " at " + std::to_string( c.rate ) );
         SplitFirstPass( 1, 0 );
         const std::string one = Told( c.path, c.rate );
-        for( unsigned parts : { 2u, 3u, 7u } )
+        // Also more parts than threads, each thread reading several with the same block.
+        for( const auto& split : { std::make_pair( 2u, 0u ), { 3u, 0u }, { 7u, 0u }, { 7u, 2u } } )
         {
-            SplitFirstPass( parts, 256 );
-            EXPECT_EQ( Told( c.path, c.rate ), one ) << parts << " parts";
+            SplitFirstPass( split.first, 256, split.second );
+            EXPECT_EQ( Told( c.path, c.rate ), one ) << split.first << " parts on " << split.second << " threads";
         }
     }
 }
 
-// More parts than threads: each part runs once, whichever thread takes it, and a part that
-// throws fails the whole.
+// A capture replaced by rename while it is read, in the first pass or between the passes, is
+// read as it was when opened, whether or not the new file has the old one's size and time.
+TEST( SplitPassTest, AFileRenamedOverTheCaptureIsNotRead )
+{
+    ScratchFolder folder;
+    OnePassAfter restore;
+    SplitFirstPass( 3, 256 );
+    for( const bool vcd : { false, true } )
+    {
+        const std::string name = vcd ? "bus.vcd" : "bus.csv", text = Bus( vcd, 0, 20000, 3000 );
+        // Every level inverted: the same size, other edges.
+        std::string inverted = text;
+        for( size_t i = 1; i < inverted.size(); ++i )
+            if( inverted[ i - 1 ] == ( vcd ? '\n' : ',' ) && ( inverted[ i ] == '0' || inverted[ i ] == '1' ) )
+                inverted[ i ] ^= 1;
+        ASSERT_EQ( inverted.size(), text.size() );
+        ASSERT_NE( inverted, text );
+        const std::string path = folder.Write( name, text ), other = folder.Path( "new-" + name );
+        const std::string one = Told( path, 0 );
+        ASSERT_EQ( one.find( "while it was read" ), std::string::npos ) << one;
+        for( const bool sameTime : { true, false } )
+            for( const bool inFirstPass : { true, false } )
+            {
+                SCOPED_TRACE( name + ( sameTime ? ", same size and time" : ", a new time" ) +
+                              ( inFirstPass ? ", in the first pass" : ", between the passes" ) );
+                folder.Write( name, text );
+                folder.Write( "new-" + name, inverted );
+                struct stat info;
+                ASSERT_EQ( stat( path.c_str(), &info ), 0 );
+                const timespec times[ 2 ] = { info.st_atim,
+                                              sameTime ? info.st_mtim : timespec{ info.st_mtim.tv_sec + 5, 0 } };
+                ASSERT_EQ( utimensat( AT_FDCWD, other.c_str(), times, 0 ), 0 );
+                const auto rename = [ & ] { ASSERT_EQ( std::rename( other.c_str(), path.c_str() ), 0 ); };
+                EXPECT_EQ( inFirstPass ? Told( path, 0, rename ) : Told( path, 0, {}, rename ), one );
+                EXPECT_EQ( ReadFile( path ), inverted ); // it was replaced
+            }
+    }
+}
+
+// More parts than threads: each part runs once, whichever thread takes it, never on a thread
+// that runs another at once, and a part that throws fails the whole.
 TEST( SplitPassTest, ThreadsTakeThePartsInTurn )
 {
     OnePassAfter restore;
     SplitFirstPass( 3, 0 );
-    std::vector<std::atomic<int>> runs( 10 );
-    EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k ) { ++runs[ k ]; } ) );
+    std::vector<std::atomic<int>> runs( 10 ), busy( Cores() );
+    std::atomic<bool> shared{ false };
+    EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k, size_t thread ) {
+        ASSERT_LT( thread, Cores() );
+        shared = shared || busy[ thread ].exchange( 1 ) != 0;
+        ++runs[ k ];
+        std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+        busy[ thread ] = 0;
+    } ) );
+    EXPECT_FALSE( shared );
     for( size_t k = 0; k < runs.size(); ++k )
         EXPECT_EQ( runs[ k ].load(), 1 ) << k;
-    EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k ) {
+    EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k, size_t ) {
         if( k == 7 )
             throw std::runtime_error( "part 7" );
     } ) );
-    EXPECT_TRUE( RunParts( 0, []( size_t ) {} ) );
+    EXPECT_TRUE( RunParts( 0, []( size_t, size_t ) {} ) );
 }

@@ -1,0 +1,322 @@
+// Peak memory and time of a text capture's first pass split among threads, against one pass.
+//
+// Writes three captures of the benchmark's SDR traffic: a VCD with 200,000 one-bit wires beside
+// SCL and SDA (one of them toggled at every time, in turn), a change-list CSV with a third
+// column, unused, toggling on every sample, and a plain CSV of SCL and SDA. Each is read by the
+// program's own reader in a child process (both passes, the edges handed to a sink that keeps
+// nothing), once in one pass, once split for the cores of this machine, and once split as if
+// 32 cores were seen. Prints per run the first pass's wall seconds (median), the child's peak
+// resident memory (wait4; highest of the runs), and the split peaks against the one-pass peak:
+// the wide VCD's at most 1.3 times it, every capture's at most 32 MB above it.
+//
+//   build/bench/bench_split                     # default sizes: about 0.3, 1.1 and 0.5 GB
+//   build/bench/bench_split --scale 10 --runs 3 # a tenth of each
+//   options: --scale N (each capture 1/N of its size), --runs N, --seen N (the cores seen: 32),
+//            --folder DIR (files kept there)
+#include "BenchSupport.h"
+#include "CaptureReader.h"
+#include "CaptureStream.h"
+#include "SdrTraffic.h"
+#include "SplitPass.h"
+#include "TextFile.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct Options
+{
+    uint64_t scale = 1;
+    unsigned runs = 1;
+    unsigned seen = 32;
+    std::string folder;
+};
+
+Options Parse( int argc, char** argv )
+{
+    Options options;
+    for( int i = 1; i < argc; ++i )
+    {
+        const std::string option = argv[ i ];
+        const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
+        const uint64_t number = PositiveNumber( value );
+        if( option == "--folder" )
+            options.folder = value;
+        else if( option == "--scale" && number != 0 )
+            options.scale = number;
+        else if( option == "--seen" && number != 0 )
+            options.seen = unsigned( std::min<uint64_t>( number, 1024 ) );
+        else if( option == "--runs" && number != 0 )
+            options.runs = unsigned( std::min<uint64_t>( number, 100 ) );
+        else
+        {
+            std::fprintf( stderr, "bad option %s %s\nusage: bench_split [--scale N] [--runs N] [--seen N] [--folder DIR]\n",
+                          option.c_str(), value );
+            std::exit( 2 );
+        }
+        ++i;
+    }
+    return options;
+}
+
+std::string Identifier( uint64_t index )
+{
+    std::string id;
+    do
+    {
+        id += char( '!' + index % 94 );
+        index /= 94;
+    } while( index != 0 );
+    return id;
+}
+
+// SCL and SDA as the traffic makes them, and `wires` more, one of which toggles at every time.
+class WideVcd : public CaptureStream
+{
+  public:
+    WideVcd( const std::string& path, uint64_t wires ) : mFile( path ), mWires( wires ), mLevels( wires, 0 )
+    {
+        mFile.Put( "$timescale 10 ns $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n$scope module wide $end\n" );
+        for( uint64_t w = 0; w < wires; ++w )
+        {
+            mFile.Put( "$var wire 1 " );
+            mFile.Put( Identifier( w + 2 ).c_str() );
+            mFile.Put( " w" );
+            mFile.Put( w );
+            mFile.Put( " $end\n" );
+        }
+        mFile.Put( "$upscope $end\n$enddefinitions $end\n" );
+    }
+
+    void Change( uint64_t sample, unsigned levels ) override
+    {
+        mFile.Put( '#' );
+        mFile.Put( sample );
+        mFile.Put( '\n' );
+        if( !mStarted )
+        {
+            mFile.Put( "$dumpvars\n" );
+            Level( levels & 1, 0 );
+            Level( levels >> 1 & 1, 1 );
+            for( uint64_t w = 0; w < mWires; ++w )
+                Level( 0, w + 2 );
+            mFile.Put( "$end\n" );
+            mStarted = true;
+        }
+        else
+        {
+            if( ( levels ^ mBus ) & 1 )
+                Level( levels & 1, 0 );
+            if( ( levels ^ mBus ) & 2 )
+                Level( levels >> 1 & 1, 1 );
+            mLevels[ mNext ] ^= 1;
+            Level( mLevels[ mNext ], mNext + 2 );
+            mNext = ( mNext + 1 ) % mWires;
+        }
+        mBus = levels;
+    }
+
+    void Finish( uint64_t endSample ) override
+    {
+        mFile.Put( '#' );
+        mFile.Put( endSample - 1 );
+        mFile.Put( '\n' );
+        mFile.Close();
+    }
+
+  private:
+    void Level( unsigned level, uint64_t index )
+    {
+        mFile.Put( level != 0 ? '1' : '0' );
+        mFile.Put( Identifier( index ).c_str() );
+        mFile.Put( '\n' );
+    }
+
+    TextFile mFile;
+    uint64_t mWires, mNext = 0;
+    std::vector<unsigned char> mLevels;
+    unsigned mBus = 0;
+    bool mStarted = false;
+};
+
+// "Time [s],SCL,SDA": a row at every change; or, `toggling`, "Time [s],SCL,SDA,other" with a row
+// on every sample, `other` toggling on each.
+class BusCsv : public CaptureStream
+{
+  public:
+    BusCsv( const std::string& path, bool toggling ) : mFile( path ), mToggling( toggling )
+    {
+        mFile.Put( toggling ? "Time [s],SCL,SDA,other\n" : "Time [s],SCL,SDA\n" );
+    }
+
+    void Change( uint64_t sample, unsigned levels ) override
+    {
+        for( ; mToggling && mSample < sample; ++mSample )
+            Row( mSample );
+        mBus = levels;
+        if( !mToggling )
+            Row( sample );
+    }
+
+    void Finish( uint64_t endSample ) override
+    {
+        if( mToggling )
+            Change( endSample, mBus );
+        else
+            Row( endSample - 1 );
+        mFile.Close();
+    }
+
+  private:
+    void Row( uint64_t sample )
+    {
+        mFile.Put( sample / cSampleRate );
+        mFile.Put( '.' );
+        mFile.Put( sample % cSampleRate, 8 );
+        mFile.Put( ( mBus & 1 ) != 0 ? ",1" : ",0" );
+        mFile.Put( ( mBus & 2 ) != 0 ? ",1" : ",0" );
+        if( mToggling )
+            mFile.Put( sample % 2 != 0 ? ",1" : ",0" );
+        mFile.Put( '\n' );
+    }
+
+    TextFile mFile;
+    bool mToggling;
+    uint64_t mSample = 0;
+    unsigned mBus = 0;
+};
+
+struct Read
+{
+    double firstPass = 0, secondPass = 0;
+    uint64_t peakBytes = 0;
+};
+
+struct NullSink : TransitionSink
+{
+    void Transition( size_t, U64 ) override {}
+    void Reached( U64 ) override {}
+};
+
+// Both passes over `path` in a child, the first in one piece (`cores` 1) or split as on this
+// machine (0) or as if `cores` were seen.
+Read ReadInChild( const std::string& path, unsigned cores )
+{
+    int times[ 2 ];
+    if( pipe( times ) != 0 )
+        throw std::runtime_error( "no pipe" );
+    const pid_t pid = fork();
+    if( pid == 0 )
+    {
+        close( times[ 0 ] );
+        SplitFirstPass( cores == 1 ? 1 : 0, 0, cores );
+        double seconds[ 2 ] = { -1, -1 };
+        try
+        {
+            std::vector<size_t> used;
+            const auto start = std::chrono::steady_clock::now();
+            const auto reader = OpenCapture( path, 0, [ & ]( const CaptureSummary& summary ) {
+                for( size_t c = 0; c < summary.channels.size(); ++c )
+                    if( summary.channels[ c ].name == "SCL" || summary.channels[ c ].name == "SDA" )
+                        used.push_back( c );
+                return used;
+            } );
+            const auto counted = std::chrono::steady_clock::now();
+            NullSink sink;
+            reader->Stream( used, sink );
+            seconds[ 0 ] = std::chrono::duration<double>( counted - start ).count();
+            seconds[ 1 ] = std::chrono::duration<double>( std::chrono::steady_clock::now() - counted ).count();
+        }
+        catch( const std::exception& error )
+        {
+            std::fprintf( stderr, "%s\n", error.what() );
+        }
+        const bool written = write( times[ 1 ], seconds, sizeof seconds ) == ssize_t( sizeof seconds );
+        _exit( written && seconds[ 0 ] >= 0 ? 0 : 1 );
+    }
+    close( times[ 1 ] );
+    double seconds[ 2 ] = { -1, -1 };
+    const bool got = pid > 0 && read( times[ 0 ], seconds, sizeof seconds ) == ssize_t( sizeof seconds );
+    close( times[ 0 ] );
+    int status = 0;
+    rusage usage{};
+    if( pid <= 0 || wait4( pid, &status, 0, &usage ) != pid || !WIFEXITED( status ) || WEXITSTATUS( status ) != 0 || !got )
+        throw std::runtime_error( "reading " + path + " failed" );
+    return { seconds[ 0 ], seconds[ 1 ], uint64_t( usage.ru_maxrss ) * 1024 };
+}
+
+Read Measure( const std::string& path, unsigned cores, unsigned runs )
+{
+    std::vector<double> first, second;
+    uint64_t peak = 0;
+    for( unsigned run = 0; run < runs; ++run )
+    {
+        const Read read = ReadInChild( path, cores );
+        first.push_back( read.firstPass );
+        second.push_back( read.secondPass );
+        peak = std::max( peak, read.peakBytes );
+    }
+    std::sort( first.begin(), first.end() );
+    std::sort( second.begin(), second.end() );
+    return { first[ first.size() / 2 ], second[ second.size() / 2 ], peak };
+}
+
+int Bench( const Options& options, const std::string& folder )
+{
+    const uint64_t scale = options.scale;
+    const std::string wide = folder + "/wide.vcd", toggling = folder + "/toggling.csv", narrow = folder + "/narrow.csv";
+    {
+        WideVcd vcd( wide, std::max<uint64_t>( 1, 200000 / scale ) );
+        WriteSdrTraffic( 120000 / scale, { &vcd } );
+    }
+    {
+        BusCsv csv( toggling, true );
+        WriteSdrTraffic( 140000 / scale, { &csv } );
+    }
+    {
+        BusCsv csv( narrow, false );
+        WriteSdrTraffic( 200000 / scale, { &csv } );
+    }
+    const unsigned cores = unsigned( Cores() );
+    std::printf( "%u run(s) each: first pass's median seconds, highest peak; split on the %u cores here and as if "
+                 "%u were seen\n\n",
+                 options.runs, cores, options.seen );
+    std::printf( "%-14s %8s | %-21s | %-21s | %-21s | %s\n", "capture", "MB", "one pass: s, peak MB",
+                 ( std::to_string( cores ) + " cores: s, peak MB" ).c_str(),
+                 ( std::to_string( options.seen ) + " cores: s, peak MB" ).c_str(), "split peak" );
+    bool met = true;
+    for( const std::string& path : { wide, toggling, narrow } )
+    {
+        const Read one = Measure( path, 1, options.runs );
+        const Read here = Measure( path, 0, options.runs );
+        const Read seen = Measure( path, options.seen, options.runs );
+        const uint64_t highest = std::max( here.peakBytes, seen.peakBytes );
+        const double ratio = double( highest ) / double( one.peakBytes );
+        const double above = MB( highest ) - MB( one.peakBytes );
+        const bool fine = above <= 32 && ( path != wide || ratio <= 1.3 );
+        met = met && fine;
+        std::printf( "%-14s %8.1f | %7.2f s %8.1f MB | %7.2f s %8.1f MB | %7.2f s %8.1f MB | %.2f x, %+.1f MB%s\n",
+                     std::filesystem::path( path ).filename().c_str(), MB( std::filesystem::file_size( path ) ),
+                     one.firstPass, MB( one.peakBytes ), here.firstPass, MB( here.peakBytes ), seen.firstPass,
+                     MB( seen.peakBytes ), ratio, above, fine ? "" : "  OVER" );
+    }
+    std::printf( "\n%s\n", met ? "every split peak within its bound" : "a split peak is over its bound" );
+    return met ? 0 : 1;
+}
+}
+
+int main( int argc, char** argv )
+{
+    const Options options = Parse( argc, argv );
+    return RunInFolder( "bench-split", options.folder, false,
+                        [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
+}
