@@ -130,13 +130,16 @@ int Run( int argc, char** argv )
     const TerminalProgress progress( summary.sampleRate );
     options.progress = progress.Callback();
 
-    const std::vector<std::string> assertions = DecodeToFiles( *reader, *plan, options, outputs );
+    const RunReport report = DecodeToFiles( *reader, *plan, options, outputs );
     progress.Done();
     if( line.verbose && !sayBefore )
         Say( DescribeCapture( summary, *plan ) );
     // Reported here, after the decoding, so that they never interleave with progress.
-    for( const std::string& assertion : assertions )
+    for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );
+    const std::string undersampled = UndersampledWarning( report.undersampledFrames, report.frames, summary );
+    if( !undersampled.empty() )
+        Say( undersampled );
     std::fflush( nullptr );
     // The results are freed with the process, not one by one.
     std::_Exit( 0 );

@@ -171,3 +171,13 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
         return "";
     return "warning: in " + summary.source + ", " + Join( parts );
 }
+
+std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary )
+{
+    if( undersampled == 0 )
+        return "";
+    return "warning: " + std::to_string( undersampled ) + " of " + Plural( frames, "frame", "frames" ) +
+           ( undersampled == 1 ? " was" : " were" ) + " marked undersampled: read at " + RateText( summary.sampleRate ) +
+           ", the capture misses edges of this bus, which needs a higher sample rate; the decoding around those "
+           "frames may be wrong";
+}

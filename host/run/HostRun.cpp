@@ -15,6 +15,9 @@
 
 namespace
 {
+// The field of the plug-in's records for a frame read from too few samples (one record per frame).
+const char* const cUndersamplingField = "Undersampling";
+
 std::vector<std::string> Names( const CaptureSummary& summary )
 {
     std::vector<std::string> names;
@@ -341,7 +344,7 @@ class RunProgress
 };
 }
 
-std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
+RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                                         const OutputPaths& outputs )
 {
     // Every output is opened before the decoding, so that one that cannot be written fails at
@@ -354,9 +357,11 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     ResultFiles files( outputs, failed );
     // What no output reads is not kept: records and markers are a good part of the memory.
     run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
+    // Counted whatever is kept: the user hears of them with any output.
+    run.Host().CountRecordsWith( cUndersamplingField );
     RunProgress progress( reader.Summary().endSample, files );
     monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
-    std::vector<std::string> assertions;
+    RunReport report;
     try
     {
         const std::vector<std::string> names = Names( reader.Summary() );
@@ -381,7 +386,9 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         if( !files.Finish( std::chrono::seconds( options.watchdogSeconds ) ) )
             run.GiveUp( "the bubble texts" );
         monitor->ThrowFirst();
-        assertions = run.Finish();
+        report.frames = run.Results().GetNumFrames();
+        report.undersampledFrames = run.Results().HostCountedRecords();
+        report.assertions = run.Finish();
     }
     catch( ... )
     {
@@ -411,7 +418,7 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
                 commits.push_back( std::async( std::launch::async, [ file ] { file->Commit(); } ) );
             for( std::future<void>& commit : commits )
                 commit.get();
-            return assertions;
+            return report;
         }
     }
     RunSignals::AwaitEnd();
