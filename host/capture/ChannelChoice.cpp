@@ -21,9 +21,16 @@ ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<si
     ChannelMatch match;
     if( found.size() == 1 )
         match.index = int( found[ 0 ] );
-    else
+    else if( !found.empty() )
+    {
+        match.oneName = true;
         for( size_t i : found )
+        {
             match.ambiguous.push_back( names[ i ] );
+            match.numbers.push_back( i );
+            match.oneName = match.oneName && SameText( names[ i ], 0, names[ found[ 0 ] ] );
+        }
+    }
     return match;
 }
 }

@@ -19,6 +19,8 @@ struct ChannelMatch
 {
     int index = -1;                    // the channel found, -1 if none or ambiguous
     std::vector<std::string> ambiguous; // the candidates when the name fits several
+    std::vector<size_t> numbers;        // and their channel numbers
+    bool oneName = false;               // the candidates share one name (in any case)
 };
 
 // Finds `wanted` among the names, any case: a whole name; else the last part of a

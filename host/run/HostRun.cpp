@@ -37,6 +37,15 @@ int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& 
                  bool required )
 {
     const ChannelMatch match = MatchChannel( names, wanted );
+    if( match.oneName )
+    {
+        std::vector<std::string> numbers;
+        for( size_t number : match.numbers )
+            numbers.push_back( std::to_string( number ) );
+        throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": channels " +
+                             NameList( numbers ) + " share the name " + match.ambiguous[ 0 ] + " (name one by its number)",
+                         2 );
+    }
     if( !match.ambiguous.empty() )
         throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": it could be " +
                              NameList( match.ambiguous ) + " (name one in full)",

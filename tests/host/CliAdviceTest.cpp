@@ -106,3 +106,21 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
         EXPECT_LT( outcome.err.size(), 400u );
     }
 }
+
+// A session may name two channels alike; only their numbers tell them apart, and they do.
+TEST( CliAdviceTest, ChannelsOfOneNameAreListedByNumber )
+{
+    ScratchFolder folder;
+    Capture capture = Write();
+    capture.channels.insert( capture.channels.begin(), capture.channels[ 0 ] );
+    capture.channels[ 0 ].transitions.clear();
+    capture.channels[ 1 ].name = "scl";
+    WriteSigrokSession( capture, folder.Path( "twice.sr" ) );
+    const Outcome twice = RunProgram( folder, { folder.Path( "twice.sr" ) } );
+    EXPECT_EQ( twice.exitCode, 2 );
+    ExpectOneLineError( twice, "channel 'SCL' is ambiguous in " + folder.Path( "twice.sr" ) +
+                                   ": channels 0, 1 share the name SCL (name one by its number)" );
+    const Outcome named = RunProgram( folder, { folder.Path( "twice.sr" ), "--scl", "1" } );
+    ASSERT_EQ( named.exitCode, 0 ) << named.err;
+    EXPECT_NE( named.out.find( ",DATA," ), std::string::npos ) << named.out;
+}
