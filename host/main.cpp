@@ -123,17 +123,25 @@ int Run( int argc, char** argv )
         Say( collapsed );
     if( !line.simulate )
         CheckSampleGrid( summary, *plan, line.sampleRate );
+    const auto describe = [ & ] {
+        if( !line.simulate )
+            return DescribeCapture( summary, *plan );
+        // No file: the rate is the option's or the simulation's default.
+        CaptureSummary simulation = summary;
+        simulation.rateOrigin = line.sampleRate != 0 ? RateOrigin::Option : RateOrigin::Simulation;
+        return DescribeCapture( simulation, *plan );
+    };
     // Said as soon as its figures are known: a sigrok session's edges are counted as it is fed.
     const bool sayBefore = line.verbose && summary.edgesCounted;
     if( sayBefore )
-        Say( DescribeCapture( summary, *plan ) );
+        Say( describe() );
     const TerminalProgress progress( summary.sampleRate );
     options.progress = progress.Callback();
 
     const RunReport report = DecodeToFiles( *reader, *plan, options, outputs );
     progress.Done();
     if( line.verbose && !sayBefore )
-        Say( DescribeCapture( summary, *plan ) );
+        Say( describe() );
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );

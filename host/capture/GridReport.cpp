@@ -45,6 +45,10 @@ const char* Origin( RateOrigin origin )
         return "the file's own rate";
     case RateOrigin::Option:
         return "--sample-rate";
+    case RateOrigin::Rounded:
+        return "each time rounded to its nearest nanosecond: no grid of at most 1 GHz holds every time exactly";
+    case RateOrigin::Simulation:
+        return "the simulation's default";
     default:
         return "the coarsest grid on which every time falls";
     }

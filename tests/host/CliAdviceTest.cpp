@@ -124,3 +124,38 @@ TEST( CliAdviceTest, ChannelsOfOneNameAreListedByNumber )
     ASSERT_EQ( named.exitCode, 0 ) << named.err;
     EXPECT_NE( named.out.find( ",DATA," ), std::string::npos ) << named.out;
 }
+
+TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCameFrom )
+{
+    ScratchFolder folder;
+    for( const char* option : { "--scl", "--sda", "--sda1", "--sda2", "--sda3" } )
+    {
+        SCOPED_TRACE( option );
+        const Outcome outcome = RunProgram( folder, { "--simulate", "1000", option, "SDA" } );
+        EXPECT_EQ( outcome.exitCode, 2 );
+        ExpectOneLineError( outcome, std::string( option ) + " does not apply to --simulate: the simulation has its "
+                                                             "own channels (see i3c-decode --help)" );
+    }
+
+    // Times 0.5 ns off the 1 GHz grid are rounded to it.
+    const std::string offGrid = folder.Write( "offgrid.csv", "Time [s],SCL,SDA\n0,1,1\n1.0000000005e-6,1,0\n2e-6,0,0\n" );
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        { { "--simulate", "100000" }, "sampled at 10 MHz (the simulation's default)" },
+        { { "--simulate", "100000", "--sample-rate", "20000000" }, "sampled at 20 MHz (--sample-rate)" },
+        { { offGrid }, "sampled at 1 GHz (each time rounded to its nearest nanosecond: no grid of at most 1 GHz holds "
+                       "every time exactly)" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.said );
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert( arguments.end(), { "-v", "-o", "/dev/null" } );
+        const Outcome outcome = RunProgram( folder, arguments );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        ExpectOneLineError( outcome, c.said );
+    }
+}
