@@ -3,7 +3,9 @@
 #include "RecordedCapture.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
+#include <cctype>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace
 {
@@ -157,5 +159,34 @@ TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCame
         const Outcome outcome = RunProgram( folder, arguments );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
         ExpectOneLineError( outcome, c.said );
+    }
+}
+
+// Each usage text is whole: no line of an option's description broken off before the words that
+// go on it, and the benchmarks print theirs when asked, as no error.
+TEST( CliAdviceTest, UsageTextsAreWholeAndAskedForWithoutAnError )
+{
+    ScratchFolder folder;
+    const Outcome help = RunProgram( folder, { "--help" } );
+    ASSERT_EQ( help.exitCode, 0 );
+    const std::string indent( 23, ' ' );
+    std::istringstream lines( help.out );
+    std::string line, previous;
+    while( std::getline( lines, line ) )
+    {
+        // A short description line, and the next one goes on with the same sentence.
+        const bool goesOn = line.compare( 0, 23, indent ) == 0 && std::islower( static_cast<unsigned char>( line[ 23 ] ) );
+        EXPECT_FALSE( goesOn && previous.compare( 0, 23, indent ) == 0 && previous.size() < 56 )
+            << previous << "\n" << line;
+        previous = line;
+    }
+
+    for( const char* program : { I3C_BENCH_CLI_PATH, I3C_BENCH_LANE_PATH } )
+    {
+        SCOPED_TRACE( program );
+        const Outcome usage = RunProgram( folder, { "--help" }, nullptr, program );
+        EXPECT_EQ( usage.exitCode, 0 );
+        EXPECT_EQ( usage.out.rfind( "usage: bench_", 0 ), 0u ) << usage.out;
+        EXPECT_EQ( usage.err, "" );
     }
 }
