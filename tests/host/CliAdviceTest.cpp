@@ -190,3 +190,50 @@ TEST( CliAdviceTest, UsageTextsAreWholeAndAskedForWithoutAnError )
         EXPECT_EQ( usage.err, "" );
     }
 }
+
+// What a user of an I2C-only bus reads with the default read header, and with the one for it.
+TEST( CliAdviceTest, AnI2cBusReadsAsI2cWithItsReadHeader )
+{
+    ScratchFolder folder;
+    SdrWaveform bus( 10000000, 100e3 );
+    bus.Idle();
+    bus.Start();
+    bus.Address( 0x50, false );
+    bus.I2cByte( 0x11, true );
+    bus.Stop();
+    bus.Idle( 10 );
+    bus.Start();
+    bus.Address( 0x50, true );
+    bus.I2cByte( 0x12, true );
+    bus.I2cByte( 0x34, false );
+    bus.Stop();
+    bus.Idle( 10 );
+    WriteChangeListCsv( bus.ToCapture(), folder.Path( "i2c.csv" ) );
+    const struct
+    {
+        const char* header;
+        std::vector<std::string> rows; // frame type, T-bit, W/R, parity and data of the frames after each START
+    } cases[] = {
+        { "ibi", { "ADDRESS,ACK,W,,0x50", "DATA,ODD,,ERROR,0x11", "IBI ADDR,ACK,,,", "IBI MDB,EOD,,,", "IBI DATA,nEOD,,," } },
+        { "i2c", { "ADDRESS,ACK,W,,0x50", "DATA,ACK,,,0x11", "ADDRESS,ACK,R,,0x50", "DATA,ACK,,,0x12", "DATA,NACK,,,0x34" } },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.header );
+        const Outcome outcome = RunProgram( folder, { folder.Path( "i2c.csv" ), "--read-header", c.header } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        std::vector<std::string> rows;
+        std::istringstream lines( outcome.out );
+        for( std::string line; std::getline( lines, line ); )
+        {
+            std::vector<std::string> cells;
+            std::istringstream row( line );
+            for( std::string cell; std::getline( row, cell, ',' ); )
+                cells.push_back( cell );
+            if( cells.size() > 6 && cells[ 1 ].find( "START" ) == std::string::npos && cells[ 1 ] != "STOP" &&
+                cells[ 0 ] != "Index" )
+                rows.push_back( cells[ 1 ] + "," + cells[ 3 ] + "," + cells[ 4 ] + "," + cells[ 5 ] + "," + cells[ 6 ] );
+        }
+        EXPECT_EQ( rows, c.rows );
+    }
+}
