@@ -69,6 +69,14 @@ struct OutputPaths
     std::string exportPath, bubbles, table, markers;
 };
 
+// What a run to files tells besides its outputs.
+struct RunReport
+{
+    std::vector<std::string> assertions; // the plug-in's
+    U64 frames = 0;
+    U64 undersampledFrames = 0; // frames whose record the plug-in marked "Undersampling"
+};
+
 struct DecodeResult
 {
     std::string exportText;

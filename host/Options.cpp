@@ -67,13 +67,14 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
     decode.startingModeGiven = false;
     decode.mlCodingGiven = false;
 
+    std::string channelOption; // the latest channel given, if any
     const std::map<std::string, std::function<void( const std::string& )>> valued = {
         { "--plugin", [ & ]( const std::string& v ) { decode.pluginPath = v; } },
-        { "--scl", [ & ]( const std::string& v ) { decode.scl = v; } },
-        { "--sda", [ & ]( const std::string& v ) { decode.sda = v; } },
-        { "--sda1", [ & ]( const std::string& v ) { decode.lanes[ 0 ] = v; } },
-        { "--sda2", [ & ]( const std::string& v ) { decode.lanes[ 1 ] = v; } },
-        { "--sda3", [ & ]( const std::string& v ) { decode.lanes[ 2 ] = v; } },
+        { "--scl", [ & ]( const std::string& v ) { decode.scl = v; channelOption = "--scl"; } },
+        { "--sda", [ & ]( const std::string& v ) { decode.sda = v; channelOption = "--sda"; } },
+        { "--sda1", [ & ]( const std::string& v ) { decode.lanes[ 0 ] = v; channelOption = "--sda1"; } },
+        { "--sda2", [ & ]( const std::string& v ) { decode.lanes[ 1 ] = v; channelOption = "--sda2"; } },
+        { "--sda3", [ & ]( const std::string& v ) { decode.lanes[ 2 ] = v; channelOption = "--sda3"; } },
         { "--i3c-version", [ & ]( const std::string& v ) { decode.i3cVersion = ChoiceValue( cChoices[ 0 ], v ); } },
         { "--start-mode",
           [ & ]( const std::string& v ) {
@@ -165,6 +166,8 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
         throw UsageError( "give either a capture file or --simulate, not both" );
     if( !line.simulate && positional.empty() )
         throw UsageError( "no capture file given" );
+    if( line.simulate && !channelOption.empty() )
+        throw UsageError( channelOption + " does not apply to --simulate: the simulation has its own channels" );
     if( !positional.empty() )
         line.capturePath = positional[ 0 ];
     return line;
@@ -195,10 +198,10 @@ const char* UsageText()
            "  --sample-rate HZ     CSV and VCD captures: the sample grid, each time\n"
            "                       rounded to its nearest sample; refused when edges at\n"
            "                       distinct times would fall on one sample (default:\n"
-           "                       the coarsest grid\n"
-           "                       on which every time falls, at most 1 GHz); a sigrok\n"
-           "                       session keeps its own rate. With --simulate: the\n"
-           "                       simulation's sample rate (default 10 MHz)\n"
+           "                       the coarsest grid on which every time falls, at most\n"
+           "                       1 GHz); a sigrok session keeps its own rate. With\n"
+           "                       --simulate: the simulation's sample rate (default\n"
+           "                       10 MHz)\n"
            "  --settings STRING    a settings string saved by this plug-in, loaded before\n"
            "                       the options above are applied\n"
            "  -o, --output FILE    the export file (default or \"-\": standard output)\n"

@@ -21,8 +21,6 @@
 
 namespace
 {
-constexpr U32 cDefaultSimulationRate = 10000000;
-
 void Say( const std::string& message )
 {
     // Never on the same line as the progress.
@@ -108,8 +106,7 @@ int Run( int argc, char** argv )
     };
     if( line.simulate )
     {
-        reader = OpenSimulation( line.simulateSamples,
-                                 line.sampleRate ? U32( line.sampleRate ) : cDefaultSimulationRate, options );
+        reader = OpenSimulation( line.simulateSamples, U32( line.sampleRate ), options );
         options.scl = "SCL";
         options.sda = "SDA";
     }
@@ -137,13 +134,16 @@ int Run( int argc, char** argv )
     const TerminalProgress progress( summary.sampleRate );
     options.progress = progress.Callback( outputs );
 
-    const std::vector<std::string> assertions = DecodeToFiles( *reader, *plan, options, outputs );
+    const RunReport report = DecodeToFiles( *reader, *plan, options, outputs );
     progress.Done();
     if( line.verbose && !sayBefore )
         Say( DescribeCapture( summary, *plan ) );
     // Reported here, after the decoding, so that they never interleave with progress.
-    for( const std::string& assertion : assertions )
+    for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );
+    const std::string undersampled = UndersampledWarning( report.undersampledFrames, report.frames, summary );
+    if( !undersampled.empty() )
+        Say( undersampled );
     std::fflush( nullptr );
     // The results are freed with the process, not one by one.
     std::_Exit( 0 );

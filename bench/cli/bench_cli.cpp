@@ -46,12 +46,12 @@ struct Options
     std::string sigrok = "sigrok-cli"; // "" when not wanted
 };
 
+const char* const cUsage = "usage: bench_cli [--transfers N] [--runs N] [--warmup N] [--program PATH] [--folder DIR]\n"
+                          "                 [--keep] [--sigrok PATH | --no-sigrok]\n";
+
 [[noreturn]] void Usage( const std::string& problem )
 {
-    std::fprintf( stderr,
-                  "%s\nusage: bench_cli [--transfers N] [--runs N] [--warmup N] [--program PATH] [--folder DIR]\n"
-                  "                 [--keep] [--sigrok PATH | --no-sigrok]\n",
-                  problem.c_str() );
+    std::fprintf( stderr, "%s\n%s", problem.c_str(), cUsage );
     std::exit( 2 );
 }
 
@@ -74,6 +74,11 @@ Options Parse( int argc, char** argv )
                 Usage( option + " needs a value" );
             return argv[ ++i ];
         };
+        if( option == "--help" || option == "-h" )
+        {
+            std::fputs( cUsage, stdout );
+            std::exit( 0 );
+        }
         if( option == "--transfers" )
             options.transfers = Count( option, value() );
         else if( option == "--runs" )

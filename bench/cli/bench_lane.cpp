@@ -35,6 +35,8 @@ struct Options
     std::string folder; // "" for a temporary one
 };
 
+const char* const cUsage = "usage: bench_lane [--transfers N] [--runs N] [--program PATH] [--folder DIR]\n";
+
 Options Parse( int argc, char** argv )
 {
     Options options;
@@ -43,6 +45,11 @@ Options Parse( int argc, char** argv )
         const std::string option = argv[ i ];
         const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
         const uint64_t number = PositiveNumber( value );
+        if( option == "--help" || option == "-h" )
+        {
+            std::fputs( cUsage, stdout );
+            std::exit( 0 );
+        }
         if( option == "--program" || option == "--folder" )
             ( option == "--program" ? options.program : options.folder ) = value;
         else if( option == "--transfers" && number != 0 )
@@ -51,9 +58,7 @@ Options Parse( int argc, char** argv )
             options.runs = unsigned( std::min<uint64_t>( number, 100 ) );
         else
         {
-            std::fprintf( stderr, "bad option %s %s\nusage: bench_lane [--transfers N] [--runs N] [--program PATH] "
-                                  "[--folder DIR]\n",
-                          option.c_str(), value );
+            std::fprintf( stderr, "bad option %s %s\n%s", option.c_str(), value, cUsage );
             std::exit( 2 );
         }
         ++i;

@@ -55,12 +55,14 @@ enum class TimeHeader
 {
     Read,
     NotTime, // the column's name does not start with "time"
-    BadUnit  // `text` is a unit not understood
+    BadUnit, // `text` is a unit not understood
+    NoUnit   // something follows "time" that is not a unit in one of the forms read
 };
 
 // The unit in the time column's header: in brackets or parentheses ("Time [us]", "Time(us)"),
 // else after a blank, an underscore or a slash ("Time us", "time_ns", "Time/us"); seconds when
-// it names none.
+// the name is "time" alone. Anything else after "time" ("Time-us", "TimeUs") is no unit: read as
+// seconds, it would be wrong by far and without a word.
 TimeHeader HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_view& text )
 {
     unit = { 0, "seconds" };
@@ -78,7 +80,7 @@ TimeHeader HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_
     {
         const size_t separator = header.find_first_of( " \t_/", 4 );
         if( separator == std::string_view::npos )
-            return TimeHeader::Read;
+            return header.size() == 4 ? TimeHeader::Read : TimeHeader::NoUnit;
         text = Cell( header.substr( separator + 1 ) );
     }
     const struct
@@ -179,6 +181,10 @@ class CsvReader : public CaptureReader
         case TimeHeader::BadUnit:
             throw LineError( mPath, 1, "time unit '" + std::string( unitText ) +
                                            "' is not understood (use s, ms, us, \xC2\xB5s or ns)" );
+        case TimeHeader::NoUnit:
+            throw LineError( mPath, 1, "the time column '" + std::string( cells[ 0 ] ) +
+                                           "' names no unit that is read: write 'Time [us]', 'Time (us)', 'Time us', "
+                                           "'Time_us' or 'Time/us' (s, ms, us, \xC2\xB5s or ns), or 'Time' for seconds" );
         case TimeHeader::Read:
             break;
         }

@@ -14,6 +14,8 @@ enum class RateOrigin
 {
     File,       // the file carries its own rate (a sigrok session)
     TimesGrid,  // the coarsest grid on which every time of the file falls exactly
+    Rounded,    // 1 GHz, each time rounded to it: no grid up to that holds every time exactly
+    Simulation, // the simulation's default rate
     Option      // --sample-rate
 };
 

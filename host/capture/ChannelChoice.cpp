@@ -46,9 +46,16 @@ ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<si
     ChannelMatch match;
     if( distinct.size() == 1 )
         match.index = int( distinct[ 0 ] );
-    else
+    else if( !distinct.empty() )
+    {
+        match.oneName = true;
         for( size_t i : distinct )
+        {
             match.ambiguous.push_back( names[ i ] );
+            match.numbers.push_back( i );
+            match.oneName = match.oneName && SameText( names[ i ], 0, names[ distinct[ 0 ] ] );
+        }
+    }
     return match;
 }
 

@@ -19,6 +19,8 @@ struct ChannelMatch
 {
     int index = -1;                    // the channel found, -1 if none or ambiguous
     std::vector<std::string> ambiguous; // the candidates when the name fits several
+    std::vector<size_t> numbers;        // and their channel numbers
+    bool oneName = false;               // the candidates share one name (in any case)
 };
 
 // Names of one signal count as one channel: `signalOf` gives, per name, the first name of its

@@ -142,6 +142,7 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
     pass( counter, true );
     if( counter.Fill( summary ) )
         return counter.Grid();
+    summary.rateOrigin = RateOrigin::Rounded;
     EdgeCounter capped( summary.channels.size(), 1000000000, [ & ] { return used; } );
     pass( capped, false );
     capped.Fill( summary );

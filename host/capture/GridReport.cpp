@@ -74,6 +74,10 @@ const char* Origin( RateOrigin origin )
         return "the file's own rate";
     case RateOrigin::Option:
         return "--sample-rate";
+    case RateOrigin::Rounded:
+        return "each time rounded to its nearest nanosecond: no grid of at most 1 GHz holds every time exactly";
+    case RateOrigin::Simulation:
+        return "the simulation's default";
     default:
         return "the coarsest grid on which every time falls";
     }
@@ -206,4 +210,15 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
     if( parts.empty() )
         return "";
     return "warning: in " + summary.source + ", " + Join( parts );
+}
+
+std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary )
+{
+    if( undersampled == 0 )
+        return "";
+    return "warning: " + std::to_string( undersampled ) + " of " + Plural( frames, "frame", "frames" ) +
+           ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
+           RateText( summary.sampleRate ) +
+           "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing apart from "
+           "SCL; the decoding around those frames may be wrong";
 }

@@ -23,3 +23,6 @@ std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& p
 // One warning line for a VCD's 'x' and 'z' values on the planned channels, naming them; ""
 // when they had none.
 std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan );
+// One warning line for the frames the plug-in marked undersampled: how many, the rate the
+// capture was read at, and that the bus needs a higher one; "" when there were none.
+std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary );

@@ -14,6 +14,9 @@
 
 namespace
 {
+// The field of the plug-in's records for a frame read from too few samples (one record per frame).
+const char* const cUndersamplingField = "Undersampling";
+
 std::vector<std::string> Names( const CaptureSummary& summary )
 {
     std::vector<std::string> names;
@@ -43,6 +46,15 @@ int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& 
                  const std::vector<size_t>& signals, const std::string& wanted, bool required )
 {
     const ChannelMatch match = MatchChannel( names, wanted, signals );
+    if( match.oneName )
+    {
+        std::vector<std::string> numbers;
+        for( size_t number : match.numbers )
+            numbers.push_back( std::to_string( number ) );
+        throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": channels " +
+                             NameList( numbers ) + " share the name " + match.ambiguous[ 0 ] + " (name one by its number)",
+                         2 );
+    }
     if( !match.ambiguous.empty() )
         throw HostError( "channel '" + wanted + "' is ambiguous in " + SourceName( summary ) + ": it could be " +
                              NameList( match.ambiguous ) + " (name one in full)",
@@ -322,7 +334,7 @@ class RunProgress
 };
 }
 
-std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
+RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                                         const OutputPaths& outputs )
 {
     // Every output is opened before the decoding, so that one that cannot be written fails at
@@ -335,9 +347,11 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
     ResultFiles files( outputs, failed );
     // What no output reads is not kept: records and markers are a good part of the memory.
     run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
+    // Counted whatever is kept: the user hears of them with any output.
+    run.Host().CountRecordsWith( cUndersamplingField );
     RunProgress progress( reader.Summary().endSample, files );
     monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
-    std::vector<std::string> assertions;
+    RunReport report;
     try
     {
         const std::vector<std::string> names = Names( reader.Summary() );
@@ -362,7 +376,9 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         if( !files.Finish( std::chrono::seconds( options.watchdogSeconds ) ) )
             run.GiveUp( "the bubble texts" );
         monitor->ThrowFirst();
-        assertions = run.Finish();
+        report.frames = run.Results().GetNumFrames();
+        report.undersampledFrames = run.Results().HostCountedRecords();
+        report.assertions = run.Finish();
     }
     catch( ... )
     {
@@ -395,7 +411,7 @@ std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan
         RunSignals::AwaitEnd();
     // A signal from now on removes the old files' names too, as this does.
     OutputFile::EndCommit( all );
-    return assertions;
+    return report;
 }
 
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options )

@@ -20,8 +20,8 @@ DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options
 ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& options );
 // Decodes an opened capture straight into the output files, holding none of it whole.
 // Throws HostError or CaptureError; the outputs are then left as they were.
-// Answers the plug-in's assertions.
-std::vector<std::string> DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
+// Answers the plug-in's assertions and the frames it found undersampled.
+RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                                         const OutputPaths& outputs );
 // Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`, made
 // in one request and held whole.

@@ -49,12 +49,13 @@ class SimulationReader : public CaptureReader
 {
   public:
     SimulationReader( U64 samples, U32 sampleRate, const DecodeOptions& options, size_t stepEdges )
-        : mRun( SimulationRun( samples, sampleRate, options ) ), mRate( sampleRate ),
+        : mRun( SimulationRun( samples, sampleRate != 0 ? sampleRate : cDefaultRate, options ) ),
+          mRate( sampleRate != 0 ? sampleRate : cDefaultRate ),
           mStepEdges( stepEdges != 0 ? stepEdges : cStepEdges )
     {
         mSummary.source = "the simulation";
-        mSummary.sampleRate = sampleRate;
-        mSummary.rateOrigin = RateOrigin::File;
+        mSummary.sampleRate = mRate;
+        mSummary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::Simulation;
         mSummary.endSample = samples;
         mSummary.edgesCounted = false; // counted as they are handed over
         // The first step tells the lines' levels at sample 0.
@@ -142,6 +143,7 @@ class SimulationReader : public CaptureReader
             mStep = std::min( mStep * 2, mSummary.endSample );
     }
 
+    static constexpr U32 cDefaultRate = 10000000;
     // A step makes about this many changes: a few hundred kilobytes, held until handed over.
     static constexpr size_t cStepEdges = 65536;
     std::unique_ptr<PluginRun> mRun;

@@ -6,7 +6,8 @@
 #include "CaptureReader.h"
 #include "HostTypes.h"
 
-// The first `samples` samples of the simulation at `sampleRate`, channels "SDA" and "SCL".
+// The first `samples` samples of the simulation at `sampleRate` (0: the default of 10 MHz),
+// channels "SDA" and "SCL".
 // Throws HostError: exit code 2 for no samples or a rate below the plug-in's minimum. Each step
 // is sized to make about `stepEdges` changes (0: some 65,536; tests take fewer).
 std::unique_ptr<CaptureReader> OpenSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options,

@@ -192,6 +192,11 @@ class AnalyzerResults
     // shows them); a host that reads neither drops them as they are added. Before the worker
     // starts.
     void HostKeep( bool frames_v2, bool markers );
+    // Counts the FrameV2 records added with a field of this key, kept or not ("": none).
+    // Before the worker starts.
+    void HostCountRecordsWith( const std::string& key );
+    // The committed records counted so.
+    U64 HostCountedRecords();
     // The export asks to stop once this many progress calls were made (0: never).
     void HostCancelExportAfter( U64 progress_calls );
     // The export's progress calls, the first 4096 of them.

@@ -246,6 +246,16 @@ void AnalyzerResults::HostKeep( bool frames_v2, bool markers )
     mStore->items.Keep( frames_v2, markers );
 }
 
+void AnalyzerResults::HostCountRecordsWith( const std::string& key )
+{
+    mStore->items.CountWith( key );
+}
+
+U64 AnalyzerResults::HostCountedRecords()
+{
+    return mStore->items.CountedRecords();
+}
+
 void AnalyzerResults::HostCancelExportAfter( U64 progress_calls )
 {
     // Counted from the calls made so far.

@@ -14,6 +14,19 @@ constexpr size_t cMostNames = size_t( 1 ) << 14;
 constexpr size_t cLongestInterned = 64;
 }
 
+bool ItemStore::HasField( const FrameV2& frame, std::string_view key )
+{
+    const char* in = frame.Bytes();
+    for( size_t i = 0; i < frame.FieldCount(); ++i )
+    {
+        FieldView field;
+        in = ReadFrameField( in, field );
+        if( field.key == key )
+            return true;
+    }
+    return false;
+}
+
 U64 ItemStore::AddFrame( const Frame& frame )
 {
     mFrames.Push( PackedFrame{ frame.mStartingSampleInclusive, frame.mEndingSampleInclusive, frame.mData1, frame.mData2,
@@ -24,6 +37,8 @@ U64 ItemStore::AddFrame( const Frame& frame )
 // type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
 void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
 {
+    if( !mCountedKey.empty() && HasField( frame, mCountedKey ) )
+        ++mCounted;
     if( !mKeepRecords )
         return;
     const U64 typeId = Intern( type, std::uintptr_t( type.data() ), true );
@@ -61,6 +76,7 @@ void ItemStore::Commit()
     mCommittedFrames.store( mFrames.Size(), std::memory_order_release );
     mCommittedRecords.store( mRecords.Count(), std::memory_order_release );
     mCommittedMarkers.store( mMarkers.Count(), std::memory_order_release );
+    mCommittedCounted.store( mCounted, std::memory_order_release );
 }
 
 Frame ItemStore::FrameAt( U64 index ) const

@@ -14,6 +14,7 @@
 #include "NameIndex.h"
 #include <atomic>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace standin
@@ -122,11 +123,15 @@ class ItemStore
         mKeepRecords = records;
         mKeepMarkers = markers;
     }
+    // Counts the records added with a field of this key, kept or not ("": none). Before the
+    // worker starts.
+    void CountWith( const std::string& key ) { mCountedKey = key; }
 
     // ---- any thread ----
     U64 FrameCount() const { return mCommittedFrames.load( std::memory_order_acquire ); }
     Frame FrameAt( U64 index ) const;
     U64 FrameV2Count() const { return mCommittedRecords.load( std::memory_order_acquire ); }
+    U64 CountedRecords() const { return mCommittedCounted.load( std::memory_order_acquire ); }
     void VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const;
     U64 MarkerCount() const { return mCommittedMarkers.load( std::memory_order_acquire ); }
     void VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const;
@@ -138,6 +143,8 @@ class ItemStore
     static constexpr U64 cEscape = 15;
     static constexpr size_t cMostMarkerBytes = 1 + 3 * cMaxVarint;
     void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
+    // Whether the record has a field of this key.
+    static bool HasField( const FrameV2& frame, std::string_view key );
 
     // The name's id, a new one unless `mayAdd` is false (then cNoName); `source` is where the
     // caller had the text (0: unknown). Inline, as records ask for several names each.
@@ -180,10 +187,13 @@ class ItemStore
     RecentChannel mRecentChannels[ 2 ];
     bool mKeepRecords = true;
     bool mKeepMarkers = true;
+    std::string mCountedKey;
+    U64 mCounted = 0;
 
     // ---- polled by the readers for every item: a line of their own ----
     alignas( 64 ) std::atomic<U64> mCommittedFrames{ 0 };
     std::atomic<U64> mCommittedRecords{ 0 };
     std::atomic<U64> mCommittedMarkers{ 0 };
+    std::atomic<U64> mCommittedCounted{ 0 };
 };
 }

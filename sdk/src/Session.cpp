@@ -78,11 +78,23 @@ void Session::KeepResults( bool frames_v2, bool markers )
         mResults->HostKeep( frames_v2, markers );
 }
 
+void Session::CountRecordsWith( const std::string& key )
+{
+    if( mImpl->started )
+        throw std::logic_error( "what the results count must be set before the worker starts" );
+    mCountedKey = key;
+    if( mResults != nullptr )
+        mResults->HostCountRecordsWith( key );
+}
+
 void Session::AttachResults( AnalyzerResults* results )
 {
     mResults = results;
     if( results != nullptr )
+    {
         results->HostKeep( mKeepFramesV2, mKeepMarkers );
+        results->HostCountRecordsWith( mCountedKey );
+    }
 }
 
 void Session::SetSampleRate( U64 sample_rate_hz )

@@ -271,7 +271,8 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
     const std::string instant = folder.Write( "instant.vcd", GateLevelDump( capture, 0 ) );
     const Outcome reference = RunProgram( folder, { instant, "--sample-rate", "1000000000" } );
     ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
-    ASSERT_TRUE( reference.err.empty() ) << reference.err;
+    // SCL and SDA change on one sample: the plug-in marks such frames, and the run says so.
+    ExpectOneLineError( reference, "marked undersampled, SCL and SDA changing on one sample (read at 1 GHz)" );
     EXPECT_NE( reference.out.find( "0x42" ), std::string::npos ) << reference.out;
     EXPECT_EQ( RunProgram( folder, { instant } ).out.substr( cExportHeader.size() ),
                reference.out.substr( cExportHeader.size() ) );
@@ -294,9 +295,14 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
         arguments.insert( arguments.end(), c.arguments.begin(), c.arguments.end() );
         const Outcome outcome = RunProgram( folder, arguments );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
-        ExpectOneLineError( outcome, c.fragment );
+        // The join is said first, then what the plug-in made of the joined edges.
+        const size_t joinEnd = outcome.err.find( '\n' ) + 1;
+        Outcome join = outcome;
+        join.err = outcome.err.substr( 0, joinEnd );
+        ExpectOneLineError( join, c.fragment );
         if( c.arguments.empty() )
         {
+            EXPECT_EQ( outcome.err.substr( joinEnd ), reference.err );
             EXPECT_EQ( outcome.out, reference.out );
         }
     }

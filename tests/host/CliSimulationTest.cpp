@@ -27,7 +27,10 @@ std::string DecodeWholeSimulation( const std::vector<std::string>& arguments, co
     const std::unique_ptr<CaptureReader> reader = MemoryCapture( capture );
     const ChannelPlan plan = PlanChannels( reader->Summary(), options );
     DecodeToFiles( *reader, plan, options, outputs );
-    return "i3c-decode: " + DescribeCapture( reader->Summary(), plan ) + "\n";
+    // The rate is the option's: the run says so, where a capture in memory has it as its own.
+    CaptureSummary summary = reader->Summary();
+    summary.rateOrigin = RateOrigin::Option;
+    return "i3c-decode: " + DescribeCapture( summary, plan ) + "\n";
 }
 }
 

@@ -40,15 +40,16 @@ TEST( OptionsTest, OptionsTheSettingsStringHoldsCountOnlyWhenGiven )
 TEST( OptionsTest, PathsChannelsAndCounts )
 {
     const CommandLine line = ParseCommandLine( { "--simulate", "2000000", "--sample-rate", "4294967295", "-o", "out.csv",
-                                                 "--scl", "3", "--sda2", "D2", "--table", "t", "--", } );
+                                                 "--table", "t", "--", } );
     EXPECT_TRUE( line.simulate );
     EXPECT_EQ( line.simulateSamples, 2000000u );
     EXPECT_EQ( line.sampleRate, 4294967295u );
     EXPECT_EQ( line.decode.exportPath, "out.csv" );
-    EXPECT_EQ( line.decode.scl, "3" );
-    EXPECT_EQ( line.decode.sda, "SDA" );
-    EXPECT_EQ( line.decode.lanes[ 1 ], "D2" );
     EXPECT_EQ( line.tablePath, "t" );
+    const CommandLine channels = ParseCommandLine( { "c.csv", "--scl", "3", "--sda2", "D2" } );
+    EXPECT_EQ( channels.decode.scl, "3" );
+    EXPECT_EQ( channels.decode.sda, "SDA" );
+    EXPECT_EQ( channels.decode.lanes[ 1 ], "D2" );
     // After "--" a name beginning with '-' is a capture file.
     EXPECT_EQ( ParseCommandLine( { "--", "-odd.csv" } ).capturePath, "-odd.csv" );
     EXPECT_TRUE( ParseCommandLine( { "-h" } ).help );

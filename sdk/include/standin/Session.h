@@ -85,6 +85,9 @@ class Session
     // reads neither says so (the host application shows them). Applies to the results attached
     // now and later; before StartWorker.
     void KeepResults( bool frames_v2, bool markers );
+    // Counts the FrameV2 records added with a field of this key, kept or not, so that a host
+    // may tell of them without keeping them ("": none). Applies as KeepResults does.
+    void CountRecordsWith( const std::string& key );
 
     // ---- what the plug-in registered ----
     AnalyzerSettings* Settings() const { return mSettings; }
@@ -111,6 +114,7 @@ class Session
     bool mFrameV2 = false;
     bool mKeepFramesV2 = true;
     bool mKeepMarkers = true;
+    std::string mCountedKey;
     U64 mSampleRate = 0;
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;

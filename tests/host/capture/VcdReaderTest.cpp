@@ -115,7 +115,7 @@ TEST( VcdReaderTest, TimesFinerThanANanosecondAreCountedAgainOnTheCappedGrid )
     const std::unique_ptr<CaptureReader> reader = OpenCapture( path );
     const CaptureSummary& summary = reader->Summary();
     EXPECT_EQ( summary.sampleRate, 1000000000u );
-    EXPECT_EQ( summary.rateOrigin, RateOrigin::TimesGrid );
+    EXPECT_EQ( summary.rateOrigin, RateOrigin::Rounded );
     EXPECT_EQ( summary.channels[ 1 ].floatingLevels, 1u );
     EXPECT_EQ( summary.endSample, 4u );
     EXPECT_EQ( summary.channels[ 0 ].edges, 0u );
