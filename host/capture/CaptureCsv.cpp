@@ -262,7 +262,7 @@ class CsvReader : public CaptureReader
             for( size_t c = 0; c < channels; ++c )
                 counters[ k ].Level( c, part.levels[ c ] );
         }
-        if( !RunParts( counters.size(), [ & ]( size_t k ) {
+        if( !RunParts( counters.size(), [ & ]( size_t k, size_t ) {
                 Rows( *texts[ k ], rows[ k ], counters[ k ], k == 0 ? nullptr : &parts[ k - 1 ].before );
             } ) )
             return false;

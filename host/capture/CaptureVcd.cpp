@@ -316,7 +316,7 @@ class VcdReader : public CaptureReader
         if( !backwards )
         {
             // Each part but the last, for the levels it leaves.
-            if( !RunParts( scans.size(), [ & ]( size_t k ) {
+            if( !RunParts( scans.size(), [ & ]( size_t k, size_t ) {
                     read( k, scans[ k ], trackers[ k ] );
                     endsWhereTheNextBegins( k, trackers[ k ].last );
                 } ) )
@@ -337,7 +337,7 @@ class VcdReader : public CaptureReader
             for( size_t c = 0; c < channels; ++c )
                 counters[ k ].Level( c, levels[ k - 1 ][ c ] );
         }
-        if( !RunParts( counters.size(), [ & ]( size_t k ) {
+        if( !RunParts( counters.size(), [ & ]( size_t k, size_t ) {
                 read( k, readings[ k ], counters[ k ] );
                 endsWhereTheNextBegins( k, readings[ k ].last );
             } ) )

@@ -1,8 +1,10 @@
 #include "SplitPass.h"
+#include "I3cThreadPool.h"
+#include "I3cUsableCpus.h"
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -10,17 +12,30 @@ namespace
 constexpr unsigned long long cPartBytes = 8ULL << 20; // the least worth a thread of its own
 unsigned gParts = 0;
 unsigned long long gPartBytes = cPartBytes;
+std::mutex gHelpersLock;
+std::unique_ptr<I3C::ThreadPool> gHelpers; // under the lock
 }
 
 void SplitFirstPass( unsigned parts, unsigned long long bytes )
 {
     gParts = parts;
     gPartBytes = bytes != 0 ? bytes : cPartBytes;
+    std::lock_guard<std::mutex> lock( gHelpersLock );
+    gHelpers.reset(); // as many as the cores now asked for
 }
 
 size_t Cores()
 {
-    return gParts != 0 ? gParts : std::max( 1u, std::thread::hardware_concurrency() );
+    static const unsigned usable = I3C::UsableCpus();
+    return gParts != 0 ? gParts : usable;
+}
+
+I3C::ThreadPool& Helpers()
+{
+    std::lock_guard<std::mutex> lock( gHelpersLock );
+    if( !gHelpers )
+        gHelpers = std::make_unique<I3C::ThreadPool>( Cores() - 1 );
+    return *gHelpers;
 }
 
 size_t PartsFor( unsigned long long bytes )
@@ -36,35 +51,29 @@ unsigned long long ChunkBytes()
     return std::max( 1ULL, gPartBytes / 32 );
 }
 
-bool RunParts( size_t count, const std::function<void( size_t )>& part )
+bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part )
 {
     std::vector<char> failed( count, 0 );
     std::atomic<size_t> next{ 0 };
-    auto run = [ & ]() {
+    auto run = [ & ]( size_t thread ) {
         for( size_t k; ( k = next.fetch_add( 1 ) ) < count; )
             try
             {
-                part( k );
+                part( k, thread );
             }
             catch( ... )
             {
                 failed[ k ] = 1;
             }
     };
-    std::vector<std::thread> threads;
+    // Each helper's runs are one job, so a `thread` is never used by two parts at once; a
+    // helper that starts late finds the parts taken.
     const size_t helpers = count == 0 ? 0 : std::min( count, Cores() ) - 1;
-    threads.reserve( helpers );
-    for( size_t t = 0; t < helpers; ++t )
-        try
-        {
-            threads.emplace_back( run );
-        }
-        catch( const std::system_error& )
-        {
-            break; // the parts are read by the threads there are
-        }
-    run();
-    for( std::thread& thread : threads )
-        thread.join();
+    std::vector<I3C::ThreadPool::Job> jobs;
+    jobs.reserve( helpers );
+    for( size_t t = 1; t <= helpers; ++t )
+        jobs.push_back( Helpers().Run( [ &run, t ] { run( t ); } ) );
+    run( 0 );
+    jobs.clear(); // waits for them
     return std::find( failed.begin(), failed.end(), 1 ) == failed.end();
 }

@@ -8,6 +8,11 @@
 #include <functional>
 #include <vector>
 
+namespace I3C
+{
+class ThreadPool;
+}
+
 // Where a later part of the file begins (at a line whose time differs from the one before),
 // the last time before it and the levels that time left.
 struct PartStart
@@ -24,8 +29,12 @@ void SplitFirstPass( unsigned parts, unsigned long long bytes );
 size_t PartsFor( unsigned long long bytes );
 // The size of the chunks a split second pass reads at once: a small share of a part's.
 unsigned long long ChunkBytes();
-// The cores the passes use (as many as SplitFirstPass's parts in tests).
+// The cores the passes use: the CPUs the process may use (as many as SplitFirstPass's parts in
+// tests).
 size_t Cores();
-// Runs part( k ) for every k below `count`, on this thread and up to Cores() - 1 more, each
-// taking the next part in turn. False when any part threw.
-bool RunParts( size_t count, const std::function<void( size_t )>& part );
+// The passes' helper threads, Cores() - 1 of them beside the caller's: started when first
+// wanted and kept for the rest of the run.
+I3C::ThreadPool& Helpers();
+// Runs part( k, thread ) for every k below `count`; `thread` (below Cores()) tells which of the caller's per-thread states to use: no two parts run on one `thread` at once.
+// Parts are taken in turn by this thread and the helpers. False when any part threw.
+bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part );

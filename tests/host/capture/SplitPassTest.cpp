@@ -9,7 +9,9 @@
 #include "SplitPass.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -195,19 +197,32 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
     }
 }
 
-// More parts than threads: each part runs once, whichever thread takes it, and a part that
-// throws fails the whole.
+// More parts than threads: each part runs once, whichever thread takes it, on a thread below
+// Cores() that runs no other part meanwhile; a part that throws fails the whole.
 TEST( SplitPassTest, ThreadsTakeThePartsInTurn )
 {
     OnePassAfter restore;
     SplitFirstPass( 3, 0 );
-    std::vector<std::atomic<int>> runs( 10 );
-    EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k ) { ++runs[ k ]; } ) );
+    std::vector<std::atomic<int>> runs( 10 ), busy( Cores() );
+    std::atomic<bool> outside{ false }, shared{ false };
+    EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k, size_t thread ) {
+        ++runs[ k ];
+        if( thread >= busy.size() )
+        {
+            outside = true;
+            return;
+        }
+        shared = shared || busy[ thread ]++ != 0;
+        std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
+        --busy[ thread ];
+    } ) );
     for( size_t k = 0; k < runs.size(); ++k )
         EXPECT_EQ( runs[ k ].load(), 1 ) << k;
-    EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k ) {
+    EXPECT_FALSE( outside );
+    EXPECT_FALSE( shared );
+    EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k, size_t ) {
         if( k == 7 )
             throw std::runtime_error( "part 7" );
     } ) );
-    EXPECT_TRUE( RunParts( 0, []( size_t ) {} ) );
+    EXPECT_TRUE( RunParts( 0, []( size_t, size_t ) {} ) );
 }
