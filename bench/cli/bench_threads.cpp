@@ -62,13 +62,6 @@ Options Parse( int argc, char** argv )
     return options;
 }
 
-double Median( std::vector<double> values )
-{
-    std::sort( values.begin(), values.end() );
-    const size_t half = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 == 1 ? values[ half ] : ( values[ half - 1 ] + values[ half ] ) / 2;
-}
-
 // One program's runs of one capture on one set of CPUs.
 struct Runs
 {
