@@ -66,14 +66,6 @@ Options Parse( int argc, char** argv )
     return options;
 }
 
-template <typename T>
-T Median( std::vector<T> values )
-{
-    std::sort( values.begin(), values.end() );
-    const size_t n = values.size();
-    return n % 2 ? values[ n / 2 ] : ( values[ n / 2 - 1 ] + values[ n / 2 ] ) / 2;
-}
-
 struct Measured
 {
     double seconds = 0;

@@ -1,11 +1,9 @@
 #include "ChunkedPass.h"
 #include "CaptureFile.h"
+#include "I3cThreadPool.h"
 #include "SplitPass.h"
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <future>
-#include <system_error>
 
 namespace
 {
@@ -16,7 +14,7 @@ struct Chunk
 {
     unsigned long long from = 0, to = 0;
     CallRecorder recorder;
-    std::future<void> read;
+    I3C::ThreadPool::Job read; // last: waited for before what it reads into goes
 };
 }
 
@@ -97,12 +95,12 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
     for( size_t slot = 0; at < end || pending > 0; slot = ( slot + 1 ) % chunks.size() )
     {
         Chunk& chunk = chunks[ slot ];
-        if( chunk.read.valid() )
+        if( chunk.read.Valid() )
         {
             --pending;
             try
             {
-                chunk.read.get();
+                chunk.read.Get();
             }
             catch( const CaptureError& )
             {
@@ -117,15 +115,7 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
         // At most a call for every two bytes (a row "0,1\n" makes two): the chunk's thread
         // then allocates nothing, and gets no heap of its own.
         chunk.recorder.Start( size_t( chunk.to - chunk.from ) / 2 + 16 );
-        auto task = [ &read, &chunk, slot ] { read( slot, chunk.from, chunk.to, chunk.recorder ); };
-        try
-        {
-            chunk.read = std::async( std::launch::async, task );
-        }
-        catch( const std::system_error& ) // no thread to be had: read here when replayed
-        {
-            chunk.read = std::async( std::launch::deferred, task );
-        }
+        chunk.read = Helpers().Run( [ &read, &chunk, slot ] { read( slot, chunk.from, chunk.to, chunk.recorder ); } );
         ++pending;
     }
 }

@@ -10,6 +10,11 @@
 #include <functional>
 #include <vector>
 
+namespace I3C
+{
+class ThreadPool;
+}
+
 // Where a later part of the file begins (at a line whose time differs from the one before),
 // the last time before it and the levels that time left.
 struct PartStart
@@ -29,8 +34,11 @@ void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads 
 size_t PartsFor( unsigned long long bytes, unsigned long long partBytes = 0, unsigned long long threadBytes = 0 );
 // The size of the chunks a split second pass reads at once: a small share of a part's.
 unsigned long long ChunkBytes();
-// The cores the passes use (as SplitFirstPass sets them in tests).
+// The cores the passes use: the CPUs the process may use (as SplitFirstPass sets them in tests).
 size_t Cores();
+// The passes' helper threads, Cores() - 1 of them beside the caller's: started when first
+// wanted and kept for the rest of the run.
+I3C::ThreadPool& Helpers();
 // Runs part( k, thread ) for every k below `count`; `thread` (below Cores()) tells which of the caller's per-thread states to use: no two parts run on one `thread` at once.
-// False when any part threw.
+// Parts are taken in turn by this thread and the helpers. False when any part threw.
 bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part );

@@ -2,13 +2,12 @@
 #include "I3cAnalyzer.h"
 #include "I3cDebugLogger.h"
 #include "I3cFrameKinds.h"
+#include "I3cThreadPool.h"
+#include "I3cUsableCpus.h"
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
@@ -56,7 +55,7 @@ struct ExportBlock
     std::vector<Frame> frames;
     std::string rows;
     std::vector<size_t> lineEnds; // where each frame's row ends in `rows`
-    std::future<void> made;
+    I3C::ThreadPool::Job made;    // last: waited for before what it writes into goes
 };
 
 void MakeRows( ExportBlock& block, U64 firstIndex, U64 triggerSample, U32 sampleRate )
@@ -102,13 +101,16 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         const U64 triggerSample = mAnalyzer->GetTriggerSample();
         const U32 sampleRate = static_cast<U32>( mAnalyzer->GetSampleRate() );
         const U64 count = GetNumFrames(); // frames committed from now on are not exported
-        // Rows are made a block per core at once, as formatting is most of an export's time.
-        std::vector<ExportBlock> blocks( std::clamp( std::thread::hardware_concurrency(), 1u, cMostExportThreads ) );
+        // Rows are made a block per CPU at once, as formatting is most of an export's time, on
+        // threads started for this export (on one CPU, here).
+        const unsigned slots = std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads );
+        I3C::ThreadPool makers( slots > 1 ? slots : 0 );
+        std::vector<ExportBlock> blocks( slots );
         // Writes a made block's rows; progress is reported per frame, and a cancel keeps the
         // rows up to the frame it came at.
         U64 written = 0;
         const auto writeBlock = [&]( ExportBlock& block ) {
-            block.made.get();
+            block.made.Get();
             const U64 first = written;
             written += block.frames.size();
             for( size_t k = 0; k < block.frames.size(); ++k )
@@ -126,7 +128,7 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         for( size_t slot = 0; fetched < count || pending > 0; slot = ( slot + 1 ) % blocks.size() )
         {
             ExportBlock& block = blocks[ slot ];
-            if( block.made.valid() )
+            if( block.made.Valid() )
             {
                 --pending;
                 if( !writeBlock( block ) )
@@ -142,19 +144,13 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
             // which stays with the process.
             block.lineEnds.reserve( block.frames.size() );
             block.rows.reserve( block.frames.size() * cRowBytes );
-            try
-            {
-                block.made = std::async( std::launch::async, MakeRows, std::ref( block ), first, triggerSample,
-                                         sampleRate );
-            }
-            catch( const std::system_error& ) // no thread to be had: made here when written
-            {
-                block.made = std::async( std::launch::deferred, MakeRows, std::ref( block ), first, triggerSample,
-                                         sampleRate );
-            }
+            block.made = makers.Run( [ &block, first, triggerSample, sampleRate ] {
+                MakeRows( block, first, triggerSample, sampleRate );
+            } );
             ++pending;
         }
-        // A block still being made when the export stopped is waited for as `blocks` goes.
+        // A block still being made when the export stopped is waited for as `blocks` goes,
+        // before the threads end.
     }
     good = std::fclose( out ) == 0 && good;
     if( !good )

@@ -252,24 +252,29 @@ TEST( SplitPassTest, AFileRenamedOverTheCaptureIsNotRead )
     }
 }
 
-// More parts than threads: each part runs once, whichever thread takes it, never on a thread
-// that runs another at once, and a part that throws fails the whole.
+// More parts than threads: each part runs once, whichever thread takes it, on a thread below
+// Cores() that runs no other part meanwhile; a part that throws fails the whole.
 TEST( SplitPassTest, ThreadsTakeThePartsInTurn )
 {
     OnePassAfter restore;
     SplitFirstPass( 3, 0 );
     std::vector<std::atomic<int>> runs( 10 ), busy( Cores() );
-    std::atomic<bool> shared{ false };
+    std::atomic<bool> outside{ false }, shared{ false };
     EXPECT_TRUE( RunParts( runs.size(), [ & ]( size_t k, size_t thread ) {
-        ASSERT_LT( thread, Cores() );
-        shared = shared || busy[ thread ].exchange( 1 ) != 0;
         ++runs[ k ];
-        std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
-        busy[ thread ] = 0;
+        if( thread >= busy.size() )
+        {
+            outside = true;
+            return;
+        }
+        shared = shared || busy[ thread ]++ != 0;
+        std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
+        --busy[ thread ];
     } ) );
-    EXPECT_FALSE( shared );
     for( size_t k = 0; k < runs.size(); ++k )
         EXPECT_EQ( runs[ k ].load(), 1 ) << k;
+    EXPECT_FALSE( outside );
+    EXPECT_FALSE( shared );
     EXPECT_FALSE( RunParts( runs.size(), [ & ]( size_t k, size_t ) {
         if( k == 7 )
             throw std::runtime_error( "part 7" );

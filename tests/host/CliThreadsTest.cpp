@@ -1,0 +1,134 @@
+// The threads the program starts: as many as the CPUs it may use, started once per run and
+// handed the pieces of work, never one per piece.
+#include "CliRun.h"
+#include "SdrWaveform.h"
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace
+{
+// The CPUs the child is pinned to (set before the fork).
+cpu_set_t gCpus;
+
+void Pin()
+{
+    if( sched_setaffinity( 0, sizeof gCpus, &gCpus ) != 0 )
+        _exit( 125 );
+}
+
+// Sets a variable for the children started meanwhile.
+class Variable
+{
+  public:
+    Variable( const char* name, const std::string& value ) : mName( name )
+    {
+        const char* old = std::getenv( name );
+        mOld = old != nullptr ? std::optional<std::string>( old ) : std::nullopt;
+        setenv( name, value.c_str(), 1 );
+    }
+    ~Variable()
+    {
+        if( mOld )
+            setenv( mName, mOld->c_str(), 1 );
+        else
+            unsetenv( mName );
+    }
+
+  private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+struct Counted
+{
+    Outcome outcome;
+    uint64_t threads = 0;
+};
+
+// Runs the program on the first `cpus` CPUs this test may use, counting the threads it starts.
+Counted RunCounted( const ScratchFolder& folder, const std::vector<std::string>& arguments, int cpus )
+{
+    cpu_set_t mine;
+    CPU_ZERO( &mine );
+    sched_getaffinity( 0, sizeof mine, &mine );
+    CPU_ZERO( &gCpus );
+    for( int cpu = 0, left = cpus; cpu < CPU_SETSIZE && left > 0; ++cpu )
+        if( CPU_ISSET( cpu, &mine ) )
+        {
+            CPU_SET( cpu, &gCpus );
+            --left;
+        }
+    const std::string count = folder.Path( "threads" );
+    std::filesystem::remove( count );
+    const char* asan = std::getenv( "ASAN_OPTIONS" );
+    // A sanitized program would want its runtime loaded before the counter.
+    const Variable order( "ASAN_OPTIONS", std::string( asan != nullptr ? asan : "" ) + ":verify_asan_link_order=0" );
+    const Variable preload( "LD_PRELOAD", I3C_THREAD_COUNT_PATH );
+    const Variable file( "I3C_THREAD_COUNT", count );
+    Counted counted;
+    counted.outcome = RunProgram( folder, arguments, Pin );
+    std::error_code none;
+    const auto size = std::filesystem::file_size( count, none );
+    counted.threads = none ? 0 : size;
+    return counted;
+}
+
+// About 20 MB of SDR transfers as a change-list: its first pass is split, its second read in
+// chunks, and its export made in blocks.
+std::string LargeCsv( const ScratchFolder& folder )
+{
+    SdrWaveform wave( 100000000, 12.5e6 );
+    wave.Idle();
+    for( int transfer = 0; transfer < 10000; ++transfer )
+    {
+        wave.Start();
+        wave.Address( 0x7E, false );
+        wave.Start();
+        wave.Address( 0x52, transfer % 2 == 1 );
+        for( U8 byte = 0; byte < 4; ++byte )
+            transfer % 2 == 1 ? wave.Read( U8( transfer + byte ), byte < 3 ) : wave.Write( U8( transfer + byte ) );
+        wave.Stop();
+        wave.Idle( 1 );
+    }
+    const std::string path = folder.Path( "cap.csv" );
+    WriteChangeListCsv( wave.ToCapture(), path );
+    return path;
+}
+}
+
+// On one CPU the run starts no helpers for its passes or its export; on more, one set of them
+// for the whole run. The outputs are the same.
+TEST( CliThreadsTest, ARunStartsItsThreadsOnceForTheCpusItMayUse )
+{
+    ScratchFolder folder;
+    const std::string capture = LargeCsv( folder );
+    ASSERT_GT( std::filesystem::file_size( capture ), uint64_t( 17 ) << 20 );
+    const auto run = [ & ]( const std::string& name, int cpus ) {
+        std::vector<std::string> arguments = { capture };
+        for( const char* output : { "-o", "--bubbles", "--table", "--markers" } )
+            arguments.insert( arguments.end(), { output, folder.Path( name + output ) } );
+        return RunCounted( folder, arguments, cpus );
+    };
+    const Counted one = run( "one", 1 );
+    ASSERT_EQ( one.outcome.exitCode, 0 ) << one.outcome.err;
+    EXPECT_GT( one.threads, 0u ); // the counter was loaded
+    EXPECT_LE( one.threads, 24u );
+
+    cpu_set_t mine;
+    CPU_ZERO( &mine );
+    sched_getaffinity( 0, sizeof mine, &mine );
+    const int cpus = std::min( CPU_COUNT( &mine ), 8 );
+    if( cpus < 2 )
+        return;
+    const Counted more = run( "more", cpus );
+    ASSERT_EQ( more.outcome.exitCode, 0 ) << more.outcome.err;
+    // The passes' helpers and the export's, beside those of one CPU.
+    EXPECT_LE( more.threads, 24 + 2 * uint64_t( cpus ) );
+    for( const char* output : { "-o", "--bubbles", "--table", "--markers" } )
+        EXPECT_TRUE( ReadFile( folder.Path( std::string( "one" ) + output ) ) ==
+                     ReadFile( folder.Path( std::string( "more" ) + output ) ) )
+            << output;
+}
