@@ -20,10 +20,14 @@ class CaptureStream
     virtual void Finish( uint64_t endSample ) = 0;
 };
 
-// Change-list CSV: "Time [s],SCL,SDA", a row per change and a last row closing the capture.
-std::unique_ptr<CaptureStream> OpenChangeListCsv( const std::string& path );
-// VCD with wires SCL and SDA and a last time closing the capture.
-std::unique_ptr<CaptureStream> OpenVcd( const std::string& path );
+// Change-list CSV: "Time [s],SCL,SDA", a row per change and a last row closing the capture; or,
+// `toggling`, "Time [s],SCL,SDA,other" with a row on every sample, `other` toggling on each (low
+// at sample 0).
+std::unique_ptr<CaptureStream> OpenChangeListStream( const std::string& path, bool toggling = false );
+// VCD with wires SCL and SDA and a last time closing the capture; with `extraWires`, that many
+// more (w0, w1, ... in scope `wide`), low at first, one of them toggled in turn at every later
+// time.
+std::unique_ptr<CaptureStream> OpenVcdStream( const std::string& path, uint64_t extraWires = 0 );
 // A third channel, SDA1, beside SCL and SDA: none, steady high, or toggling on every sample
 // (low at sample 0), as a floating input may.
 enum class ExtraLane

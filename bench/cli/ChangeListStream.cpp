@@ -8,17 +8,28 @@ static_assert( cSampleRate == 100000000, "the times below are written with 8 dec
 class ChangeListStream : public CaptureStream
 {
   public:
-    explicit ChangeListStream( const std::string& path ) : mFile( path ) { mFile.Put( "Time [s],SCL,SDA\n" ); }
+    ChangeListStream( const std::string& path, bool toggling ) : mFile( path ), mToggling( toggling )
+    {
+        mFile.Put( toggling ? "Time [s],SCL,SDA,other\n" : "Time [s],SCL,SDA\n" );
+    }
 
     void Change( uint64_t sample, unsigned levels ) override
     {
+        // With the toggling column every sample has a row; those before this change hold the
+        // levels before it.
+        for( ; mToggling && mSample < sample; ++mSample )
+            Row( mSample );
         mLevels = levels;
-        Row( sample );
+        if( !mToggling )
+            Row( sample );
     }
 
     void Finish( uint64_t endSample ) override
     {
-        Row( endSample - 1 );
+        if( mToggling )
+            Change( endSample, mLevels );
+        else
+            Row( endSample - 1 );
         mFile.Close();
     }
 
@@ -30,15 +41,20 @@ class ChangeListStream : public CaptureStream
         mFile.Put( '.' );
         mFile.Put( sample % cSampleRate, 8 );
         mFile.Put( ( mLevels & 1 ) != 0 ? ",1" : ",0" );
-        mFile.Put( ( mLevels & 2 ) != 0 ? ",1\n" : ",0\n" );
+        mFile.Put( ( mLevels & 2 ) != 0 ? ",1" : ",0" );
+        if( mToggling )
+            mFile.Put( sample % 2 != 0 ? ",1" : ",0" );
+        mFile.Put( '\n' );
     }
 
     TextFile mFile;
+    bool mToggling;
+    uint64_t mSample = 0; // the next sample without a row, when toggling
     unsigned mLevels = 0;
 };
 }
 
-std::unique_ptr<CaptureStream> OpenChangeListCsv( const std::string& path )
+std::unique_ptr<CaptureStream> OpenChangeListStream( const std::string& path, bool toggling )
 {
-    return std::make_unique<ChangeListStream>( path );
+    return std::make_unique<ChangeListStream>( path, toggling );
 }

@@ -239,8 +239,8 @@ int Bench( const Options& options, const std::string& folder )
     TrafficSize size;
     {
         const auto sr = OpenSigrokSession( capturePath( "sr" ) );
-        const auto csv = OpenChangeListCsv( capturePath( "csv" ) );
-        const auto vcd = OpenVcd( capturePath( "vcd" ) );
+        const auto csv = OpenChangeListStream( capturePath( "csv" ) );
+        const auto vcd = OpenVcdStream( capturePath( "vcd" ) );
         size = WriteSdrTraffic( options.transfers, { sr.get(), csv.get(), vcd.get() } );
     }
     const double written = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();

@@ -18,7 +18,6 @@
 #include "CaptureStream.h"
 #include "SdrTraffic.h"
 #include "SplitPass.h"
-#include "TextFile.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,133 +66,6 @@ Options Parse( int argc, char** argv )
     }
     return options;
 }
-
-std::string Identifier( uint64_t index )
-{
-    std::string id;
-    do
-    {
-        id += char( '!' + index % 94 );
-        index /= 94;
-    } while( index != 0 );
-    return id;
-}
-
-// SCL and SDA as the traffic makes them, and `wires` more, one of which toggles at every time.
-class WideVcd : public CaptureStream
-{
-  public:
-    WideVcd( const std::string& path, uint64_t wires ) : mFile( path ), mWires( wires ), mLevels( wires, 0 )
-    {
-        mFile.Put( "$timescale 10 ns $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n$scope module wide $end\n" );
-        for( uint64_t w = 0; w < wires; ++w )
-        {
-            mFile.Put( "$var wire 1 " );
-            mFile.Put( Identifier( w + 2 ).c_str() );
-            mFile.Put( " w" );
-            mFile.Put( w );
-            mFile.Put( " $end\n" );
-        }
-        mFile.Put( "$upscope $end\n$enddefinitions $end\n" );
-    }
-
-    void Change( uint64_t sample, unsigned levels ) override
-    {
-        mFile.Put( '#' );
-        mFile.Put( sample );
-        mFile.Put( '\n' );
-        if( !mStarted )
-        {
-            mFile.Put( "$dumpvars\n" );
-            Level( levels & 1, 0 );
-            Level( levels >> 1 & 1, 1 );
-            for( uint64_t w = 0; w < mWires; ++w )
-                Level( 0, w + 2 );
-            mFile.Put( "$end\n" );
-            mStarted = true;
-        }
-        else
-        {
-            if( ( levels ^ mBus ) & 1 )
-                Level( levels & 1, 0 );
-            if( ( levels ^ mBus ) & 2 )
-                Level( levels >> 1 & 1, 1 );
-            mLevels[ mNext ] ^= 1;
-            Level( mLevels[ mNext ], mNext + 2 );
-            mNext = ( mNext + 1 ) % mWires;
-        }
-        mBus = levels;
-    }
-
-    void Finish( uint64_t endSample ) override
-    {
-        mFile.Put( '#' );
-        mFile.Put( endSample - 1 );
-        mFile.Put( '\n' );
-        mFile.Close();
-    }
-
-  private:
-    void Level( unsigned level, uint64_t index )
-    {
-        mFile.Put( level != 0 ? '1' : '0' );
-        mFile.Put( Identifier( index ).c_str() );
-        mFile.Put( '\n' );
-    }
-
-    TextFile mFile;
-    uint64_t mWires, mNext = 0;
-    std::vector<unsigned char> mLevels;
-    unsigned mBus = 0;
-    bool mStarted = false;
-};
-
-// "Time [s],SCL,SDA": a row at every change; or, `toggling`, "Time [s],SCL,SDA,other" with a row
-// on every sample, `other` toggling on each.
-class BusCsv : public CaptureStream
-{
-  public:
-    BusCsv( const std::string& path, bool toggling ) : mFile( path ), mToggling( toggling )
-    {
-        mFile.Put( toggling ? "Time [s],SCL,SDA,other\n" : "Time [s],SCL,SDA\n" );
-    }
-
-    void Change( uint64_t sample, unsigned levels ) override
-    {
-        for( ; mToggling && mSample < sample; ++mSample )
-            Row( mSample );
-        mBus = levels;
-        if( !mToggling )
-            Row( sample );
-    }
-
-    void Finish( uint64_t endSample ) override
-    {
-        if( mToggling )
-            Change( endSample, mBus );
-        else
-            Row( endSample - 1 );
-        mFile.Close();
-    }
-
-  private:
-    void Row( uint64_t sample )
-    {
-        mFile.Put( sample / cSampleRate );
-        mFile.Put( '.' );
-        mFile.Put( sample % cSampleRate, 8 );
-        mFile.Put( ( mBus & 1 ) != 0 ? ",1" : ",0" );
-        mFile.Put( ( mBus & 2 ) != 0 ? ",1" : ",0" );
-        if( mToggling )
-            mFile.Put( sample % 2 != 0 ? ",1" : ",0" );
-        mFile.Put( '\n' );
-    }
-
-    TextFile mFile;
-    bool mToggling;
-    uint64_t mSample = 0;
-    unsigned mBus = 0;
-};
 
 struct Read
 {
@@ -274,18 +146,9 @@ int Bench( const Options& options, const std::string& folder )
 {
     const uint64_t scale = options.scale;
     const std::string wide = folder + "/wide.vcd", toggling = folder + "/toggling.csv", narrow = folder + "/narrow.csv";
-    {
-        WideVcd vcd( wide, std::max<uint64_t>( 1, 200000 / scale ) );
-        WriteSdrTraffic( 120000 / scale, { &vcd } );
-    }
-    {
-        BusCsv csv( toggling, true );
-        WriteSdrTraffic( 140000 / scale, { &csv } );
-    }
-    {
-        BusCsv csv( narrow, false );
-        WriteSdrTraffic( 200000 / scale, { &csv } );
-    }
+    WriteSdrTraffic( 120000 / scale, { OpenVcdStream( wide, std::max<uint64_t>( 1, 200000 / scale ) ).get() } );
+    WriteSdrTraffic( 140000 / scale, { OpenChangeListStream( toggling, true ).get() } );
+    WriteSdrTraffic( 200000 / scale, { OpenChangeListStream( narrow ).get() } );
     const unsigned cores = unsigned( Cores() );
     std::printf( "%u run(s) each: first pass's median seconds, highest peak; split on the %u cores here and as if "
                  "%u were seen\n\n",

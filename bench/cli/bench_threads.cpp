@@ -122,8 +122,8 @@ int Bench( const Options& options, const std::string& folder )
     const auto capturePath = [ & ]( const std::string& format ) { return folder + "/capture." + format; };
     {
         const auto sr = OpenSigrokSession( capturePath( "sr" ) );
-        const auto csv = OpenChangeListCsv( capturePath( "csv" ) );
-        const auto vcd = OpenVcd( capturePath( "vcd" ) );
+        const auto csv = OpenChangeListStream( capturePath( "csv" ) );
+        const auto vcd = OpenVcdStream( capturePath( "vcd" ) );
         WriteSdrTraffic( options.transfers, { sr.get(), csv.get(), vcd.get() } );
     }
     cpu_set_t all, first;
