@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,27 @@ uint64_t PositiveNumber( const char* text )
     char* end = nullptr;
     const unsigned long long value = std::strtoull( text, &end, 10 );
     return *text < '0' || *text > '9' || *end != '\0' ? 0 : value;
+}
+
+void ParseOptions( int argc, char** argv, const char* usage, std::initializer_list<BenchOption> options )
+{
+    for( int i = 1; i < argc; i += 2 )
+    {
+        const std::string option = argv[ i ];
+        const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
+        if( option == "--help" || option == "-h" )
+        {
+            std::fputs( usage, stdout );
+            std::exit( 0 );
+        }
+        const auto known = std::find_if( options.begin(), options.end(),
+                                         [ & ]( const BenchOption& o ) { return option == o.name; } );
+        if( known == options.end() || i + 1 >= argc || !known->take( value ) )
+        {
+            std::fprintf( stderr, "bad option %s %s\n%s", option.c_str(), value, usage );
+            std::exit( 2 );
+        }
+    }
 }
 
 namespace

@@ -35,36 +35,6 @@ struct Options
     std::string folder; // "" for a temporary one
 };
 
-const char* const cUsage = "usage: bench_lane [--transfers N] [--runs N] [--program PATH] [--folder DIR]\n";
-
-Options Parse( int argc, char** argv )
-{
-    Options options;
-    for( int i = 1; i < argc; ++i )
-    {
-        const std::string option = argv[ i ];
-        const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
-        const uint64_t number = PositiveNumber( value );
-        if( option == "--help" || option == "-h" )
-        {
-            std::fputs( cUsage, stdout );
-            std::exit( 0 );
-        }
-        if( option == "--program" || option == "--folder" )
-            ( option == "--program" ? options.program : options.folder ) = value;
-        else if( option == "--transfers" && number != 0 )
-            options.transfers = number;
-        else if( option == "--runs" && number != 0 )
-            options.runs = unsigned( std::min<uint64_t>( number, 100 ) );
-        else
-        {
-            std::fprintf( stderr, "bad option %s %s\n%s", option.c_str(), value, cUsage );
-            std::exit( 2 );
-        }
-        ++i;
-    }
-    return options;
-}
 
 struct Measured
 {
@@ -133,7 +103,12 @@ int Bench( const Options& options, const std::string& folder )
 
 int main( int argc, char** argv )
 {
-    const Options options = Parse( argc, argv );
+    Options options;
+    ParseOptions( argc, argv, "usage: bench_lane [--transfers N] [--runs N] [--program PATH] [--folder DIR]\n",
+                  { { "--transfers", options.transfers },
+                    { "--runs", options.runs, 100 },
+                    { "--program", options.program },
+                    { "--folder", options.folder } } );
     return RunInFolder( "bench-lane", options.folder, false,
                         [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }

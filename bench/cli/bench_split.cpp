@@ -40,32 +40,6 @@ struct Options
     std::string folder;
 };
 
-Options Parse( int argc, char** argv )
-{
-    Options options;
-    for( int i = 1; i < argc; ++i )
-    {
-        const std::string option = argv[ i ];
-        const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
-        const uint64_t number = PositiveNumber( value );
-        if( option == "--folder" )
-            options.folder = value;
-        else if( option == "--scale" && number != 0 )
-            options.scale = number;
-        else if( option == "--seen" && number != 0 )
-            options.seen = unsigned( std::min<uint64_t>( number, 1024 ) );
-        else if( option == "--runs" && number != 0 )
-            options.runs = unsigned( std::min<uint64_t>( number, 100 ) );
-        else
-        {
-            std::fprintf( stderr, "bad option %s %s\nusage: bench_split [--scale N] [--runs N] [--seen N] [--folder DIR]\n",
-                          option.c_str(), value );
-            std::exit( 2 );
-        }
-        ++i;
-    }
-    return options;
-}
 
 struct Read
 {
@@ -179,7 +153,12 @@ int Bench( const Options& options, const std::string& folder )
 
 int main( int argc, char** argv )
 {
-    const Options options = Parse( argc, argv );
+    Options options;
+    ParseOptions( argc, argv, "usage: bench_split [--scale N] [--runs N] [--seen N] [--folder DIR]\n",
+                  { { "--scale", options.scale },
+                    { "--runs", options.runs, 100 },
+                    { "--seen", options.seen, 1024 },
+                    { "--folder", options.folder } } );
     return RunInFolder( "bench-split", options.folder, false,
                         [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }

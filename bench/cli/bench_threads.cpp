@@ -36,31 +36,6 @@ struct Options
     std::string folder;   // "" for a temporary one
 };
 
-Options Parse( int argc, char** argv )
-{
-    Options options;
-    for( int i = 1; i < argc; ++i )
-    {
-        const std::string option = argv[ i ];
-        const char* value = i + 1 < argc ? argv[ i + 1 ] : "";
-        const uint64_t number = PositiveNumber( value );
-        if( option == "--program" || option == "--baseline" || option == "--folder" )
-            ( option == "--program" ? options.program : option == "--baseline" ? options.baseline : options.folder ) = value;
-        else if( option == "--transfers" && number != 0 )
-            options.transfers = number;
-        else if( option == "--runs" && number != 0 )
-            options.runs = unsigned( std::min<uint64_t>( number, 100 ) );
-        else
-        {
-            std::fprintf( stderr, "bad option %s %s\nusage: bench_threads [--transfers N] [--runs N] [--program PATH] "
-                                  "[--baseline PATH] [--folder DIR]\n",
-                          option.c_str(), value );
-            std::exit( 2 );
-        }
-        ++i;
-    }
-    return options;
-}
 
 // One program's runs of one capture on one set of CPUs.
 struct Runs
@@ -175,7 +150,14 @@ int Bench( const Options& options, const std::string& folder )
 
 int main( int argc, char** argv )
 {
-    const Options options = Parse( argc, argv );
+    Options options;
+    ParseOptions( argc, argv,
+                  "usage: bench_threads [--transfers N] [--runs N] [--program PATH] [--baseline PATH] [--folder DIR]\n",
+                  { { "--transfers", options.transfers },
+                    { "--runs", options.runs, 100 },
+                    { "--program", options.program },
+                    { "--baseline", options.baseline },
+                    { "--folder", options.folder } } );
     return RunInFolder( "bench-threads", options.folder, false,
                         [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }
