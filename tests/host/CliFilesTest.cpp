@@ -584,10 +584,7 @@ TEST( CliFilesTest, MessagesAreWholeLinesAndEmptyCapturesAreErrors )
     for( const std::string& name : { std::string( "empty.vcd" ), std::string( "empty.csv" ) } )
     {
         SCOPED_TRACE( name );
-        const std::string path = folder.Write( name, name == "empty.vcd" ? header : "Time [s],SCL,SDA\n" );
-        const Outcome empty = RunProgram( folder, { path } );
-        EXPECT_EQ( empty.exitCode, 1 );
-        ExpectOneLineError( empty, path );
+        ExpectFileRefused( folder, name, name == "empty.vcd" ? header : "Time [s],SCL,SDA\n", "" );
     }
 
     WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );

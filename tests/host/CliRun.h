@@ -92,3 +92,15 @@ inline void ExpectOneLineError( const Outcome& outcome, const std::string& fragm
     EXPECT_EQ( outcome.err.find( '\n' ), outcome.err.size() - 1 ) << outcome.err;
     EXPECT_NE( outcome.err.find( fragment ), std::string::npos ) << outcome.err;
 }
+
+// Writes `text` into the folder as `name` and runs the program on it, which should refuse it
+// (exit 1) in one line saying `said` right after the file's path.
+inline Outcome ExpectFileRefused( const ScratchFolder& folder, const std::string& name, const std::string& text,
+                                  const std::string& said )
+{
+    const std::string path = folder.Write( name, text );
+    const Outcome outcome = RunProgram( folder, { path } );
+    EXPECT_EQ( outcome.exitCode, 1 );
+    ExpectOneLineError( outcome, path + said );
+    return outcome;
+}

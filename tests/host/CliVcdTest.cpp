@@ -129,9 +129,6 @@ TEST( CliVcdTest, ADumpItCannotReadIsToldWhatItHolds )
     for( const auto& c : cases )
     {
         SCOPED_TRACE( c.name );
-        const std::string path = folder.Write( c.name, c.text );
-        const Outcome outcome = RunProgram( folder, { path } );
-        EXPECT_EQ( outcome.exitCode, 1 );
-        ExpectOneLineError( outcome, path + c.said );
+        ExpectFileRefused( folder, c.name, c.text, c.said );
     }
 }
