@@ -125,6 +125,11 @@ struct RowBuffers
 
 class CsvReader : public CaptureReader
 {
+    // What is read at once around a cut. Below the size the allocator maps on its own: freeing
+    // such a mapping would raise that size for the rest of the run, and the store's blocks would
+    // then stay in its heap.
+    static constexpr size_t cWindow = 1 << 15;
+
   public:
     CsvReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose ) : mText( path ), mPath( path )
     {
@@ -238,19 +243,21 @@ class CsvReader : public CaptureReader
     // line.
     bool InParts( EdgeCounter& counter ) const
     {
-        const unsigned long long begin = mText.Offset(), size = mText.Size();
+        const unsigned long long begin = mText.Offset(), size = mText.Size(), bytes = size - std::min( size, begin );
         const size_t channels = mSummary.channels.size();
-        const size_t count = PartsFor( size - std::min( size, begin ),
-                                       EdgeCounter::PartBytes( channels ) + channels * sizeof( BitState ),
+        TimeUnits origin = 0;
+        if( PartsFor( bytes ) < 2 || !Origin( begin, origin ) )
+            return false;
+        // The first row is read: one pass would ask for the used lines there. Each part keeps
+        // its counts and the counted lines' levels where it begins.
+        counter.Choose();
+        const size_t count = PartsFor( bytes, counter.PartBytes() + counter.Counted().size() * sizeof( BitState ),
                                        RowBuffers::Bytes( channels ) );
         if( count < 2 )
             return false;
         std::vector<PartStart> parts;
-        TimeUnits origin = 0;
-        if( !Cut( begin, count, counter.Rate(), origin, parts ) )
+        if( !Cut( begin, count, counter, origin, parts ) )
             return false;
-        // The first row is read: one pass would ask for the used lines there.
-        counter.Choose();
 
         // Everything the parts need is made here: a thread that allocates nothing gets no heap
         // of its own, which the decoder's threads would later be given. Each thread reads with
@@ -273,11 +280,7 @@ class CsvReader : public CaptureReader
         counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
         for( const PartStart& part : parts )
-        {
-            counters.push_back( counter.PartAfter( origin, part.before ) );
-            for( size_t c = 0; c < channels; ++c )
-                counters.back().Level( c, part.levels[ c ] );
-        }
+            counters.push_back( counter.PartAfter( origin, part.before, part.levels ) );
         if( !RunParts( counters.size(), [ & ]( size_t k, size_t thread ) {
                 TextScanner& text = *texts[ thread ];
                 text.Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
@@ -312,49 +315,59 @@ class CsvReader : public CaptureReader
                         } );
     }
 
-    // Where the parts begin: near `count` even places of the rows after `begin`, each at a row
-    // whose sample (the time itself on the file's own grid) differs from the row before.
-    bool Cut( unsigned long long begin, size_t count, U64 rate, TimeUnits& origin, std::vector<PartStart>& parts ) const
+    // The origin of the file's times, from the first row after `begin`; false when that row is
+    // not read (a fault there, or a row longer than is looked at).
+    bool Origin( unsigned long long begin, TimeUnits& origin ) const
     {
-        // Below the size the allocator maps on its own: freeing such a mapping would raise that
-        // size for the rest of the run, and the store's blocks would then stay in its heap.
-        constexpr size_t cWindow = 1 << 15;
-        std::vector<char> window( 2 * cWindow );
+        std::vector<char> window( cWindow );
         RowBuffers row;
         row.levels.resize( mSummary.channels.size() );
-        const unsigned long long size = mText.Size();
-        // The origin, from the first row.
-        size_t got = mText.ReadAt( begin, window.data(), cWindow );
+        const size_t got = mText.ReadAt( begin, window.data(), window.size() );
         std::string_view first( window.data(), got ), line;
         TimeUnits time = 0;
         int read = 0;
         while( read == 0 && NextRow( first, line ) )
             read = ReadRow( line, row, time );
-        if( read != 1 || ( first.empty() && begin + got < size ) )
+        if( read != 1 || ( first.empty() && begin + got < mText.Size() ) )
             return false;
         origin = time < 0 ? time : 0;
-        GridPlacer placer = GridPlacer::AtRate( origin, rate );
+        return true;
+    }
 
+    // Where the parts begin: near `count` even places of the rows after `begin`, each at a row
+    // whose sample (the time itself on the file's own grid) differs from the row before, with
+    // the counted lines' levels of that row before.
+    bool Cut( unsigned long long begin, size_t count, const EdgeCounter& counter, TimeUnits origin,
+              std::vector<PartStart>& parts ) const
+    {
+        std::vector<char> window( 2 * cWindow );
+        RowBuffers row;
+        row.levels.resize( mSummary.channels.size() );
+        const unsigned long long size = mText.Size();
+        const U64 rate = counter.Rate();
+        const std::vector<size_t>& counted = counter.Counted();
+        GridPlacer placer = GridPlacer::AtRate( origin, rate );
         for( size_t k = 1; k < count; ++k )
         {
             const unsigned long long place = begin + ( size - begin ) / count * k;
             if( !parts.empty() && place <= parts.back().begin )
                 continue;
             const unsigned long long from = place - std::min<unsigned long long>( place - begin, cWindow );
-            got = mText.ReadAt( from, window.data(), window.size() );
+            const size_t got = mText.ReadAt( from, window.data(), window.size() );
             const std::string_view text( window.data(), got );
             // The line that holds `place` is the row before unless blank; rows after it follow.
             size_t at = text.rfind( '\n', size_t( place - from ) - 1 );
             if( at == std::string_view::npos )
                 return false;
-            std::string_view rest = text.substr( at + 1 );
+            std::string_view rest = text.substr( at + 1 ), line;
             PartStart part;
             bool any = false;
             for( size_t lineStart = at + 1; NextRow( rest, line ); lineStart = size_t( rest.data() - text.data() ) )
             {
                 if( rest.empty() && from + got < size )
                     return false; // the window ends inside a line
-                read = ReadRow( line, row, time );
+                TimeUnits time;
+                const int read = ReadRow( line, row, time );
                 if( read < 0 )
                     return false;
                 if( read == 0 )
@@ -366,7 +379,9 @@ class CsvReader : public CaptureReader
                 }
                 any = true;
                 part.before = time;
-                part.levels = row.levels;
+                part.levels.resize( counted.size() );
+                for( size_t index = 0; index < counted.size(); ++index )
+                    part.levels[ index ] = row.levels[ counted[ index ] ];
             }
             if( part.begin == 0 )
                 break; // no later sample near the end: the last part runs to it

@@ -82,7 +82,8 @@ class CaptureReader
     virtual ~CaptureReader() = default;
     const CaptureSummary& Summary() const { return mSummary; }
     // Reads the file again and hands the chosen channels (indices into Summary().channels) to
-    // the sink. Throws CaptureError when the file turns out bad on the way.
+    // the sink: any, or those a ChannelChooser answered where one was given. Throws CaptureError
+    // when the file turns out bad on the way.
     virtual void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) = 0;
     // The file readers call Reached after at most about this many changes (tests stream with 1).
     void SetReachedStep( U64 changes ) { mReachedStep = changes; }
@@ -94,8 +95,9 @@ class CaptureReader
 
 // Answers, once a capture's channels are named and before its changes are counted, the channels
 // the run uses (indices into the summary's channels), so that the first pass can tell what the
-// grid does to them together. A text reader calls it once; a reader whose grid is the file's
-// own samples does not.
+// grid does to them together. A text reader calls it once, and counts those channels alone: the
+// others' figures in the summary stay as they were made (0), and they are not streamed. A reader
+// whose grid is the file's own samples does not call it.
 using ChannelChooser = std::function<std::vector<size_t>( const CaptureSummary& )>;
 
 // Opens a change-list CSV, a VCD or a sigrok session (.sr) by content and extension and runs

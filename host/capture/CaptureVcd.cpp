@@ -80,12 +80,6 @@ class Tokens
     std::string_view mRest;
 };
 
-// A channel's 'x' and 'z' values.
-struct LevelCounts
-{
-    U64 unknown = 0, floating = 0;
-};
-
 // What one reading of the file keeps as it goes: the whole file's, or a part's in a split pass
 // (on cache lines of its own, as the parts are read at once).
 struct alignas( 64 ) Reading
@@ -94,6 +88,7 @@ struct alignas( 64 ) Reading
     TextScanner& text;
     Tokens tokens;
     EdgeCounter* declaring = nullptr; // in the first pass, which reads the declarations
+    EdgeCounter* counting = nullptr;  // in a first pass, which counts 'x' and 'z'
     std::vector<std::string> scope;
     std::vector<std::string> body; // a declaration's tokens
     std::string value;              // a vector's value, for a message
@@ -105,29 +100,35 @@ struct alignas( 64 ) Reading
     // A keyword block among the value changes, or a vector's identifier on a later line than its
     // value: a line there that starts with '#' may not be a time.
     bool linesSpan = false;
-    // A part's 'x' and 'z' per channel, when it counts them (the first pass counts them into
-    // the summary itself).
-    LevelCounts* counts = nullptr;
 };
 
-// A part's levels as it ends, for the next part to start from.
+// A part's levels of the counted lines as it ends, for the next part to start from.
 class alignas( 64 ) LevelTracker
 {
   public:
     // The levels kept a cache line away from what other threads write.
-    explicit LevelTracker( size_t channels ) : mLevels( channels + 2 * cPad, -1 ) {}
+    explicit LevelTracker( const EdgeCounter& counter )
+        : mCounter( &counter ), mLevels( counter.Counted().size() + 2 * cPad, -1 )
+    {
+    }
     void Time( TimeUnits ) {}
-    void Level( size_t channel, BitState level ) { mLevels[ cPad + channel ] = int8_t( level ); }
+    void Level( size_t channel, BitState level )
+    {
+        const int line = mCounter->LineOf( channel );
+        if( line >= 0 )
+            mLevels[ cPad + size_t( line ) ] = int8_t( level );
+    }
     // The levels after the part, from those before it.
     void After( std::vector<BitState>& levels ) const
     {
-        for( size_t c = 0; c < levels.size(); ++c )
-            if( mLevels[ cPad + c ] >= 0 )
-                levels[ c ] = BitState( mLevels[ cPad + c ] );
+        for( size_t line = 0; line < levels.size(); ++line )
+            if( mLevels[ cPad + line ] >= 0 )
+                levels[ line ] = BitState( mLevels[ cPad + line ] );
     }
 
   private:
     static constexpr size_t cPad = 64;
+    const EdgeCounter* mCounter;
     std::vector<int8_t> mLevels; // -1: not given in the part
 };
 
@@ -141,16 +142,11 @@ class VcdReader : public CaptureReader
         : mText( path ), mPath( path )
     {
         mSummary.source = path;
-        // Channels are chosen at the first time: a file without any is told so there.
-        const ChannelChooser chooseAmong = [ & ]( const CaptureSummary& summary ) {
-            if( summary.channels.empty() )
-                throw NoChannels();
-            return choose ? choose( summary ) : std::vector<size_t>();
-        };
-        mGrid = FirstPass( mSummary, sampleRate, chooseAmong, [ & ]( EdgeCounter& counter, bool first ) {
-            // Only the first pass reads the declarations (and counts x and z).
+        mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
+            // Only the first pass reads the declarations.
             Reading reading( mText );
             reading.declaring = first ? &counter : nullptr;
+            reading.counting = &counter;
             Pass( reading, counter, [ & ]( const Reading& at ) { return InParts( at, counter ); } );
             mLinesSpan = mLinesSpan || reading.linesSpan;
         } );
@@ -208,6 +204,9 @@ class VcdReader : public CaptureReader
                 if( r.anyTime && time < r.last )
                     throw Error( r, "time " + std::string( token ) + " is earlier than the one before" );
                 const bool firstTime = !r.anyTime;
+                // Channels are chosen at the first time: a file without any is told so there.
+                if( firstTime && mSummary.channels.empty() )
+                    throw NoChannels();
                 // Levels given before the first time are those of time 0: the first time
                 // starts the changes.
                 if( firstTime && r.anyValue && time > 0 )
@@ -260,13 +259,11 @@ class VcdReader : public CaptureReader
     bool InParts( const Reading& at, EdgeCounter& counter )
     {
         const unsigned long long begin = at.text.Offset(), size = at.text.Size();
-        const size_t channels = mSummary.channels.size();
-        // Each part keeps its counts (with its 'x' and 'z' in the first pass), its levels where
-        // it begins and those it leaves.
-        const unsigned long long partBytes = EdgeCounter::PartBytes( channels ) +
-                                             channels * ( sizeof( BitState ) + 1 ) +
-                                             ( at.declaring != nullptr ? channels * sizeof( LevelCounts ) : 0 );
-        const size_t count = PartsFor( size - std::min( size, begin ), partBytes );
+        // Each part keeps its counts, and the counted lines' levels where it begins and those it
+        // leaves.
+        const size_t lines = counter.Counted().size();
+        const size_t count = PartsFor( size - std::min( size, begin ),
+                                       counter.PartBytes() + lines * ( sizeof( BitState ) + 1 ) );
         if( count < 2 )
             return false;
         std::vector<PartStart> parts;
@@ -290,13 +287,10 @@ class VcdReader : public CaptureReader
             }
             readings.emplace_back( *texts[ t ] );
         }
-        std::vector<LevelTracker> trackers( parts.size(), LevelTracker( channels ) );
-        std::vector<std::vector<LevelCounts>> levelCounts( at.declaring != nullptr ? parts.size() + 1 : 0,
-                                                           std::vector<LevelCounts>( channels ) );
         std::vector<char> anyValues( parts.size() + 1, 0 ), linesSpan( parts.size() + 1, 0 );
         // Part k of the file read into `timeline` by the thread's reading, from the time before
-        // it, its 'x' and 'z' counted into `counts` if given; what it ends with is checked and kept.
-        auto read = [ & ]( size_t k, size_t thread, auto& timeline, LevelCounts* counts ) {
+        // it, its 'x' and 'z' counted by `counting` if given; what it ends with is checked and kept.
+        auto read = [ & ]( size_t k, size_t thread, auto& timeline, EdgeCounter* counting ) {
             Reading& r = readings[ thread ];
             r.declarationsEnd = "value changes";
             r.multiplier = at.multiplier;
@@ -305,7 +299,7 @@ class VcdReader : public CaptureReader
             r.last = k == 0 ? at.last : parts[ k - 1 ].before;
             r.anyValue = k == 0 && at.anyValue;
             r.linesSpan = false;
-            r.counts = counts;
+            r.counting = counting;
             r.text.Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
             r.tokens.Restart();
             Values( r, timeline, {} );
@@ -316,19 +310,20 @@ class VcdReader : public CaptureReader
             anyValues[ k ] = r.anyValue;
             linesSpan[ k ] = r.linesSpan;
         };
-        std::vector<BitState> atBegin( channels );
-        for( size_t c = 0; c < channels; ++c )
-            atBegin[ c ] = counter.LevelOf( c );
+        std::vector<BitState> atBegin( lines );
+        for( size_t line = 0; line < lines; ++line )
+            atBegin[ line ] = counter.LevelOf( line );
         std::vector<std::vector<BitState>> levels( parts.size(), atBegin ); // where each later part begins
         bool backwards = true;
         {
             std::vector<char> window( cLevelsWindow );
             for( size_t k = 0; k < parts.size() && backwards; ++k )
-                backwards = LevelsBefore( at, begin, parts[ k ].begin, atBegin, window, levels[ k ] );
+                backwards = LevelsBefore( at, counter, begin, parts[ k ].begin, atBegin, window, levels[ k ] );
         }
         if( !backwards )
         {
             // Each part but the last, for the levels it leaves.
+            std::vector<LevelTracker> trackers( parts.size(), LevelTracker( counter ) );
             if( !RunParts( parts.size(), [ & ]( size_t k, size_t thread ) { read( k, thread, trackers[ k ], nullptr ); } ) )
                 return false;
             for( size_t k = 0; k < parts.size(); ++k )
@@ -342,14 +337,9 @@ class VcdReader : public CaptureReader
         counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
         for( size_t k = 1; k <= parts.size(); ++k )
-        {
-            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before ) );
-            for( size_t c = 0; c < channels; ++c )
-                counters[ k ].Level( c, levels[ k - 1 ][ c ] );
-        }
-        if( !RunParts( counters.size(), [ & ]( size_t k, size_t thread ) {
-                read( k, thread, counters[ k ], levelCounts.empty() ? nullptr : levelCounts[ k ].data() );
-            } ) )
+            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before, levels[ k - 1 ] ) );
+        if( !RunParts( counters.size(),
+                       [ & ]( size_t k, size_t thread ) { read( k, thread, counters[ k ], &counters[ k ] ); } ) )
             return false;
         if( std::find( anyValues.begin(), anyValues.end(), 1 ) == anyValues.end() )
             return false;
@@ -357,12 +347,6 @@ class VcdReader : public CaptureReader
         counter = std::move( counters[ 0 ] );
         for( size_t k = 1; k < counters.size(); ++k )
             counter.Append( counters[ k ] );
-        for( const std::vector<LevelCounts>& part : levelCounts )
-            for( size_t c = 0; c < channels; ++c )
-            {
-                mSummary.channels[ c ].unknownLevels += part[ c ].unknown;
-                mSummary.channels[ c ].floatingLevels += part[ c ].floating;
-            }
         return true;
     }
 
@@ -400,12 +384,12 @@ class VcdReader : public CaptureReader
         return true;
     }
 
-    // The level of every channel where a part begins (`cut`, a line's start), read backwards
-    // from the value changes in the window before it; a channel without one there since `begin`
-    // keeps its level there (`atBegin`). False when a channel has none in the window, or a line
-    // there is anything but a time or one value change (a keyword, a line of several): the part
-    // before is then read for them.
-    bool LevelsBefore( const Reading& at, unsigned long long begin, unsigned long long cut,
+    // The level of every counted line where a part begins (`cut`, a line's start), read
+    // backwards from the value changes in the window before it; a line without one there since
+    // `begin` keeps its level there (`atBegin`). False when a line has none in the window, or a
+    // line of the file there is anything but a time or one value change (a keyword, a line of
+    // several): the part before is then read for them.
+    bool LevelsBefore( const Reading& at, const EdgeCounter& counter, unsigned long long begin, unsigned long long cut,
                        const std::vector<BitState>& atBegin, std::vector<char>& window,
                        std::vector<BitState>& levels ) const
     {
@@ -461,18 +445,21 @@ class VcdReader : public CaptureReader
             if( level == 'x' || level == 'X' )
                 continue; // keeps the level before
             for( unsigned c = *channel; c != VcdIdentifiers::cNoChannel; c = mNextAlias[ c ] )
-                if( found[ c ] == 0 )
+            {
+                const int line = counter.LineOf( c );
+                if( line >= 0 && found[ size_t( line ) ] == 0 )
                 {
-                    found[ c ] = 1;
-                    levels[ c ] = level == '0' ? BIT_LOW : BIT_HIGH;
+                    found[ size_t( line ) ] = 1;
+                    levels[ size_t( line ) ] = level == '0' ? BIT_LOW : BIT_HIGH;
                     --left;
                 }
+            }
         }
         if( left > 0 && from != begin )
             return false;
-        for( size_t c = 0; c < levels.size(); ++c )
-            if( found[ c ] == 0 )
-                levels[ c ] = atBegin[ c ];
+        for( size_t line = 0; line < levels.size(); ++line )
+            if( found[ line ] == 0 )
+                levels[ line ] = atBegin[ line ];
         return true;
     }
 
@@ -578,14 +565,16 @@ class VcdReader : public CaptureReader
         return true;
     }
 
-    // An 'x' or 'z' of the identifier's wires, counted in the first pass only.
-    void CountLevel( Reading& r, unsigned first, bool unknown )
+    // An 'x' or 'z' of the identifier's wires, counted in a first pass only.
+    void CountLevel( Reading& r, unsigned first, bool unknown ) const
     {
+        if( r.counting == nullptr )
+            return;
         for( unsigned channel = first; channel != VcdIdentifiers::cNoChannel; channel = mNextAlias[ channel ] )
-            if( r.counts != nullptr )
-                ++( unknown ? r.counts[ channel ].unknown : r.counts[ channel ].floating );
-            else if( r.declaring != nullptr )
-                ++( unknown ? mSummary.channels[ channel ].unknownLevels : mSummary.channels[ channel ].floatingLevels );
+            if( unknown )
+                r.counting->Unknown( channel );
+            else
+                r.counting->Floating( channel );
     }
 
     void Keyword( Reading& r, std::string_view keyword )

@@ -19,8 +19,16 @@ bool Joins( TimeUnits gap, U64 slotsBefore, U64 slots )
 }
 
 EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose )
-    : mLines( channels ), mChoose( std::move( choose ) ), mRate( rate )
+    : mChoice( std::make_shared<Choice>() ), mEarlyLevels( channels, BIT_HIGH ), mChoose( std::move( choose ) ),
+      mRate( rate )
 {
+    mChoice->lineOf.assign( channels, -1 );
+}
+
+void EdgeCounter::AddLine()
+{
+    mChoice->lineOf.push_back( -1 );
+    mEarlyLevels.push_back( BIT_HIGH );
 }
 
 void EdgeCounter::Choose()
@@ -28,14 +36,54 @@ void EdgeCounter::Choose()
     if( mChosen )
         return;
     mChosen = true;
+    Choice& choice = *mChoice;
+    const size_t channels = choice.lineOf.size();
     if( mChoose )
+    {
         for( size_t channel : mChoose() )
-            if( channel < mLines.size() && mLines[ channel ].usedSlot < 0 && mUsed.size() < 64 )
+            if( channel < channels && choice.lineOf[ channel ] < 0 )
             {
-                mLines[ channel ].usedSlot = int8_t( mUsed.size() );
-                mUsed.push_back( { channel } );
+                choice.lineOf[ channel ] = int( choice.channels.size() );
+                choice.channels.push_back( channel );
             }
+    }
+    else
+        for( size_t channel = 0; channel < channels; ++channel )
+        {
+            choice.lineOf[ channel ] = int( channel );
+            choice.channels.push_back( channel );
+        }
+    mLines.resize( choice.channels.size() );
+    mOdd.resize( choice.channels.size() );
+    for( size_t index = 0; index < mLines.size(); ++index )
+    {
+        Line& line = mLines[ index ];
+        const size_t channel = choice.channels[ index ];
+        line.level = line.initial = mEarlyLevels[ channel ];
+        if( !mEarlyOdd.empty() )
+            mOdd[ index ] = mEarlyOdd[ channel ];
+        // The run's lines are counted together too, as far as a mask holds them.
+        if( mChoose && mUsed.size() < 64 )
+        {
+            line.usedSlot = int8_t( mUsed.size() );
+            mUsed.push_back( { index } );
+        }
+    }
+    mEarlyLevels = {};
+    mEarlyOdd = {};
     mDirty.reserve( mLines.size() );
+}
+
+EdgeCounter::OddLevels* EdgeCounter::OddOf( size_t channel )
+{
+    const int at = mChoice->lineOf[ channel ];
+    if( at >= 0 )
+        return &mOdd[ size_t( at ) ];
+    if( mChosen )
+        return nullptr;
+    if( mEarlyOdd.empty() )
+        mEarlyOdd.resize( mEarlyLevels.size() );
+    return &mEarlyOdd[ channel ];
 }
 
 void EdgeCounter::Time( TimeUnits time )
@@ -67,9 +115,9 @@ void EdgeCounter::Time( TimeUnits time )
     mKey = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
 }
 
-inline U64 EdgeCounter::SettleLine( size_t channel )
+inline U64 EdgeCounter::SettleLine( size_t index )
 {
-    Line& line = mLines[ channel ];
+    Line& line = mLines[ index ];
     line.dirty = false;
     const bool changed = line.level != line.before;
     U64 slotBit = 0;
@@ -91,8 +139,8 @@ void EdgeCounter::Settle()
     for( U64 mask = mDirtyMask; mask != 0; mask &= mask - 1 )
         changedSlots |= SettleLine( size_t( __builtin_ctzll( mask ) ) );
     mDirtyMask = 0;
-    for( size_t channel : mDirty )
-        changedSlots |= SettleLine( channel );
+    for( size_t index : mDirty )
+        changedSlots |= SettleLine( index );
     mDirty.clear();
     // The first time's later levels are those of its sample, not changes after another.
     if( changedSlots != 0 && mTime != mFirstTime )
@@ -169,15 +217,21 @@ void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
         KeepShorter( mUsedMinGap, gap );
 }
 
-EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before ) const
+EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels ) const
 {
-    EdgeCounter part( mLines.size(), mRate );
-    for( const Used& used : mUsed )
-    {
-        part.mLines[ used.line ].usedSlot = int8_t( part.mUsed.size() );
-        part.mUsed.push_back( { used.line } );
-    }
+    EdgeCounter part( 0, mRate );
+    part.mChoice = mChoice;
     part.mChosen = true;
+    part.mLines.resize( mLines.size() );
+    part.mOdd.resize( mLines.size() );
+    for( size_t index = 0; index < mLines.size(); ++index )
+    {
+        part.mLines[ index ].usedSlot = mLines[ index ].usedSlot;
+        part.mLines[ index ].level = part.mLines[ index ].initial = uint8_t( levels[ index ] );
+    }
+    part.mUsed.reserve( mUsed.size() );
+    for( const Used& used : mUsed )
+        part.mUsed.push_back( { used.line } );
     part.mDirty.reserve( mLines.size() );
     part.mFirstChange.assign( mLines.size(), 0 );
     part.mUsedSeen = false;
@@ -194,10 +248,11 @@ EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before ) const
     return part;
 }
 
-unsigned long long EdgeCounter::PartBytes( size_t lines )
+unsigned long long EdgeCounter::PartBytes() const
 {
-    // Per line its state, its first change, and its room in the list of changed lines.
-    return lines * ( sizeof( Line ) + sizeof( TimeUnits ) + sizeof( size_t ) );
+    // Per counted line its state, its 'x' and 'z', its first change, and its room in the list
+    // of changed lines.
+    return mLines.size() * ( sizeof( Line ) + sizeof( OddLevels ) + sizeof( TimeUnits ) + sizeof( size_t ) );
 }
 
 void EdgeCounter::Append( EdgeCounter& later )
@@ -220,6 +275,11 @@ void EdgeCounter::Append( EdgeCounter& later )
         line.changes += next.changes;
         line.edges += next.edges;
         line.lastChange = next.lastChange;
+    }
+    for( size_t index = 0; index < mOdd.size(); ++index )
+    {
+        mOdd[ index ].unknown += later.mOdd[ index ].unknown;
+        mOdd[ index ].floating += later.mOdd[ index ].floating;
     }
     for( size_t slot = 0; slot < mUsed.size(); ++slot )
     {
@@ -253,20 +313,23 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     summary.triggerSample = grid.Place( 0 );
     summary.usedMinGap = mUsedMinGap;
     summary.joinedMinGap = mJoinedMinGap;
-    for( size_t c = 0; c < mLines.size(); ++c )
+    for( size_t index = 0; index < mLines.size(); ++index )
     {
-        const Line& line = mLines[ c ];
-        ChannelSummary& channel = summary.channels[ c ];
+        const Line& line = mLines[ index ];
+        ChannelSummary& channel = summary.channels[ mChoice->channels[ index ] ];
         channel.initial = BitState( line.initial );
         channel.edges = line.edges;
         channel.merged = line.changes - line.edges;
         channel.minGap = line.minGap;
+        channel.unknownLevels = mOdd[ index ].unknown;
+        channel.floatingLevels = mOdd[ index ].floating;
     }
     for( const Used& used : mUsed )
     {
-        summary.channels[ used.line ].collapsed = used.collapsed;
-        summary.channels[ used.line ].crowded = used.crowded;
-        summary.channels[ used.line ].joined = used.joined;
+        ChannelSummary& channel = summary.channels[ mChoice->channels[ used.line ] ];
+        channel.collapsed = used.collapsed;
+        channel.crowded = used.crowded;
+        channel.joined = used.joined;
     }
     return true;
 }

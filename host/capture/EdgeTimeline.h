@@ -7,40 +7,58 @@
 #include "TimeGrid.h"
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The first pass. Call Time before the levels of each time (times never decrease; levels
 // before the first Time belong to it), Level for each line's level at that time. A line's
 // changes at one time are settled when the time moves on: an even count is no change, an odd
 // count one.
+//
+// Only the lines the run uses are counted, when a `choose` is given: what the program says and
+// decides of a capture concerns those alone (the grid comes from the times, whatever changes
+// there), so the other lines of a wide file cost a look-up and nothing kept.
 class alignas( 64 ) EdgeCounter
 {
   public:
     // rate 0: the grid is the file's own times (the exact grid, whose rate is known only at the
     // end); otherwise each time rounds to the nearest sample at `rate`. `choose`, if set, is
-    // asked at the first time for the lines the run uses, which are also counted together.
+    // asked at the first time for the lines the run uses, which are then the lines counted,
+    // and counted together too; without it every line is counted.
     EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose = nullptr );
-    // One more line (a VCD declares its wires as it goes).
-    void AddLine() { mLines.emplace_back(); }
+    // One more line (a VCD declares its wires as it goes), before the first time.
+    void AddLine();
     U64 Rate() const { return mRate; }
-    BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
     // Asks for the used lines now (else at the first time); once only.
     void Choose();
+    // Once chosen: the channels counted, in order; a counted line is told by its place here.
+    const std::vector<size_t>& Counted() const { return mChoice->channels; }
+    // A channel's place among the counted lines, -1 if it is not counted.
+    int LineOf( size_t channel ) const { return mChoice->lineOf[ channel ]; }
+    BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
 
     // A file's first pass split among threads: a counter for a later part of it, which begins
     // after a time `before` of the file whose sample differs from that of the part's first
-    // time (so that no sample is shared across the cut). Give it the levels at `before` (Level
-    // for each line) before its first Time. It counts the lines this counter uses, on the grid
-    // of the file's `origin`. Append then joins the parts in order.
-    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before ) const;
+    // time (so that no sample is shared across the cut), with the counted lines' `levels` at
+    // `before` (in the order of Counted()). It counts the lines this counter counts, on the
+    // grid of the file's `origin`. Append then joins the parts in order.
+    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels ) const;
     void Append( EdgeCounter& later );
-    // What such a counter of `lines` lines takes.
-    static unsigned long long PartBytes( size_t lines );
+    // What such a part takes of its own.
+    unsigned long long PartBytes() const;
 
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
     {
-        Line& line = mLines[ channel ];
+        const int at = mChoice->lineOf[ channel ];
+        if( at < 0 )
+        {
+            if( !mChosen )
+                mEarlyLevels[ channel ] = uint8_t( level );
+            return;
+        }
+        const size_t index = size_t( at );
+        Line& line = mLines[ index ];
         if( line.level == uint8_t( level ) )
             return;
         if( mInitialPhase )
@@ -52,21 +70,34 @@ class alignas( 64 ) EdgeCounter
         {
             line.dirty = true;
             line.before = line.level;
-            if( channel < 64 )
-                mDirtyMask |= U64( 1 ) << channel;
+            if( index < 64 )
+                mDirtyMask |= U64( 1 ) << index;
             else
-                mDirty.push_back( channel );
+                mDirty.push_back( index );
         }
         line.level = uint8_t( level );
         if( line.usedSlot >= 0 )
             ++mUsed[ size_t( line.usedSlot ) ].changesNow;
     }
+    // A VCD's 'x' (the line keeps its level) and 'z' (given as a high level besides): counted
+    // per line for the user.
+    void Unknown( size_t channel )
+    {
+        if( OddLevels* odd = OddOf( channel ) )
+            ++odd->unknown;
+    }
+    void Floating( size_t channel )
+    {
+        if( OddLevels* odd = OddOf( channel ) )
+            ++odd->floating;
+    }
 
     // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
-    // Initial levels, edges, merges and gaps into the summary's channels (already named), and
-    // the grid: its rate, endSample and triggerSample. False when the file's own grid is finer
-    // than 1 GHz: the edges must then be counted again at 1 GHz.
+    // Initial levels, edges, merges, gaps and 'x' and 'z' into the summary's counted channels
+    // (already named; the others are left as they are), and the grid: its rate, endSample and
+    // triggerSample. False when the file's own grid is finer than 1 GHz: the edges must then be
+    // counted again at 1 GHz.
     bool Fill( CaptureSummary& summary );
 
   private:
@@ -92,13 +123,31 @@ class alignas( 64 ) EdgeCounter
         U64 changesNow = 0; // at the current time
         U64 collapsed = 0, crowded = 0, joined = 0;
     };
+    struct OddLevels
+    {
+        U64 unknown = 0, floating = 0;
+    };
+    // Which channels are counted: made once, at the first time, and shared by a split pass's
+    // parts, so that a part keeps nothing per channel.
+    struct Choice
+    {
+        std::vector<int> lineOf;     // per channel, its line or -1
+        std::vector<size_t> channels; // per line, its channel
+    };
+    OddLevels* OddOf( size_t channel );
     void Settle();
-    U64 SettleLine( size_t channel ); // its used slot's bit if it changed
+    U64 SettleLine( size_t index ); // its used slot's bit if it changed
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
     void KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots );
 
-    std::vector<Line> mLines;
+    std::shared_ptr<Choice> mChoice;
+    std::vector<Line> mLines; // the counted lines'
+    std::vector<OddLevels> mOdd;
+    // Until the lines are chosen: every channel's level and 'x' and 'z' (the latter made when
+    // one is met), for the lines then counted.
+    std::vector<uint8_t> mEarlyLevels;
+    std::vector<OddLevels> mEarlyOdd;
     // Lines changed at the current time: the first 64 as bits, the rest listed. Most rows
     // change a line or two, and a mask is set and walked for less than a list is.
     U64 mDirtyMask = 0;
@@ -128,22 +177,25 @@ class alignas( 64 ) EdgeCounter
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
 // than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
 // `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
-// answers the grid to stream on. `choose` is asked once, when the channels are named.
+// answers the grid to stream on. `choose` is asked once, when the channels are named, for the
+// channels counted; without it every channel is.
 template <typename Pass>
 GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChooser& choose, Pass pass )
 {
     summary.rateOrigin = sampleRate != 0 ? RateOrigin::Option : RateOrigin::TimesGrid;
     std::vector<size_t> used;
-    EdgeCounter counter( summary.channels.size(), sampleRate, [ & ] {
-        if( choose )
-            used = choose( summary );
-        return used;
-    } );
+    std::function<std::vector<size_t>()> chooseUsed, chosen;
+    if( choose )
+    {
+        chooseUsed = [ & ] { return used = choose( summary ); };
+        chosen = [ & ] { return used; };
+    }
+    EdgeCounter counter( summary.channels.size(), sampleRate, chooseUsed );
     pass( counter, true );
     if( counter.Fill( summary ) )
         return counter.Grid();
     summary.rateOrigin = RateOrigin::Rounded;
-    EdgeCounter capped( summary.channels.size(), 1000000000, [ & ] { return used; } );
+    EdgeCounter capped( summary.channels.size(), 1000000000, chosen );
     pass( capped, false );
     capped.Fill( summary );
     return capped.Grid();

@@ -16,7 +16,7 @@ class ThreadPool;
 }
 
 // Where a later part of the file begins (at a line whose time differs from the one before),
-// the last time before it and the levels that time left.
+// the last time before it and the levels that time left of the lines counted.
 struct PartStart
 {
     unsigned long long begin = 0;

@@ -321,6 +321,45 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore 
     EXPECT_EQ( capture.endSample, 6u );
 }
 
+// A run's channels are counted in the order it gives, from the levels, 'x' and 'z' given before
+// the first time; the others are left uncounted.
+TEST( CaptureReaderTest, OnlyTheChosenChannelsAreCounted )
+{
+    ScratchFolder folder;
+    // SCL changes at 10 and 20 ns, SDA at 10 and 30 (an 'x' between keeps it low, a 'z' is high).
+    const std::string paths[] = {
+        folder.Write( "chosen.csv", "Time [ns],a,SCL,b,SDA\n0,1,0,1,1\n10,0,1,1,0\n20,1,0,0,0\n30,1,0,0,1\n" ),
+        folder.Write( "chosen.vcd", "$timescale 1 ns $end\n$var wire 1 ! a $end\n$var wire 1 \" SCL $end\n"
+                                    "$var wire 1 # b $end\n$var wire 1 $ SDA $end\n$enddefinitions $end\n"
+                                    "$dumpvars\n1!\n0\"\nz#\nx$\n$end\n#10\n0!\n1\"\n0$\n#20\n1!\n0\"\n0#\nx$\n#30\nz$\n" ) };
+    for( const std::string& path : paths )
+    {
+        SCOPED_TRACE( path );
+        const bool vcd = path.back() == 'd';
+        const std::unique_ptr<CaptureReader> reader =
+            OpenCapture( path, 0, []( const CaptureSummary& ) { return std::vector<size_t>{ 3, 1 }; } );
+        const CaptureSummary& summary = reader->Summary();
+        EXPECT_EQ( summary.sampleRate, 100000000u );
+        EXPECT_EQ( summary.endSample, 4u );
+        const ChannelSummary &scl = summary.channels[ 1 ], &sda = summary.channels[ 3 ];
+        EXPECT_EQ( scl.initial, BIT_LOW );
+        EXPECT_EQ( sda.initial, BIT_HIGH );
+        EXPECT_EQ( scl.edges, 2u );
+        EXPECT_EQ( sda.edges, 2u );
+        EXPECT_EQ( sda.unknownLevels, vcd ? 2u : 0u );
+        EXPECT_EQ( sda.floatingLevels, vcd ? 1u : 0u );
+        for( const size_t other : { 0, 2 } )
+        {
+            const ChannelSummary& channel = summary.channels[ other ];
+            EXPECT_EQ( channel.edges + channel.merged + channel.unknownLevels + channel.floatingLevels, 0u ) << other;
+        }
+        RecordingSink sink( 2 );
+        reader->Stream( { 3, 1 }, sink );
+        EXPECT_EQ( sink.transitions[ 0 ], std::vector<U64>( { 1, 3 } ) );
+        EXPECT_EQ( sink.transitions[ 1 ], std::vector<U64>( { 1, 2 } ) );
+    }
+}
+
 TEST( CaptureReaderTest, RealCapturesReadAtTheirResolution )
 {
     // The first row of sdr-no-ibi lies 2 ns off the 4 ns grid of its changes, so the grid on

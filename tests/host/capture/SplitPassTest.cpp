@@ -22,13 +22,18 @@ namespace
 // A bus of four lines on a grid of `step` ps from `start` ps: SCL and SDA change at random,
 // often several times at one time (runs of rows or value changes at one time, odd and even
 // counts), SDA1 changes now and then, and an unused line twice, far apart. A VCD gives SDA1
-// 'z' and the unused line 'x' now and then.
-std::string Bus( bool vcd, long long start, long long step, int rows )
+// 'z' and the unused line 'x' now and then. `wires` more unused lines come first, one of them
+// changing with each change of the bus, in turn (a VCD gives some 'x' and 'z').
+std::string Bus( bool vcd, long long start, long long step, int rows, int wires = 0 )
 {
-    std::string text = vcd ? "$timescale 1ps $end\n$scope module top $end\n$var wire 1 ! SCL $end\n"
-                             "$var wire 1 \" SDA $end\n$var wire 1 # SDA1 $end\n$var wire 1 $ other $end\n"
-                             "$upscope $end\n$enddefinitions $end\n"
-                           : "Time [ns],SCL,SDA,SDA1,other\n";
+    std::string text = vcd ? "$timescale 1ps $end\n$scope module top $end\n" : "Time [ns]";
+    const auto wire = [ & ]( int w ) { return "~" + std::to_string( w ); };
+    for( int w = 0; w < wires; ++w )
+        text += vcd ? "$var wire 1 " + wire( w ) + " w" + std::to_string( w ) + " $end\n" : ",w" + std::to_string( w );
+    text += vcd ? "$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n$var wire 1 # SDA1 $end\n"
+                  "$var wire 1 $ other $end\n$upscope $end\n$enddefinitions $end\n"
+                : ",SCL,SDA,SDA1,other\n";
+    std::vector<int> wireLevels( size_t( wires ), 1 );
     U64 random = 12345;
     int levels[ 4 ] = { 1, 1, 0, 1 };
     long long time = start, written = start - 1;
@@ -42,6 +47,8 @@ std::string Bus( bool vcd, long long start, long long step, int rows )
         const int line = ( random >> 20 ) % 16 == 0 ? 2 : int( ( random >> 24 ) % 2 );
         levels[ line ] ^= 1;
         levels[ 3 ] = r >= rows / 5 && r < rows * 4 / 5 ? 0 : 1;
+        if( wires > 0 )
+            wireLevels[ size_t( r % wires ) ] ^= 1;
         if( vcd )
         {
             if( time != written )
@@ -51,11 +58,16 @@ std::string Bus( bool vcd, long long start, long long step, int rows )
             const bool odd = ( random >> 30 ) % 23 == 0;
             text += std::string( 1, odd && line == 2 ? 'z' : char( '0' + levels[ line ] ) ) + ids[ line ] + "\n";
             text += std::string( 1, odd ? 'x' : char( '0' + levels[ 3 ] ) ) + "$\n";
+            if( wires > 0 )
+                text += std::string( 1, odd ? "xz"[ r % 2 ] : char( '0' + wireLevels[ size_t( r % wires ) ] ) ) +
+                        wire( r % wires ) + "\n";
             continue;
         }
         const long long whole = ( time < 0 ? -time : time ) / 1000, part = ( time < 0 ? -time : time ) % 1000;
         const std::string decimals = std::to_string( 1000 + part ).substr( 1 );
         text += ( time < 0 ? "-" : "" ) + std::to_string( whole ) + "." + decimals;
+        for( int level : wireLevels )
+            text += "," + std::to_string( level );
         for( int level : levels )
             text += "," + std::to_string( level );
         text += r % 97 == 0 ? "\n\n" : "\n";
@@ -69,12 +81,21 @@ std::string Told( const std::string& path, U64 rate, const std::function<void()>
                   const std::function<void()>& between = {} )
 {
     ChannelPlan plan;
-    plan.scl = 0, plan.sda = 1, plan.lanes[ 0 ] = 2;
     try
     {
-        const std::unique_ptr<CaptureReader> reader = OpenCapture( path, rate, [ & ]( const CaptureSummary& ) {
+        // SCL, SDA and SDA1 by their names, wherever they are.
+        const std::unique_ptr<CaptureReader> reader = OpenCapture( path, rate, [ & ]( const CaptureSummary& named ) {
             if( during )
                 during();
+            for( size_t c = 0; c < named.channels.size(); ++c )
+            {
+                const std::string& name = named.channels[ c ].name;
+                const std::string last = name.substr( name.rfind( '.' ) + 1 );
+                for( const auto& [ wanted, index ] : { std::make_pair( "SCL", &plan.scl ), { "SDA", &plan.sda },
+                                                       { "SDA1", &plan.lanes[ 0 ] } } )
+                    if( last == wanted )
+                        *index = int( c );
+            }
             return UsedChannels( plan );
         } );
         if( between )
@@ -195,6 +216,12 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Path( "shared.vcd" ), 33000000 },
         { folder.Write( "unknown.vcd", unknown ), 0 },
         { folder.Write( "quiet.vcd", QuietVcd() ), 0 },
+        // Many unused lines before the bus: the parts count the bus alone.
+        { folder.Write( "wide.csv", Bus( false, -1000000, 20000, 3000, 200 ) ), 0 },
+        { folder.Path( "wide.csv" ), 33000000 },
+        { folder.Write( "wide.vcd", Bus( true, 0, 20000, 3000, 200 ) ), 0 },
+        { folder.Path( "wide.vcd" ), 33000000 },
+        { folder.Write( "wideclose.vcd", Bus( true, 0, 200, 3000, 200 ) ), 0 },
         { folder.Write( "earlier.vcd", earlier ), 0 },
         { folder.Write( "broken.csv", broken ), 0 },
         { folder.Write( "backwards.csv", backwards ), 0 },
