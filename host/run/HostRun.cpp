@@ -335,7 +335,7 @@ class RunProgress
 }
 
 RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
-                                        const OutputPaths& outputs )
+                         const OutputPaths& outputs )
 {
     // Every output is opened before the decoding, so that one that cannot be written fails at
     // once. The first error of an output stops the run, and is the one reported.

@@ -22,7 +22,7 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
 // Throws HostError or CaptureError; the outputs are then left as they were.
 // Answers the plug-in's assertions and the frames it found undersampled.
 RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
-                                        const OutputPaths& outputs );
+                         const OutputPaths& outputs );
 // Decodes the first `samples` samples of the plug-in's simulated traffic at `sampleRate`, made
 // in one request and held whole.
 DecodeResult DecodeSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options );

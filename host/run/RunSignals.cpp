@@ -10,7 +10,8 @@
 namespace
 {
 // Fixed storage, so that a signal handler may read it. A slot's path is written before the slot
-// is marked used; the marks are atomics, as several threads commit outputs at once.
+// is marked used; the marks are lock-free atomics, as the handler may read them on one thread
+// while another sets them.
 constexpr int cSlots = 16;
 char gTemporaries[ cSlots ][ PATH_MAX ];
 std::atomic<int> gUsed[ cSlots ];
