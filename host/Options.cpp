@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "TimeGrid.h"
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -88,7 +89,7 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
               decode.mlCoding = ChoiceValue( cChoices[ 4 ], v );
               decode.mlCodingGiven = true;
           } },
-        { "--sample-rate", [ & ]( const std::string& v ) { line.sampleRate = Count( "--sample-rate", v, 4294967295ULL ); } },
+        { "--sample-rate", [ & ]( const std::string& v ) { line.sampleRate = Count( "--sample-rate", v, cHighestSampleRate ); } },
         { "--simulate",
           [ & ]( const std::string& v ) {
               // Every simulated transition is held in memory; beyond this it would not fit.
@@ -184,12 +185,14 @@ const char* UsageText()
            "  --scl CH --sda CH    channels by name, any case, or by number (0 is the\n"
            "                       first channel; in a CSV the first column after the\n"
            "                       time); default \"SCL\" and \"SDA\". A VCD variable is\n"
-           "                       named by its full path (top.i3c.scl) or by its last\n"
-           "                       name when that is unique\n"
+           "                       named by its full path (top.i3c.scl) or by a trailing\n"
+           "                       part of it (i3c.scl, scl) when that is unique; names\n"
+           "                       on one identifier code are one channel\n"
            "  --sda1 CH --sda2 CH --sda3 CH\n"
            "                       extra lanes; by default SDA1..SDA3 beside the chosen\n"
            "                       SDA (in its scope) when the capture has them;\n"
-           "                       \"none\" leaves one out\n"
+           "                       \"none\" leaves one out. With --simulate these and\n"
+           "                       --scl, --sda are refused: it has its own channels\n"
            "  --i3c-version 1.0|1.1|1.1.1|1.2   default 1.1.1\n"
            "  --start-mode sdr|hdr-ddr|hdr-bt   default sdr\n"
            "  --address-display 7|8             default 7\n"
@@ -218,6 +221,6 @@ const char* UsageText()
            "                       and sample rate\n"
            "  -h, --help           show this text\n"
            "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'; the time unit\n"
-           "may be s, ms, us or ns), VCD (1-bit variables; 'z' reads as high, 'x' keeps\n"
-           "the line's level) and sigrok sessions (.sr).\n";
+           "may be s, ms, us, \xC2\xB5s or ns), VCD (1-bit variables; 'z' reads as high,\n"
+           "'x' keeps the line's level) and sigrok sessions (.sr).\n";
 }
