@@ -42,6 +42,11 @@ bool SigrokCliCsv( const std::string& firstLine )
     if( firstLine.compare( 0, 1, ";" ) == 0 && firstLine.find( "libsigrok" ) != std::string::npos )
         return true;
     const size_t comma = firstLine.find( ',' );
+    // A change-list CSV's time column may stand over channels of any name, "logic" too.
+    if( comma != std::string::npos && firstLine.size() >= 4 &&
+        std::equal( firstLine.begin(), firstLine.begin() + 4, "time",
+                    []( char a, char b ) { return std::tolower( static_cast<unsigned char>( a ) ) == b; } ) )
+        return false;
     std::string rest = firstLine.substr( comma == std::string::npos ? 0 : comma + 1 );
     rest.erase( rest.find_last_not_of( "\r" ) + 1 );
     for( size_t at = 0;; at += 6 )

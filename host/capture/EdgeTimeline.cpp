@@ -3,13 +3,6 @@
 
 namespace
 {
-// Keeps the shorter gap, 0 standing for none.
-void KeepShorter( TimeUnits& shortest, TimeUnits gap )
-{
-    if( gap != 0 && ( shortest == 0 || gap < shortest ) )
-        shortest = gap;
-}
-
 // Changes of other used lines than those of the used lines' time before, closer to it than any
 // rate parts: they are joined to it on one sample, as an analyzer records them.
 bool Joins( TimeUnits gap, U64 slotsBefore, U64 slots )
@@ -157,9 +150,7 @@ void EdgeCounter::Change( Line& line, BitState level )
     ++line.changes;
     if( line.changes > 1 )
     {
-        const TimeUnits gap = mTime - line.lastChange;
-        if( line.minGap == 0 || gap < line.minGap )
-            line.minGap = gap;
+        KeepShorter( line.minGap, mTime - line.lastChange );
     }
     else if( !mFirstChange.empty() )
         mFirstChange[ size_t( &line - mLines.data() ) ] = mTime;
@@ -269,9 +260,9 @@ void EdgeCounter::Append( EdgeCounter& later )
         if( next.changes == 0 )
             continue;
         // The gap across the cut, then the later part's own.
-        for( const TimeUnits gap : { line.changes > 0 ? later.mFirstChange[ c ] - line.lastChange : 0, next.minGap } )
-            if( gap > 0 && ( line.minGap == 0 || gap < line.minGap ) )
-                line.minGap = gap;
+        if( line.changes > 0 )
+            KeepShorter( line.minGap, later.mFirstChange[ c ] - line.lastChange );
+        KeepShorter( line.minGap, next.minGap );
         line.changes += next.changes;
         line.edges += next.edges;
         line.lastChange = next.lastChange;

@@ -5,7 +5,6 @@
 
 namespace
 {
-__extension__ typedef __int128 Wide;
 
 std::string Join( const std::vector<std::string>& parts )
 {
@@ -61,7 +60,7 @@ std::string DurationText( U64 samples, U64 rate )
 }
 
 // The time between two edges, given in 1e-24 s.
-std::string DistanceText( Wide units )
+std::string DistanceText( TimeUnits units )
 {
     return SecondsText( double( units ) * 1e-24, 5 );
 }
@@ -123,20 +122,15 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
     // Changes at least one sample apart stay apart when each rounds to its nearest sample, and
     // one at least a sample after the time of sample 0 leaves it. A lower rate may part them
     // too, by where its samples fall, but none is sure to.
-    Wide gap = summary.usedMinGap;
+    TimeUnits gap = summary.usedMinGap;
     for( size_t index : UsedChannels( plan ) )
-    {
-        const Wide own = summary.channels[ index ].minGap;
-        if( own > 0 && ( gap == 0 || own < gap ) )
-            gap = own;
-    }
-    const Wide perSecond = Wide( 1000000000000LL ) * Wide( 1000000000000LL );
-    const Wide keep = gap > 0 ? ( perSecond + gap - 1 ) / gap : 0;
+        KeepShorter( gap, summary.channels[ index ].minGap );
+    const TimeUnits keep = gap > 0 ? ( cPerSecond + gap - 1 ) / gap : 0;
     const std::string grid = summary.rateOrigin == RateOrigin::Option
                                  ? "--sample-rate " + std::to_string( summary.sampleRate )
                                  : "the grid of " + RateText( summary.sampleRate );
     const std::string closest = "the closest two edges, " + DistanceText( gap ) + " apart";
-    const std::string remedy = keep > 0 && keep <= Wide( cHighestSampleRate )
+    const std::string remedy = keep > 0 && keep <= TimeUnits( cHighestSampleRate )
                                    ? "; --sample-rate " + std::to_string( U64( keep ) ) +
                                          " or more keeps them all (the lowest rate whose sample period is no longer "
                                          "than " + closest + ")"
@@ -219,6 +213,6 @@ std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSumm
     return "warning: " + std::to_string( undersampled ) + " of " + Plural( frames, "frame", "frames" ) +
            ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
            RateText( summary.sampleRate ) +
-           "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing apart from "
-           "SCL; the decoding around those frames may be wrong";
+           "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
+           "or more apart from SCL; the decoding around those frames may be wrong";
 }

@@ -37,7 +37,6 @@ TimeUnits Pow10( int n )
     return cPowers.of[ n ];
 }
 
-const TimeUnits cPerSecond = Pow10( cTimeDecimals );
 const TimeUnits cU64Limit = TimeUnits( 1 ) << 64;
 
 TimeUnits Gcd( TimeUnits a, TimeUnits b )

@@ -9,12 +9,20 @@
 __extension__ typedef __int128 TimeUnits;
 
 constexpr int cTimeDecimals = 24; // TimeUnits per second = 10^24
+constexpr TimeUnits cPerSecond = TimeUnits( 1000000000000 ) * 1000000000000;
+
+// Keeps the shorter gap, 0 standing for none.
+inline void KeepShorter( TimeUnits& shortest, TimeUnits gap )
+{
+    if( gap != 0 && ( shortest == 0 || gap < shortest ) )
+        shortest = gap;
+}
 
 // The highest sample rate a capture is read at (a rate fits 32 bits), and its sample period in
 // TimeUnits, rounded up: changes closer than that may share a sample at every rate.
 constexpr U64 cHighestSampleRate = 4294967295u;
 constexpr TimeUnits cShortestSamplePeriod =
-    ( TimeUnits( 1000000000000 ) * 1000000000000 + cHighestSampleRate - 1 ) / cHighestSampleRate;
+    ( cPerSecond + cHighestSampleRate - 1 ) / cHighestSampleRate;
 
 struct DecimalTime
 {

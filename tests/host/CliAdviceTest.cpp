@@ -31,8 +31,8 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
     } cases[] = {
         { ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000,
           "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz): the bus "
-          "needs a capture at a higher sample rate, or, from a simulation, SDA changing apart from SCL; the decoding "
-          "around those frames may be wrong" },
+          "needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more apart from "
+          "SCL; the decoding around those frames may be wrong" },
         { ReadCapture( SharedCapturePath( "sdr-no-ibi.csv" ) ), 50000000,
           "35 of 105 frames were marked undersampled, SCL and SDA changing on one sample (read at 50 MHz)" },
     };
@@ -91,6 +91,11 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
         SCOPED_TRACE( c.name );
         EXPECT_LT( ExpectFileRefused( folder, c.name, c.text, c.message ).err.size(), 400u );
     }
+    // A change-list CSV whose channels are named "logic" is one.
+    const std::string logic = folder.Write( "logic.csv", "Time [s],logic,logic" + columns.substr( columns.find( '\n' ) ) );
+    const Outcome read = RunProgram( folder, { logic, "--scl", "0", "--sda", "1" } );
+    EXPECT_EQ( read.exitCode, 0 ) << read.err;
+    EXPECT_EQ( read.out, RunProgram( folder, { plain } ).out );
 }
 
 // A session may name two channels alike; only their numbers tell them apart, and they do.
