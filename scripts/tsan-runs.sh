@@ -15,7 +15,9 @@ cmake --build "$dir" -j "$jobs" --target i3c-decode I3cAnalyzer bench_cli >/dev/
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tsan-runs.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+reader=""
+# A FIFO's reader that the program never met would wait for ever.
+trap '[ -n "$reader" ] && kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
 program="$dir/i3c-decode"
 
 # Checks that the three formats give the same outputs.
@@ -26,6 +28,7 @@ example="$root/examples/bus-session.csv"
 "$program" "$example" -o "$work/export" --bubbles "$work/bubbles" --table "$work/table" --markers "$work/markers"
 mkfifo "$work/fifo"
 cat "$work/fifo" >"$work/bubbles-fifo" &
+reader=$!
 "$program" "$example" --bubbles "$work/fifo" --table /dev/null | cat >"$work/export-pipe"
 wait
 cmp "$work/export" "$work/export-pipe"

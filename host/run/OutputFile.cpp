@@ -49,7 +49,7 @@ std::string TemporaryName( const std::string& path, const std::string& suffix )
 std::string RandomSuffix()
 {
     static const char cLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // One per thread: outputs are committed side by side.
+    // One per thread: a generator shared without a lock would be a data race.
     thread_local std::mt19937_64 random( std::random_device{}() );
     std::string suffix( 6, 'x' );
     for( char& c : suffix )
@@ -311,7 +311,7 @@ std::string OutputFile::ReadBack() const
 void OutputFile::WriteOutRest()
 {
     if( mTarget.kind == OutputTarget::Replace )
-        sync_file_range( mFd, off_t( mWrittenOut ), 0, SYNC_FILE_RANGE_WRITE );
+        WriteOut();
 }
 
 bool OutputFile::KeepOld()
@@ -324,8 +324,9 @@ bool OutputFile::KeepOld()
         mNoneBefore = errno == ENOENT;
         return true;
     }
-    // What is not a file stays where it is, and the rename over it fails.
-    if( !S_ISREG( info.st_mode ) )
+    // A folder stays where it is, and the rename over it fails; anything else (a file, or a link
+    // or FIFO made there since the check) is kept by a link to itself.
+    if( S_ISDIR( info.st_mode ) )
         return true;
     mOld = LinkBeside( mTarget.target, mTarget.target, "old-", 0 );
     if( mOld.empty() )
@@ -350,8 +351,13 @@ void OutputFile::PutInPlace()
         }
         if( mNoneBefore && errno != EEXIST )
             throw OutputWriteError( mTarget.name );
-        // Else it is linked to a hidden name first: a link cannot replace a file.
-        mNoneBefore = false;
+        // Else it is linked to a hidden name first: a link cannot replace a file. One made there
+        // since KeepOld is kept now, so that it too can be put back.
+        if( mNoneBefore )
+        {
+            mNoneBefore = false;
+            KeepOld();
+        }
         mTemporary = LinkBeside( DescriptorPath( mFd ), mTarget.target, "", AT_SYMLINK_FOLLOW );
         if( mTemporary.empty() )
             throw OutputWriteError( mTarget.name );

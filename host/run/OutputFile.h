@@ -55,7 +55,9 @@ class OutputFile
     void WriteOutRest();
     // Puts the temporary files in place of their destinations, all or none: if one cannot be
     // put in place, those already in place are put back as they were, and the HostError is
-    // thrown. Until EndCommit, each file replaced stays under a hidden name beside it.
+    // thrown. Until EndCommit, each file replaced stays under a hidden name beside it. A file
+    // that cannot be kept so (no hard links there) is replaced last, for good: with several
+    // such, one that fails leaves those before it replaced.
     static void CommitAll( const std::vector<OutputFile*>& files );
     // Removes the replaced files' names, then frees them.
     static void EndCommit( const std::vector<OutputFile*>& files );

@@ -114,6 +114,9 @@ TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
     ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
     EXPECT_EQ( FirstLine( ReadFile( out ) ), cExportHeader );
     EXPECT_EQ( FirstLine( ReadFile( bubbles ) ), "0" );
+    // The old files' hidden links go with the commit.
+    EXPECT_EQ( FolderEntries( folder ),
+               std::vector<std::string>( { "b.txt", "cap.csv", "out.csv", "stderr", "stdout" } ) );
 }
 
 TEST( CliFilesTest, AStoppedOrKilledRunLeavesTheFolderAsItWas )
