@@ -125,22 +125,13 @@ struct Measured
     double MinSeconds() const { return Extreme( false ); }
     double MaxSeconds() const { return Extreme( true ); }
 
-    static double MedianOf( std::vector<double> values )
-    {
-        if( values.empty() )
-            return 0;
-        std::sort( values.begin(), values.end() );
-        const size_t half = values.size() / 2;
-        return values.size() % 2 == 1 ? values[ half ] : ( values[ half - 1 ] + values[ half ] ) / 2;
-    }
-
   private:
     static double Median( const std::vector<ChildRun>& runs, double ChildRun::*field )
     {
         std::vector<double> values;
         for( const ChildRun& run : runs )
             values.push_back( run.*field );
-        return MedianOf( values );
+        return ::Median( values );
     }
     double Extreme( bool highest ) const
     {
@@ -215,7 +206,7 @@ void PrintRow( const Measured& run, uint64_t edges )
     else
         std::printf( " %11s", "-" );
     if( !run.exportShares.empty() )
-        std::printf( " %8.1f %%", 100 * Measured::MedianOf( run.exportShares ) );
+        std::printf( " %8.1f %%", 100 * ::Median( run.exportShares ) );
     std::printf( "\n" );
 }
 

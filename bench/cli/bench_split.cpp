@@ -111,9 +111,7 @@ Read Measure( const std::string& path, unsigned cores, unsigned runs )
         second.push_back( read.secondPass );
         peak = std::max( peak, read.peakBytes );
     }
-    std::sort( first.begin(), first.end() );
-    std::sort( second.begin(), second.end() );
-    return { first[ first.size() / 2 ], second[ second.size() / 2 ], peak };
+    return { Median( first ), Median( second ), peak };
 }
 
 int Bench( const Options& options, const std::string& folder )

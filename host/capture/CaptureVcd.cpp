@@ -215,7 +215,7 @@ class VcdReader : public CaptureReader
                 r.last = time;
                 r.declarationsEnd = r.declarationsEnd != nullptr ? r.declarationsEnd : "value changes";
                 timeline.Time( time );
-                if( firstTime && split && !mSummary.channels.empty() && r.tokens.AtLineEnd() && split( r ) )
+                if( firstTime && split && r.tokens.AtLineEnd() && split( r ) )
                     return true;
             }
             else if( first == '0' || first == '1' || first == 'x' || first == 'X' || first == 'z' || first == 'Z' )

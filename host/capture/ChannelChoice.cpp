@@ -59,7 +59,7 @@ ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<si
     return match;
 }
 
-// `wanted` is the name's whole text or a trailing part of it after a '.'.
+// `wanted` is a trailing part of the name, after a '.'.
 bool EndsIn( const std::string& name, const std::string& wanted )
 {
     return name.size() > wanted.size() && name[ name.size() - wanted.size() - 1 ] == '.' &&

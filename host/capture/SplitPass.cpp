@@ -43,6 +43,9 @@ I3C::ThreadPool& Helpers()
 
 size_t PartsFor( unsigned long long bytes, unsigned long long partBytes, unsigned long long threadBytes )
 {
+    // On one core the parts would only be read one after the other, and joined.
+    if( gParts == 0 && Cores() < 2 )
+        return 0;
     // A few parts per core, taken in turn: parts of one size do not take one time (cores that
     // share a physical core run slower), and the pass lasts as long as its slowest thread.
     const size_t parts = gParts != 0 ? gParts : 4 * Cores();

@@ -37,7 +37,6 @@ class TextScanner
     unsigned long long Size() const { return static_cast<unsigned long long>( mStamp.size ); }
     // Up to `size` bytes at `offset`, without moving the reading on; answers how many.
     size_t ReadAt( unsigned long long offset, char* buffer, size_t size ) const;
-    const FileStamp& Stamp() const { return mStamp; }
     // CaptureError ("the capture changed while it was read") when the file's size or
     // modification time is no longer what it was when it was opened.
     void CheckUnchanged() const;

@@ -13,6 +13,12 @@ namespace
 constexpr size_t cLines = 2;
 const char* const cLineNames[ cLines ] = { "SDA", "SCL" };
 
+// The rate asked for, or the simulation's default.
+U32 RateOf( U32 sampleRate )
+{
+    return sampleRate != 0 ? sampleRate : 10000000;
+}
+
 // An analyzer set up to simulate, its SDA on channel 0 and its SCL on channel 1.
 std::unique_ptr<PluginRun> SimulationRun( U64 samples, U32 sampleRate, const DecodeOptions& options )
 {
@@ -49,8 +55,7 @@ class SimulationReader : public CaptureReader
 {
   public:
     SimulationReader( U64 samples, U32 sampleRate, const DecodeOptions& options, size_t stepEdges )
-        : mRun( SimulationRun( samples, sampleRate != 0 ? sampleRate : cDefaultRate, options ) ),
-          mRate( sampleRate != 0 ? sampleRate : cDefaultRate ),
+        : mRate( RateOf( sampleRate ) ), mRun( SimulationRun( samples, mRate, options ) ),
           mStepEdges( stepEdges != 0 ? stepEdges : cStepEdges )
     {
         mSummary.source = "the simulation";
@@ -75,6 +80,7 @@ class SimulationReader : public CaptureReader
         for( size_t index : channels )
             mSummary.channels[ index ].edges = 0;
         std::vector<size_t> next( channels.size() );
+        std::vector<const std::vector<U64>*> made( channels.size() ); // each channel's changes
         U64 handedOver = 0;
         for( ;; )
         {
@@ -87,19 +93,18 @@ class SimulationReader : public CaptureReader
 
             // In sample order across the channels, the first channel first at one sample.
             std::fill( next.begin(), next.end(), 0 );
+            for( size_t s = 0; s < channels.size(); ++s )
+                made[ s ] = &mLines[ channels[ s ] ]->GetTransitions();
             for( ;; )
             {
                 size_t slot = channels.size();
                 U64 earliest = settled;
                 for( size_t s = 0; s < channels.size(); ++s )
-                {
-                    const std::vector<U64>& transitions = mLines[ channels[ s ] ]->GetTransitions();
-                    if( next[ s ] < transitions.size() && transitions[ next[ s ] ] < earliest )
+                    if( next[ s ] < made[ s ]->size() && ( *made[ s ] )[ next[ s ] ] < earliest )
                     {
-                        earliest = transitions[ next[ s ] ];
+                        earliest = ( *made[ s ] )[ next[ s ] ];
                         slot = s;
                     }
-                }
                 if( slot == channels.size() )
                     break;
                 if( handedOver >= mReachedStep )
@@ -143,11 +148,10 @@ class SimulationReader : public CaptureReader
             mStep = std::min( mStep * 2, mSummary.endSample );
     }
 
-    static constexpr U32 cDefaultRate = 10000000;
     // A step makes about this many changes: a few hundred kilobytes, held until handed over.
     static constexpr size_t cStepEdges = 65536;
-    std::unique_ptr<PluginRun> mRun;
     U32 mRate;
+    std::unique_ptr<PluginRun> mRun;
     size_t mStepEdges;
     U64 mStep = 65536; // samples
     U64 mRequested = 0;
@@ -163,6 +167,7 @@ std::unique_ptr<CaptureReader> OpenSimulation( U64 samples, U32 sampleRate, cons
 
 Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options )
 {
+    sampleRate = RateOf( sampleRate );
     const std::unique_ptr<PluginRun> run = SimulationRun( samples, sampleRate, options );
     SimulationChannelDescriptor* descriptors = nullptr;
     const U32 count = run->Get().GenerateSimulationData( samples, sampleRate, &descriptors );

@@ -12,5 +12,5 @@
 // is sized to make about `stepEdges` changes (0: some 65,536; tests take fewer).
 std::unique_ptr<CaptureReader> OpenSimulation( U64 samples, U32 sampleRate, const DecodeOptions& options,
                                                size_t stepEdges = 0 );
-// The same traffic made in one request and held whole.
+// The same traffic made in one request and held whole (the same default rate).
 Capture SimulateCapture( U64 samples, U32 sampleRate, const DecodeOptions& options );

@@ -6,7 +6,6 @@
 #include "I3cUsableCpus.h"
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,9 @@ void I3cAnalyzerResults::GenerateBubbleText( U64 frame_index, Channel& /*channel
 
 namespace
 {
-// The rows of consecutive frames, made on a thread of their own: frames are fetched from the
-// host on the export's thread, and rows are written there, in order.
+// The rows of consecutive frames, made on a thread of the export's pool (on the export's own
+// thread where there is none): frames are fetched from the host on the export's thread, and
+// rows are written there, in order.
 struct ExportBlock
 {
     std::vector<Frame> frames;
