@@ -17,7 +17,7 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tsan-runs.XXXXXX")"
 reader=""
 # A FIFO's reader that the program never met would wait for ever.
-trap '[ -n "$reader" ] && kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "$reader" ]; then kill "$reader" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 program="$dir/i3c-decode"
 
 # Checks that the three formats give the same outputs.
