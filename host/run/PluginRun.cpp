@@ -1,4 +1,5 @@
 #include "PluginRun.h"
+#include "BlockedInWrite.h"
 #include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
@@ -8,12 +9,14 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
 
 // Runs the action on a thread of its own. False if it has not returned before `progress` stood
-// still for the limit, `waiting` (if set) answering false: the thread is then left running.
+// still for the limit: the thread is then left running. Time during which `waiting` (if set)
+// answers true counts as progress.
 bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>& progress,
                         std::chrono::seconds limit, const std::function<bool()>& waiting = nullptr )
 {
@@ -31,12 +34,17 @@ bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>
         }
     } );
     Watchdog watchdog( limit, progress() );
+    U64 waited = 0;
     while( finished.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
-        if( watchdog.Stuck( progress() ) && !( waiting && waiting() ) )
+    {
+        if( waiting && waiting() )
+            ++waited;
+        if( watchdog.Stuck( progress() + waited ) )
         {
             thread.detach();
             return false;
         }
+    }
     thread.join();
     finished.get();
     return true;
@@ -242,10 +250,13 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
     const std::string path = file.BeginWriter( failed );
     // Shared: a stuck export's thread outlives this call.
     auto framesRead = std::make_shared<std::atomic<U64>>( 0 );
+    auto writer = std::make_shared<std::atomic<pid_t>>( 0 );
     // The export advances by each frame it reads or reports done, and by what reaches a stream;
-    // while a stream's reader keeps it waiting, the plug-in waits too, and is not stuck.
+    // while a stream's reader or the file system keeps it waiting (its thread blocked in a
+    // write), the plug-in waits too, and is not stuck.
     if( !FinishesAdvancing(
-            [ &results, path, framesRead ] {
+            [ &results, path, framesRead, writer ] {
+                writer->store( gettid(), std::memory_order_relaxed );
                 standin::CountFramesRead( framesRead.get() );
                 results.GenerateExportFile( path.c_str(), Hexadecimal, 0 );
                 standin::CountFramesRead( nullptr );
@@ -254,7 +265,10 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
                 return framesRead->load( std::memory_order_relaxed ) + results.HostExportCompleted() +
                        file.StreamWrites();
             },
-            mWatchdog, [ &file ] { return file.StreamWrites() % 2 == 1; } ) )
+            mWatchdog,
+            [ &file, writer ] {
+                return file.StreamWrites() % 2 == 1 || BlockedInWrite( writer->load( std::memory_order_relaxed ) );
+            } ) )
         GiveUp( "the export" );
     file.EndWriter( frameCount + 1 );
 }

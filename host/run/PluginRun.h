@@ -40,7 +40,8 @@ class PluginRun
     // The export, written by the plug-in into the file and checked to hold its header and one
     // line per frame (the plug-in reports no write errors of its own). `failed` hears at once
     // of a stream that cannot be written. An export that neither reads nor reports a frame for
-    // the watchdog's limit, while no stream's reader keeps it waiting, is given up.
+    // the watchdog's limit, while neither a stream's reader nor the file system keeps it waiting
+    // inside a write, is given up.
     void Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed = nullptr );
     // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
     // Throws HostError if that hangs.

@@ -203,8 +203,34 @@ struct WorkerPlan
     StuckCall stuckIn = StuckCall::None;
     // Non-zero: the export reads every frame first, then reports them done one a step.
     std::chrono::milliseconds exportStep{ 0 };
+    // Non-zero: the export's first write waits this long in the kernel, as on a stalled file system.
+    std::chrono::milliseconds writeStall{ 0 };
 };
 WorkerPlan gWorkerPlan;
+
+// Blocks the calling thread inside a write for `stall`: into a full pipe that another thread
+// empties only then, as a file system that pauses holds a write to a file.
+void StallInAWrite( std::chrono::milliseconds stall )
+{
+    int ends[ 2 ];
+    ASSERT_EQ( pipe2( ends, O_CLOEXEC | O_NONBLOCK ), 0 );
+    const char byte = 'x';
+    while( write( ends[ 1 ], &byte, 1 ) == 1 )
+    {
+    }
+    ASSERT_EQ( fcntl( ends[ 1 ], F_SETFL, 0 ), 0 );
+    std::thread reader( [ & ] {
+        std::this_thread::sleep_for( stall );
+        char buffer[ 4096 ];
+        while( read( ends[ 0 ], buffer, sizeof buffer ) == ssize_t( sizeof buffer ) )
+        {
+        }
+    } );
+    EXPECT_EQ( write( ends[ 1 ], &byte, 1 ), 1 );
+    reader.join();
+    close( ends[ 0 ] );
+    close( ends[ 1 ] );
+}
 
 [[noreturn]] void Hang()
 {
@@ -220,6 +246,8 @@ class HangingResults : public I3cAnalyzerResults
     {
         if( gWorkerPlan.stuckIn == StuckCall::Export )
             Hang();
+        if( gWorkerPlan.writeStall.count() != 0 )
+            StallInAWrite( gWorkerPlan.writeStall );
         if( gWorkerPlan.exportStep.count() != 0 )
         {
             const U64 count = GetNumFrames();
@@ -348,25 +376,41 @@ TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
     }
 }
 
-// Each frame the export reports done counts, not only the frames it fetches a block at a time.
-TEST( HostRunTest, AnExportThatReportsItsFramesSlowlyIsNotGivenUp )
+// Each frame the export reports done counts, not only the frames it fetches a block at a time;
+// and time the export spends blocked inside a write (a file system that pauses) is no fault of
+// the plug-in's, however long.
+TEST( HostRunTest, AnExportThatReportsItsFramesSlowlyOrWaitsInAWriteIsNotGivenUp )
 {
     const Capture capture = Transfers().ToCapture();
+    const std::string wanted = RunDecoder( capture ).exportText;
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     options.watchdogSeconds = 1;
-    ScratchFolder folder;
-    const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
     ChannelPlan plan;
     plan.scl = 0;
     plan.sda = 1;
-    gWorkerPlan = WorkerPlan{};
-    gWorkerPlan.decode = true;
-    gWorkerPlan.exportStep = std::chrono::milliseconds( 100 );
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
-    EXPECT_GT( SecondsSince( start ), 2.0 ) << "a few dozen frames, a tenth of a second each";
-    EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), RunDecoder( capture ).exportText );
+    const struct
+    {
+        const char* what;
+        std::chrono::milliseconds exportStep, writeStall;
+    } cases[] = {
+        { "a few dozen frames, a tenth of a second each", std::chrono::milliseconds( 100 ), {} },
+        { "a write that waits 3 s", {}, std::chrono::milliseconds( 3000 ) },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.what );
+        ScratchFolder folder;
+        const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+        gWorkerPlan = WorkerPlan{};
+        gWorkerPlan.decode = true;
+        gWorkerPlan.exportStep = c.exportStep;
+        gWorkerPlan.writeStall = c.writeStall;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
+        EXPECT_GT( SecondsSince( start ), 2.0 );
+        EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), wanted );
+    }
 }
 
 // Reads a stream's other end on a thread of its own as a pager or a slow copy does: `chunk`
