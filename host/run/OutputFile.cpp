@@ -1,4 +1,5 @@
 #include "OutputFile.h"
+#include "FileAttributes.h"
 #include "HostTypes.h"
 #include "RunSignals.h"
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +74,13 @@ std::string LinkBeside( const std::string& from, const std::string& beside, cons
     return "";
 }
 
+// Where a temporary goes that need not sit beside its file: $TMPDIR, or /tmp.
+std::string TemporaryFolder()
+{
+    const char* variable = std::getenv( "TMPDIR" );
+    return variable != nullptr && *variable != '\0' ? variable : "/tmp";
+}
+
 bool ProcAvailable()
 {
     static const bool available = access( "/proc/self/fd", X_OK ) == 0;
@@ -123,17 +132,23 @@ OutputFile::OutputFile( const std::string& path ) : mTarget( ResolveOutput( path
             throw OutputWriteError( mTarget.name );
         break;
     case OutputTarget::Replace:
-        OpenTemporary( FolderOf( mTarget.target ), mTarget.target, true );
+    {
+        // A file written into in place may have its temporary elsewhere.
+        const std::string folder = FolderOf( mTarget.target );
+        OpenTemporary( mTarget.inPlace && faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0
+                           ? TemporaryFolder()
+                           : folder,
+                       mTarget.target, true );
         fchmod( mFd, mTarget.mode );
         break;
+    }
     }
 }
 
 std::unique_ptr<OutputFile> OutputFile::Scratch()
 {
     std::unique_ptr<OutputFile> file( new OutputFile() );
-    const char* variable = std::getenv( "TMPDIR" );
-    const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    const std::string folder = TemporaryFolder();
     file->mTarget.name = folder;
     file->OpenTemporary( folder, "i3c-decode", false );
     file->mTarget.name = file->mTemporary;
@@ -195,19 +210,30 @@ void OutputFile::WriteOut()
 
 std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
 {
+    std::string path;
     if( mTarget.kind == OutputTarget::Replace )
-        return mUnnamed ? DescriptorPath( mFd ) : mTemporary;
-    // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
-    int ends[ 2 ];
-    if( pipe2( ends, O_CLOEXEC ) != 0 )
+        path = mUnnamed ? DescriptorPath( mFd ) : mTemporary;
+    else
+    {
+        // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
+        int ends[ 2 ];
+        if( pipe2( ends, O_CLOEXEC ) != 0 )
+            throw OutputWriteError( mTarget.name );
+        fcntl( ends[ 1 ], F_SETPIPE_SZ, int( cBlock ) );
+        mPipeWrite = ends[ 1 ];
+        mPumpFailed = std::move( failed );
+        mPumpLines = 0;
+        mPumpErrno = 0;
+        mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+        path = DescriptorPath( ends[ 1 ] );
+    }
+    // The writer does not say why it could not open the path (no descriptor left): opened
+    // here as it will open it, the system says.
+    const int probe = open( path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
+    if( probe < 0 )
         throw OutputWriteError( mTarget.name );
-    fcntl( ends[ 1 ], F_SETPIPE_SZ, int( cBlock ) );
-    mPipeWrite = ends[ 1 ];
-    mPumpFailed = std::move( failed );
-    mPumpLines = 0;
-    mPumpErrno = 0;
-    mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
-    return DescriptorPath( ends[ 1 ] );
+    close( probe );
+    return path;
 }
 
 void OutputFile::Pump( int from )
@@ -316,7 +342,7 @@ void OutputFile::WriteOutRest()
 
 bool OutputFile::KeepOld()
 {
-    if( mTarget.kind != OutputTarget::Replace )
+    if( mTarget.kind != OutputTarget::Replace || mTarget.inPlace )
         return true;
     struct stat info;
     if( lstat( mTarget.target.c_str(), &info ) != 0 )
@@ -340,6 +366,12 @@ void OutputFile::PutInPlace()
 {
     if( mTarget.kind != OutputTarget::Replace )
         return;
+    if( mTarget.inPlace )
+    {
+        WriteInPlace();
+        mPlaced = true;
+        return;
+    }
     if( mUnnamed )
     {
         // Where there is no file yet, the temporary is linked in place: no name is made.
@@ -371,21 +403,67 @@ void OutputFile::PutInPlace()
     mPlaced = true;
 }
 
-void OutputFile::PutBack()
+void OutputFile::WriteInPlace()
+{
+    // As a shell's `>` would, but the room is taken first and the old content written over, so
+    // that a full disk leaves the file as it was.
+    struct stat info;
+    if( fstat( mFd, &info ) != 0 )
+        throw OutputWriteError( mTarget.name );
+    const int to = open( mTarget.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
+    if( to < 0 )
+        throw OutputWriteError( mTarget.name );
+    int error = 0;
+    if( info.st_size > 0 && fallocate( to, FALLOC_FL_KEEP_SIZE, 0, info.st_size ) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS )
+        error = errno;
+    for( off_t at = 0; error == 0 && at < info.st_size; )
+    {
+        const ssize_t sent = sendfile( to, mFd, &at, size_t( info.st_size - at ) );
+        if( sent <= 0 && !( sent < 0 && errno == EINTR ) )
+            error = sent < 0 ? errno : EIO;
+    }
+    if( error == 0 && ftruncate( to, info.st_size ) != 0 )
+        error = errno;
+    if( close( to ) != 0 && error == 0 )
+        error = errno;
+    errno = error;
+    if( error != 0 )
+        throw OutputWriteError( mTarget.name );
+}
+
+void OutputFile::PutBack( std::vector<std::string>& left )
 {
     if( !mPlaced )
         return;
     mPlaced = false;
     if( mNoneBefore )
-        unlink( mTarget.target.c_str() );
+    {
+        if( unlink( mTarget.target.c_str() ) != 0 )
+            left.push_back( "'" + mTarget.target + "'" );
+    }
     else if( !mOld.empty() )
     {
         // Should that fail, the old file stays under its hidden name, never removed.
-        std::rename( mOld.c_str(), mTarget.target.c_str() );
+        if( std::rename( mOld.c_str(), mTarget.target.c_str() ) != 0 )
+            left.push_back( "'" + mOld + "' (the old '" + mTarget.target + "', not put back)" );
         mOld.clear();
         RunSignals::Unregister( mOldSlot );
         mOldSlot = -1;
     }
+}
+
+void OutputFile::DropHidden( std::vector<std::string>& left )
+{
+    for( std::string* name : { &mTemporary, &mOld } )
+        if( !name->empty() && unlink( name->c_str() ) != 0 && errno != ENOENT )
+            left.push_back( "'" + *name + "'" );
+    mTemporary.clear();
+    RunSignals::Unregister( mSlot );
+    mSlot = -1;
+    mOld.clear();
+    RunSignals::Unregister( mOldSlot );
+    mOldSlot = -1;
 }
 
 void OutputFile::DropOld()
@@ -399,13 +477,19 @@ void OutputFile::DropOld()
 
 void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
 {
-    // Every old file is kept before any new one is put in place. One that cannot be kept (a
-    // link the system refuses) is replaced for good: last, so that a failure before it leaves
-    // it as it was.
-    std::vector<OutputFile*> order, unkept;
+    // Every new file takes the attributes of the one it replaces, and every old file is kept,
+    // before any new one is put in place. One that cannot be kept (a link the system refuses)
+    // is replaced for good, and one written into in place is overwritten: last, so that a
+    // failure before it leaves it as it was.
+    std::vector<OutputFile*> order, unkept, inPlace;
     for( OutputFile* file : files )
-        ( file->KeepOld() ? order : unkept ).push_back( file );
+    {
+        if( file->mTarget.kind == OutputTarget::Replace && !file->mTarget.inPlace )
+            CopyAttributes( file->mTarget.target, file->mFd );
+        ( file->mTarget.inPlace ? inPlace : file->KeepOld() ? order : unkept ).push_back( file );
+    }
     order.insert( order.end(), unkept.begin(), unkept.end() );
+    order.insert( order.end(), inPlace.begin(), inPlace.end() );
     size_t placed = 0;
     try
     {
@@ -414,9 +498,27 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
     }
     catch( ... )
     {
+        // The hidden names go at once, so that the message names any the system keeps (a
+        // folder made append-only meanwhile).
+        std::vector<std::string> left;
         while( placed > 0 )
-            order[ --placed ]->PutBack();
-        throw;
+            order[ --placed ]->PutBack( left );
+        for( OutputFile* file : files )
+            file->DropHidden( left );
+        if( left.empty() )
+            throw;
+        std::string names;
+        for( const std::string& name : left )
+            names += ( names.empty() ? "" : ", " ) + name;
+        try
+        {
+            throw;
+        }
+        catch( const HostError& error )
+        {
+            throw HostError( std::string( error.what() ) + "; the system would not let the run remove " + names,
+                             error.ExitCode() );
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // A file the program writes its results to. A regular file is written to a temporary beside
 // it (unnamed where the file system allows it, so that a killed run leaves nothing) and put in
 // place only by Commit or CommitAll, when the whole run has succeeded: a run that fails leaves
-// every existing file as it was. A stream (standard output, a descriptor named by path, a device or
+// every existing file as it was. A file that is a mount point is written into in place then. A stream (standard output, a descriptor named by path, a device or
 // FIFO) is written into straight. Every write is checked: a full disk or a path that cannot
 // be written is a HostError naming the file and the system's reason, never a short file.
 #include "OutputTarget.h"
@@ -55,9 +55,11 @@ class OutputFile
     void WriteOutRest();
     // Puts the temporary files in place of their destinations, all or none: if one cannot be
     // put in place, those already in place are put back as they were, and the HostError is
-    // thrown. Until EndCommit, each file replaced stays under a hidden name beside it. A file
-    // that cannot be kept so (no hard links there) is replaced last, for good: with several
-    // such, one that fails leaves those before it replaced.
+    // thrown (naming any hidden file the system would not let go). Each new file takes the
+    // attributes of the one it replaces (CopyAttributes). Until EndCommit, each file replaced
+    // stays under a hidden name beside it. A file that cannot be kept so (no hard links there)
+    // is replaced later, for good, and one that is a mount point is written into in place,
+    // last: with several such, one that fails leaves those before it replaced.
     static void CommitAll( const std::vector<OutputFile*>& files );
     // Removes the replaced files' names, then frees them.
     static void EndCommit( const std::vector<OutputFile*>& files );
@@ -78,10 +80,13 @@ class OutputFile
     // otherwise do it, at the very end of the run.
     void WriteOut();
     // The steps of CommitAll. KeepOld links the file to be replaced to a hidden name; false if
-    // there is one that cannot be kept.
+    // there is one that cannot be kept. PutBack and DropHidden add to `left` what the system
+    // would not let them remove or put back.
     bool KeepOld();
     void PutInPlace();
-    void PutBack();
+    void WriteInPlace();
+    void PutBack( std::vector<std::string>& left );
+    void DropHidden( std::vector<std::string>& left );
     void DropOld();
     static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
 

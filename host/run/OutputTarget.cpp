@@ -187,11 +187,25 @@ int ReplaceFlags( const std::string& path )
     return flags & cWanted;
 }
 
+// Whether the file is a mount point (a file bind-mounted there, as a container's single-file
+// volume): its mount differs from its folder's.
+bool IsMountPoint( const std::string& path )
+{
+    struct statx file, folder;
+    if( statx( AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file ) != 0 ||
+        statx( AT_FDCWD, FolderOf( path ).c_str(), 0, STATX_MNT_ID, &folder ) != 0 )
+        return false;
+    if( file.stx_mask & folder.stx_mask & STATX_MNT_ID )
+        return file.stx_mnt_id != folder.stx_mnt_id;
+    // A system too old to tell the mount still tells a file system of its own.
+    return file.stx_dev_major != folder.stx_dev_major || file.stx_dev_minor != folder.stx_dev_minor;
+}
+
 // Whether the folder lets this process rename over the file there: what write permission on
-// both does not tell.
+// both does not tell. A file written into in place needs only to take the writing.
 void CheckReplaceable( const OutputTarget& output, const std::string& folder )
 {
-    // What the rename would fail with.
+    // What the rename, or the writing in place, would fail with.
     const auto refuse = [ & ]( const std::string& why ) {
         errno = EPERM;
         return Refused( output.name, why );
@@ -201,6 +215,8 @@ void CheckReplaceable( const OutputTarget& output, const std::string& folder )
         throw refuse( "the file is immutable" );
     if( flags & FS_APPEND_FL )
         throw refuse( "the file is append-only" );
+    if( output.inPlace )
+        return;
     if( ReplaceFlags( folder ) & FS_APPEND_FL )
         throw refuse( "the folder '" + folder + "' is append-only" );
     // In a sticky folder only the file's owner, the folder's or a process acting as any owner
@@ -231,8 +247,10 @@ void CheckWritable( const OutputTarget& output )
     if( ( output.kind == OutputTarget::Device || output.exists ) &&
         faccessat( AT_FDCWD, output.target.c_str(), W_OK, AT_EACCESS ) != 0 )
         throw OutputWriteError( output.name );
-    // A replaced file is renamed over from its folder.
-    if( output.kind == OutputTarget::Replace && faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0 )
+    // A replaced file is renamed over from its folder; one written into in place has its
+    // temporary elsewhere where its folder takes none.
+    if( output.kind == OutputTarget::Replace && !output.inPlace &&
+        faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0 )
     {
         if( errno == EACCES || errno == EPERM || errno == EROFS )
             throw Refused( output.name, "the folder '" + folder + "' is not writable" );
@@ -256,7 +274,7 @@ OutputTarget ResolveOutput( const std::string& path )
     struct stat info;
     if( stat( path.c_str(), &info ) != 0 )
     {
-        if( errno == ELOOP )
+        if( errno == ELOOP || errno == ENOTDIR )
             throw OutputWriteError( output.name );
         if( errno == ENOENT )
             output.target = NewFileAt( path, output.name );
@@ -278,6 +296,7 @@ OutputTarget ResolveOutput( const std::string& path )
         output.target = resolved;
     output.exists = true;
     output.mode = info.st_mode & 07777;
+    output.inPlace = IsMountPoint( output.target );
     return output;
 }
 

@@ -2,7 +2,8 @@
 // What an output path names, and the checks made on every output before anything is read.
 //
 // A regular file named as such (or a path not there yet) is replaced: written to a temporary
-// beside it and renamed over it at the end. Standard output ("" or "-"), and any path that
+// beside it and renamed over it at the end; one that is a mount point (a file bind-mounted
+// there), which no rename may replace, is written into at the end instead. Standard output ("" or "-"), and any path that
 // reaches an open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N, links to them), are
 // streams: written into through that descriptor, at its offset, as a shell's redirection
 // would. Other devices and FIFOs are opened and written into.
@@ -25,6 +26,7 @@ struct OutputTarget
     int descriptor = -1; // Descriptor: which one
     bool exists = false; // Replace: whether there is a file to replace
     mode_t mode = 0;     // Replace: the permissions the new file gets
+    bool inPlace = false; // Replace: a mount point, written into in place
 };
 
 class HostError;
@@ -33,7 +35,8 @@ HostError OutputWriteError( const std::string& name );
 // The folder part of a path ("." for a bare name).
 std::string FolderOf( const std::string& path );
 
-// Throws HostError for a path that names a folder, a loop of links, or a missing folder.
+// Throws HostError for a path that names a folder, a loop of links, or a missing folder or one
+// that is not a folder.
 OutputTarget ResolveOutput( const std::string& path );
 
 // Throws a HostError (exit code 2) when an output names the capture, or two outputs name one

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -65,6 +69,48 @@ std::string CsvText( const Capture& capture, const std::string& timeColumn, int 
         sample = following;
     }
     return text;
+}
+
+// A POSIX ACL as the system keeps it in system.posix_acl_access or _default: a version, then
+// each entry's tag, permissions and id, little-endian.
+constexpr uint32_t cNoId = 0xFFFFFFFF;
+std::string AclBytes( std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries )
+{
+    std::string bytes( "\x02\0\0\0", 4 );
+    const auto put = [ &bytes ]( uint32_t value, int size ) {
+        for( int i = 0; i < size; ++i )
+            bytes += char( ( value >> ( 8 * i ) ) & 0xFF );
+    };
+    for( const auto& [ tag, permissions, id ] : entries )
+    {
+        put( tag, 2 );
+        put( permissions, 2 );
+        put( id, 4 );
+    }
+    return bytes;
+}
+
+// A file's extended attribute, or "" where it has none.
+std::string Attribute( const std::string& path, const char* name )
+{
+    char value[ 256 ];
+    const ssize_t size = getxattr( path.c_str(), name, value, sizeof value );
+    return size > 0 ? std::string( value, size_t( size ) ) : "";
+}
+
+bool SetAttribute( const std::string& path, const char* name, const std::string& value )
+{
+    return setxattr( path.c_str(), name, value.data(), value.size(), 0 ) == 0;
+}
+
+// What the child mounts before the program starts: a file over another, as a container's
+// single-file volume (`docker run -v host.csv:/out.csv`), in a mount namespace of its own.
+std::string gBindFrom, gBindOnto;
+void WithFileBindMounted()
+{
+    if( unshare( CLONE_NEWNS ) != 0 || mount( nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr ) != 0 ||
+        mount( gBindFrom.c_str(), gBindOnto.c_str(), nullptr, MS_BIND, nullptr ) != 0 )
+        _exit( 125 );
 }
 
 std::vector<std::string> FolderEntries( const ScratchFolder& folder )
@@ -276,6 +322,79 @@ TEST( CliFilesTest, AnOutputReachedThroughALinkIsWrittenThroughIt )
         ExpectOneLineError( refused, "cannot write '" + folder.Path( link ) + "': " + reason );
         EXPECT_FALSE( std::filesystem::exists( folder.Path( "none" ) ) );
     }
+}
+
+// As `cp -p` and editors that save by rename: the new file keeps the replaced one's mode, owner
+// (for root) and group, ACL and other extended attributes, and takes no ACL from its folder.
+TEST( CliFilesTest, AReplacedFileKeepsItsModeOwnerGroupAclAndAttributes )
+{
+    ScratchFolder folder;
+    const std::string cap = folder.Path( "cap.csv" ), out = folder.Path( "out.csv" );
+    WriteChangeListCsv( Transfer(), cap );
+    // New files here give a shared group write access.
+    const std::string groupWrites = AclBytes(
+        { { 0x01, 7, cNoId }, { 0x04, 7, cNoId }, { 0x08, 6, 100 }, { 0x10, 7, cNoId }, { 0x20, 5, cNoId } } );
+    if( !SetAttribute( folder.Path( "" ), "system.posix_acl_default", groupWrites ) )
+        GTEST_SKIP() << "no ACLs on this file system";
+    // An extra user's entry.
+    const std::string userReads =
+        AclBytes( { { 0x01, 6, cNoId }, { 0x02, 6, 65533 }, { 0x04, 4, cNoId }, { 0x10, 6, cNoId }, { 0x20, 0, cNoId } } );
+    const bool root = geteuid() == 0;
+    for( const bool acl : { true, false } )
+    {
+        SCOPED_TRACE( acl ? "with an ACL" : "without" );
+        std::filesystem::remove( out );
+        folder.Write( "out.csv", "old" );
+        ASSERT_EQ( chmod( out.c_str(), 0640 ), 0 );
+        // Without, the file is not left with the ACL it took from the folder.
+        const std::string plain = AclBytes( { { 0x01, 6, cNoId }, { 0x04, 4, cNoId }, { 0x20, 0, cNoId } } );
+        ASSERT_TRUE( SetAttribute( out, "system.posix_acl_access", acl ? userReads : plain ) );
+        ASSERT_EQ( chown( out.c_str(), root ? 65534 : uid_t( -1 ), root ? 100 : getgid() ), 0 );
+        const bool attributes = SetAttribute( out, "user.note", "kept" );
+        struct stat before, after;
+        ASSERT_EQ( stat( out.c_str(), &before ), 0 );
+        const Outcome outcome = RunProgram( folder, { cap, "-o", out } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( FirstLine( ReadFile( out ) ), cExportHeader );
+        ASSERT_EQ( stat( out.c_str(), &after ), 0 );
+        EXPECT_NE( after.st_ino, before.st_ino );
+        EXPECT_EQ( after.st_mode, before.st_mode );
+        EXPECT_EQ( after.st_uid, before.st_uid );
+        EXPECT_EQ( after.st_gid, before.st_gid );
+        EXPECT_EQ( Attribute( out, "system.posix_acl_access" ), acl ? userReads : "" );
+        if( attributes )
+        {
+            EXPECT_EQ( Attribute( out, "user.note" ), "kept" );
+        }
+    }
+}
+
+// A file mounted over another (a container's single-file volume) can be neither renamed over
+// nor kept by a link: it is found before the capture is read, and written into in place, last,
+// as a shell's `>` would.
+TEST( CliFilesTest, AFileBindMountedAsAnOutputIsWrittenIntoInPlace )
+{
+    ScratchFolder folder;
+    const std::string cap = folder.Path( "cap.csv" );
+    WriteChangeListCsv( Transfer(), cap );
+    ASSERT_EQ( RunProgram( folder, { cap, "-o", folder.Path( "plain.csv" ) } ).exitCode, 0 );
+    const std::string exported = ReadFile( folder.Path( "plain.csv" ) );
+    // Longer than the export: nothing of it may stay.
+    gBindFrom = folder.Write( "host.csv", std::string( 100000, 'x' ) );
+    gBindOnto = folder.Write( "mounted.csv", "under" );
+    if( RunProgram( folder, {}, WithFileBindMounted, "/bin/true" ).exitCode != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    struct stat before, after;
+    ASSERT_EQ( stat( gBindFrom.c_str(), &before ), 0 );
+    const Outcome outcome =
+        RunProgram( folder, { cap, "-o", gBindOnto, "--table", folder.Path( "table.jsonl" ) }, WithFileBindMounted );
+    ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    EXPECT_TRUE( ReadFile( gBindFrom ) == exported );
+    ASSERT_EQ( stat( gBindFrom.c_str(), &after ), 0 );
+    EXPECT_EQ( after.st_ino, before.st_ino );
+    EXPECT_EQ( ReadFile( gBindOnto ), "under" );
+    EXPECT_EQ( FolderEntries( folder ), std::vector<std::string>( { "cap.csv", "host.csv", "mounted.csv", "plain.csv",
+                                                                    "stderr", "stdout", "table.jsonl" } ) );
 }
 
 TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )

@@ -36,6 +36,14 @@ void WithFilesUpTo()
     setrlimit( RLIMIT_FSIZE, &limit );
 }
 const auto WithSmallFiles = WithFilesUpTo<64 << 10>;
+
+// At most `Count` open descriptors, as under a shell's `ulimit -n`.
+template <rlim_t Count>
+void WithDescriptorsUpTo()
+{
+    const rlimit limit = { Count, Count };
+    setrlimit( RLIMIT_NOFILE, &limit );
+}
 // A long run's export fails well after its progress showed.
 const auto WithFilesCutShort = WithFilesUpTo<8 << 20>;
 
@@ -53,18 +61,6 @@ std::string ProgramForAll( const ScratchFolder& folder )
     for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
         std::filesystem::copy_file( built / file, folder.Path( file ) );
     return folder.Path( "i3c-decode" );
-}
-
-// Sets or clears a file's append-only or immutable flag; false where it cannot be set here.
-bool SetFileFlag( const std::string& path, int flag, bool on )
-{
-    const int fd = open( path.c_str(), O_RDONLY | O_CLOEXEC );
-    int flags = 0;
-    const bool done = fd >= 0 && ioctl( fd, FS_IOC_GETFLAGS, &flags ) == 0 &&
-                      ( flags = on ? flags | flag : flags & ~flag, ioctl( fd, FS_IOC_SETFLAGS, &flags ) == 0 );
-    if( fd >= 0 )
-        close( fd );
-    return done;
 }
 
 struct TerminalRun
@@ -191,22 +187,32 @@ TEST( CliOutputsTest, OutputsTheUserMayNotWriteAreRefusedBeforeTheCaptureIsRead 
     ASSERT_EQ( mkdir( folder.Path( "closed" ).c_str(), 0555 ), 0 );
     const std::string shut = folder.Path( "closed/new.csv" );
     const std::string garbage = folder.Write( "garbage.csv", "not a capture\n" );
+    // A file taken for a folder.
+    const std::string underFile = folder.Write( "notes.txt", "notes" ) + "/out.csv";
     const struct
     {
         std::string option, path, capture;
+        void ( *as )();
     } cases[] = {
-        { "-o", ro, example },         { "--bubbles", ro, example }, { "--table", ro, example },
-        { "--markers", ro, example },  { "-o", ro, garbage },        { "--bubbles", shut, garbage },
-        { "--markers", "/dev/fd/0", example },
+        { "-o", ro, example, AsOrdinaryUser },
+        { "--bubbles", ro, example, AsOrdinaryUser },
+        { "--table", ro, example, AsOrdinaryUser },
+        { "--markers", ro, example, AsOrdinaryUser },
+        { "-o", ro, garbage, AsOrdinaryUser },
+        { "--bubbles", shut, garbage, AsOrdinaryUser },
+        { "--markers", "/dev/fd/0", example, AsOrdinaryUser },
+        { "-o", underFile, example, AsOrdinaryUser },
+        { "-o", underFile, example, nullptr },
     };
     for( const auto& c : cases )
     {
-        SCOPED_TRACE( c.option + " " + c.path + " " + c.capture );
-        const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, AsOrdinaryUser, program );
+        SCOPED_TRACE( c.option + " " + c.path + " " + c.capture + ( c.as == nullptr ? " as the tests' user" : "" ) );
+        const Outcome outcome = RunProgram( folder, { c.capture, c.option, c.path }, c.as, program );
         EXPECT_EQ( outcome.exitCode, 1 );
         // A new file's message names the folder that refuses it.
         ExpectOneLineError( outcome, "cannot write '" + c.path + "': " +
-                                         ( c.path == "/dev/fd/0" ? "Bad file descriptor"
+                                         ( c.path == "/dev/fd/0"  ? "Bad file descriptor"
+                                           : c.path == underFile ? "Not a directory"
                                            : c.path == shut      ? "the folder '" + folder.Path( "closed" ) +
                                                                   "' is not writable: Permission denied"
                                                                 : "Permission denied" ) );
@@ -296,6 +302,25 @@ TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun 
         std::sort( names.begin(), names.end() );
         EXPECT_EQ( names, std::vector<std::string>( { "kept.txt", "stderr", "stdout" } ) );
     }
+    // Too few descriptors: whichever output or file finds none left, the system's reason is
+    // named, also for the export that the plug-in opens itself.
+    const std::string table = folder.Path( "t.jsonl" ), bubbles = folder.Path( "b.txt" ), markers = folder.Path( "m.txt" );
+    bool exportNamed = false;
+    for( void ( *limit )() : { WithDescriptorsUpTo<6>, WithDescriptorsUpTo<7>, WithDescriptorsUpTo<8>,
+                               WithDescriptorsUpTo<9>, WithDescriptorsUpTo<10>, WithDescriptorsUpTo<11>,
+                               WithDescriptorsUpTo<12>, WithDescriptorsUpTo<13>, WithDescriptorsUpTo<14> } )
+    {
+        const Outcome few =
+            RunProgram( folder, { cExample, "-o", out, "--bubbles", bubbles, "--table", table, "--markers", markers }, limit );
+        // 127: too few for the dynamic loader, before the program starts.
+        if( few.exitCode == 0 || few.exitCode == 127 )
+            continue;
+        EXPECT_EQ( few.exitCode, 1 );
+        ExpectOneLineError( few, "Too many open files" );
+        exportNamed = exportNamed || few.err.find( "cannot write '" + out + "': Too many open files" ) != std::string::npos;
+    }
+    EXPECT_TRUE( exportNamed ) << "no limit that leaves the export without a descriptor";
+    std::filesystem::remove( out );
     // The table fails while the worker decodes: that is the error, not the export's that would follow.
     const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
     EXPECT_EQ( first.exitCode, 1 );

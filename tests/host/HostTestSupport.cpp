@@ -1,10 +1,14 @@
 #include "HostTestSupport.h"
 #include "SdrWaveform.h"
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <zip.h>
 
 ScratchFolder::ScratchFolder()
@@ -121,4 +125,15 @@ void WriteSigrokSession( const Capture& capture, const std::string& path, unsign
         }
     }
     WriteZip( path, entries );
+}
+
+bool SetFileFlag( const std::string& path, int flag, bool on )
+{
+    const int fd = open( path.c_str(), O_RDONLY | O_CLOEXEC );
+    int flags = 0;
+    const bool done = fd >= 0 && ioctl( fd, FS_IOC_GETFLAGS, &flags ) == 0 &&
+                      ( flags = on ? flags | flag : flags & ~flag, ioctl( fd, FS_IOC_SETFLAGS, &flags ) == 0 );
+    if( fd >= 0 )
+        close( fd );
+    return done;
 }

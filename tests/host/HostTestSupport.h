@@ -27,6 +27,9 @@ class ScratchFolder
 };
 
 std::string ReadFile( const std::string& path );
+// Sets or clears a file's or folder's append-only or immutable flag (FS_APPEND_FL,
+// FS_IMMUTABLE_FL); false where it cannot be set here.
+bool SetFileFlag( const std::string& path, int flag, bool on );
 // A 1 MHz private write of 0x42 to 0x52, sampled at the rate, SDA changing `sdaDelay` of the way
 // into each SCL-low phase.
 Capture OneByteWrite( U64 sampleRate, double sdaDelay = 0.5 );

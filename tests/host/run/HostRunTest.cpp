@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -587,27 +588,25 @@ TEST( HostRunTest, AWorkerThatEndsStopsTheReadingAndReportsWhy )
     EXPECT_FALSE( std::filesystem::exists( folder.Path( "out.csv" ) ) );
 }
 
-// A capture in memory that, once read, has a file replaced by a folder with a file in it: a
-// destination that no rename may replace, which the early check passed.
-class ReaderThatBlocksAnOutput : public CaptureReader
+// A capture in memory that, once read, does `then` to the outputs: what the early check passed
+// may change in the run.
+class ReaderThen : public CaptureReader
 {
   public:
-    ReaderThatBlocksAnOutput( const Capture& capture, std::string blocked )
-        : mInner( MemoryCapture( capture ) ), mBlocked( std::move( blocked ) )
+    ReaderThen( const Capture& capture, std::function<void()> then )
+        : mInner( MemoryCapture( capture ) ), mThen( std::move( then ) )
     {
         mSummary = mInner->Summary();
     }
     void Stream( const std::vector<size_t>& channels, TransitionSink& sink ) override
     {
         mInner->Stream( channels, sink );
-        std::filesystem::remove( mBlocked );
-        std::filesystem::create_directory( mBlocked );
-        std::ofstream( mBlocked + "/inside" ) << "inside";
+        mThen();
     }
 
   private:
     std::unique_ptr<CaptureReader> mInner;
-    std::string mBlocked;
+    std::function<void()> mThen;
 };
 
 TEST( HostRunTest, AnOutputThatCannotBePutInPlaceLeavesTheOthersAsTheyWere )
@@ -634,7 +633,12 @@ TEST( HostRunTest, AnOutputThatCannotBePutInPlaceLeavesTheOthersAsTheyWere )
             }
         const OutputPaths outputs{ folder.Path( names[ 0 ] ), folder.Path( names[ 1 ] ), folder.Path( names[ 2 ] ),
                                    folder.Path( names[ 3 ] ) };
-        ReaderThatBlocksAnOutput reader( capture, folder.Path( names[ blocked ] ) );
+        // A destination that no rename may replace: a folder with a file in it.
+        ReaderThen reader( capture, [ blockedPath = folder.Path( names[ blocked ] ) ] {
+            std::filesystem::remove( blockedPath );
+            std::filesystem::create_directory( blockedPath );
+            std::ofstream( blockedPath + "/inside" ) << "inside";
+        } );
         std::string message;
         try
         {
@@ -731,4 +735,53 @@ TEST( HostRunTest, UnusableInputsAreErrorsNotCrashes )
     Capture noRate = capture;
     noRate.sampleRate = 0;
     EXPECT_THROW( RunDecoder( noRate ), CaptureError );
+}
+
+// A folder made append-only during the run takes new names but lets none go: the message names
+// every hidden file, and the new output, that the run could not remove.
+TEST( HostRunTest, HiddenFilesThatTheSystemKeepsAreNamed )
+{
+    const Capture capture = Transfers( 1 ).ToCapture();
+    ScratchFolder folder;
+    if( !SetFileFlag( folder.Path( "" ), FS_APPEND_FL, true ) || !SetFileFlag( folder.Path( "" ), FS_APPEND_FL, false ) )
+        GTEST_SKIP() << "the append-only flag cannot be set here (needs root and a file system that has it)";
+    // The bubbles are put in place first; there was none before.
+    const OutputPaths outputs{ folder.Write( "export.csv", "old" ), folder.Path( "bubbles.txt" ),
+                               folder.Write( "table.jsonl", "old" ), folder.Write( "markers.txt", "old" ) };
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    ReaderThen reader( capture, [ & ] { SetFileFlag( folder.Path( "" ), FS_APPEND_FL, true ); } );
+    std::string message;
+    try
+    {
+        DecodeToFiles( reader, plan, TestDecodeOptions(), outputs );
+    }
+    catch( const HostError& error )
+    {
+        message = error.what();
+    }
+    std::set<std::string> left;
+    for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+        left.insert( entry.path().string() );
+    ASSERT_TRUE( SetFileFlag( folder.Path( "" ), FS_APPEND_FL, false ) );
+    const std::string said = "cannot write '" + outputs.table + "': Operation not permitted; the system would not let the run remove ";
+    ASSERT_EQ( message.substr( 0, said.size() ), said ) << message;
+    // Each named once, in quotes: the three old files' hidden links, the table's temporary and the bubbles.
+    std::set<std::string> named;
+    for( size_t at = said.size(); at < message.size(); )
+    {
+        const size_t end = message.find( '\'', at + 1 );
+        ASSERT_EQ( message[ at ], '\'' ) << message;
+        ASSERT_NE( end, std::string::npos ) << message;
+        named.insert( message.substr( at + 1, end - at - 1 ) );
+        at = end + 1 + ( message.compare( end + 1, 2, ", " ) == 0 ? 2 : 0 );
+    }
+    EXPECT_EQ( named.size(), 5u ) << message;
+    EXPECT_EQ( named.count( outputs.bubbles ), 1u ) << message;
+    for( const std::string& name : named )
+        EXPECT_EQ( left.count( name ), 1u ) << name;
+    EXPECT_EQ( left.size(), 8u );
+    for( const std::string& path : { outputs.exportPath, outputs.table, outputs.markers } )
+        EXPECT_EQ( ReadFile( path ), "old" );
 }
