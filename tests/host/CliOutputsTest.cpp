@@ -302,8 +302,22 @@ TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun 
         std::sort( names.begin(), names.end() );
         EXPECT_EQ( names, std::vector<std::string>( { "kept.txt", "stderr", "stdout" } ) );
     }
-    // Too few descriptors: whichever output or file finds none left, the system's reason is
-    // named, also for the export that the plug-in opens itself.
+    // The table fails while the worker decodes: that is the error, not the export's that would follow.
+    const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
+    EXPECT_EQ( first.exitCode, 1 );
+    ExpectOneLineError( first, "cannot write '/dev/full': No space left on device" );
+    EXPECT_FALSE( std::filesystem::exists( out ) );
+}
+
+// Too few descriptors (`ulimit -n`): whichever output or file finds none left, the system's
+// reason is named, also for the export that the plug-in opens itself.
+TEST( CliOutputsTest, TooFewDescriptorsAreNamedWhicheverFileFindsNone )
+{
+#if defined( __SANITIZE_ADDRESS__ )
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors, and report falsely without them";
+#endif
+    ScratchFolder folder;
+    const std::string out = folder.Path( "out.csv" );
     const std::string table = folder.Path( "t.jsonl" ), bubbles = folder.Path( "b.txt" ), markers = folder.Path( "m.txt" );
     bool exportNamed = false;
     for( void ( *limit )() : { WithDescriptorsUpTo<6>, WithDescriptorsUpTo<7>, WithDescriptorsUpTo<8>,
@@ -320,12 +334,6 @@ TEST( CliOutputsTest, OutputErrorsNameTheFileAndTheReasonAndTheFirstStopsTheRun 
         exportNamed = exportNamed || few.err.find( "cannot write '" + out + "': Too many open files" ) != std::string::npos;
     }
     EXPECT_TRUE( exportNamed ) << "no limit that leaves the export without a descriptor";
-    std::filesystem::remove( out );
-    // The table fails while the worker decodes: that is the error, not the export's that would follow.
-    const Outcome first = RunProgram( folder, { "--simulate", "200000000", "-o", out, "--table", "/dev/full" }, WithSmallFiles );
-    EXPECT_EQ( first.exitCode, 1 );
-    ExpectOneLineError( first, "cannot write '/dev/full': No space left on device" );
-    EXPECT_FALSE( std::filesystem::exists( out ) );
 }
 
 TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid )
