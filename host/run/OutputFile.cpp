@@ -210,23 +210,23 @@ void OutputFile::WriteOut()
 
 std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
 {
-    std::string path;
     if( mTarget.kind == OutputTarget::Replace )
-        path = mUnnamed ? DescriptorPath( mFd ) : mTemporary;
-    else
-    {
-        // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
-        int ends[ 2 ];
-        if( pipe2( ends, O_CLOEXEC ) != 0 )
-            throw OutputWriteError( mTarget.name );
-        fcntl( ends[ 1 ], F_SETPIPE_SZ, int( cBlock ) );
-        mPipeWrite = ends[ 1 ];
-        mPumpFailed = std::move( failed );
-        mPumpLines = 0;
-        mPumpErrno = 0;
-        mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
-        path = DescriptorPath( ends[ 1 ] );
-    }
+        return Openable( mUnnamed ? DescriptorPath( mFd ) : mTemporary );
+    // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
+    int ends[ 2 ];
+    if( pipe2( ends, O_CLOEXEC ) != 0 )
+        throw OutputWriteError( mTarget.name );
+    fcntl( ends[ 1 ], F_SETPIPE_SZ, int( cBlock ) );
+    mPipeWrite = ends[ 1 ];
+    mPumpFailed = std::move( failed );
+    mPumpLines = 0;
+    mPumpErrno = 0;
+    mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    return Openable( DescriptorPath( ends[ 1 ] ) );
+}
+
+std::string OutputFile::Openable( const std::string& path ) const
+{
     // The writer does not say why it could not open the path (no descriptor left): opened
     // here as it will open it, the system says.
     const int probe = open( path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );

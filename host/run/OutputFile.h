@@ -72,6 +72,8 @@ class OutputFile
   private:
     OutputFile() = default;
     void OpenTemporary( const std::string& folder, const std::string& base, bool tryUnnamed );
+    // The path, once opened for writing as the writer will open it; else a HostError.
+    std::string Openable( const std::string& path ) const;
     void Pump( int from );
     void StopPump();
     U64 LinesOfTemporary( char& last ) const;
