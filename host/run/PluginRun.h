@@ -42,9 +42,9 @@ class PluginRun
     // of a stream that cannot be written. An export that neither reads nor reports a frame for
     // the watchdog's limit, while no stream's reader keeps it waiting, is given up.
     void Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed = nullptr );
-    // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
-    // Throws HostError if that hangs.
-    std::vector<std::string> Finish( DecodeResult* result = nullptr );
+    // DestroyAnalyzer, after taking the run's assertions (and, if asked, its saved settings
+    // string). Throws HostError if that hangs.
+    std::vector<std::string> Finish( std::string* savedSettings = nullptr );
     // For a plug-in call that has stood still for the watchdog's limit (`what` names it): stops
     // the worker, leaves the analyzer and the plug-in's code to the call, and throws HostError.
     [[noreturn]] void GiveUp( const std::string& what );

@@ -34,7 +34,7 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         { { "--simulate", "-5" }, 2, "bad value '-5' for --simulate" },
         { { "--simulate", "1000", "--sample-rate", "1000" }, 2, "below the plug-in's minimum" },
         { { "--scl", "CLK", csv }, 2, "no channel 'CLK' in " + csv + " (channels: 0 SCL, 1 SDA)" },
-        { { "--sda", "scl", csv }, 2, "SDA and SCL can't be assigned to the same input." },
+        { { "--sda", "scl", csv }, 2, "--scl SCL and --sda scl name one channel, SCL, of " + csv + ": give each its own" },
         { { "--settings", "not ours", csv },
           2,
           "bad value for --settings: not a settings string saved by this plug-in" },
