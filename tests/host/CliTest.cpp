@@ -64,6 +64,10 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         EXPECT_EQ( outcome.exitCode, c.exitCode );
         ExpectOneLineError( outcome, c.fragment );
     }
+    // The capture piped in, as a user would try first.
+    EXPECT_EQ( RunShell( folder, "cat capture.csv | \"$DECODE\" /dev/stdin 2> piped" ), 1 );
+    EXPECT_EQ( ReadFile( folder.Path( "piped" ) ),
+               "i3c-decode: cannot open '/dev/stdin': not a regular file (a pipe)" + saveFirst + "\n" );
 }
 
 TEST( CliTest, HelpShowsTheUsage )
