@@ -75,6 +75,7 @@ struct RunReport
     std::vector<std::string> assertions; // the plug-in's
     U64 frames = 0;
     U64 undersampledFrames = 0; // frames whose record the plug-in marked "Undersampling"
+    std::string savedSettings;  // the plug-in's settings string of the run, for --settings
 };
 
 struct DecodeResult

@@ -105,7 +105,8 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
     };
     const auto isOption = [ & ]( const std::string& argument ) {
         const std::string name = argument.substr( 0, argument.find( '=' ) );
-        return valued.count( name ) != 0 || name == "-h" || name == "--help" || name == "-v" || name == "--verbose";
+        return valued.count( name ) != 0 || name == "-h" || name == "--help" || name == "-v" || name == "--verbose" ||
+               name == "--version";
     };
 
     std::vector<std::string> positional;
@@ -136,6 +137,11 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
             line.help = true;
             continue;
         }
+        if( name == "--version" && !inlineValue )
+        {
+            line.version = true;
+            continue;
+        }
         if( ( name == "-v" || name == "--verbose" ) && !inlineValue )
         {
             line.verbose = true;
@@ -159,7 +165,7 @@ CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
         handler->second( value );
     }
 
-    if( line.help )
+    if( line.help || line.version )
         return line;
     if( positional.size() > 1 )
         throw UsageError( "unexpected argument '" + positional[ 1 ] + "'" );
@@ -187,7 +193,8 @@ const char* UsageText()
            "                       time); default \"SCL\" and \"SDA\". A VCD variable is\n"
            "                       named by its full path (top.i3c.scl) or by a trailing\n"
            "                       part of it (i3c.scl, scl) when that is unique; names\n"
-           "                       on one identifier code are one channel\n"
+           "                       on one identifier code are one channel, and one\n"
+           "                       number, as the channel lists show them\n"
            "  --sda1 CH --sda2 CH --sda3 CH\n"
            "                       extra lanes; by default SDA1..SDA3 beside the chosen\n"
            "                       SDA (in its scope) when the capture has them;\n"
@@ -205,8 +212,8 @@ const char* UsageText()
            "                       1 GHz); a sigrok session keeps its own rate. With\n"
            "                       --simulate: the simulation's sample rate (default\n"
            "                       10 MHz)\n"
-           "  --settings STRING    a settings string saved by this plug-in, loaded before\n"
-           "                       the options above are applied\n"
+           "  --settings STRING    a settings string saved by this plug-in (-v prints the\n"
+           "                       run's), loaded before the options above are applied\n"
            "  -o, --output FILE    the export file (default or \"-\": standard output)\n"
            "  --bubbles FILE       one line per frame: its index, then each bubble text,\n"
            "                       tab-separated\n"
@@ -214,13 +221,14 @@ const char* UsageText()
            "                       start, end, fields in order\n"
            "  --markers FILE       one line per marker: sample, kind, channel,\n"
            "                       tab-separated\n"
-           "                       Output files are replaced only when the whole run\n"
-           "                       succeeds; streams such as standard output are written\n"
-           "                       as the run goes.\n"
            "  -v, --verbose        say which channels were read, their edges, duration\n"
-           "                       and sample rate\n"
+           "                       and sample rate, and the run's settings string\n"
            "  -h, --help           show this text\n"
+           "  --version            show the program's version\n"
+           "Output files are replaced only when the whole run succeeds; streams such as\n"
+           "standard output are written as the run goes.\n"
            "Capture formats: change-list CSV (header 'Time [s],SCL,SDA'; the time unit\n"
            "may be s, ms, us, \xC2\xB5s or ns), VCD (1-bit variables; 'z' reads as high,\n"
-           "'x' keeps the line's level) and sigrok sessions (.sr).\n";
+           "'x' keeps the line's level) and sigrok sessions (.sr). A capture is read\n"
+           "twice, so it must be a regular file: save a pipe's output to a file first.\n";
 }

@@ -21,6 +21,7 @@ struct CommandLine
     U64 sampleRate = 0;         // 0: not given
     std::string bubblesPath, tablePath, markersPath;
     bool help = false;
+    bool version = false;       // --version
     bool verbose = false;       // -v: say what was read before decoding
 };
 

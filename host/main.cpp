@@ -85,6 +85,11 @@ int Run( int argc, char** argv )
         WriteStandardOutput( UsageText() );
         return 0;
     }
+    if( line.version )
+    {
+        WriteStandardOutput( "i3c-decode " I3C_VERSION "\n" );
+        return 0;
+    }
     DecodeOptions options = line.decode;
     if( options.pluginPath.empty() )
         options.pluginPath = DefaultPluginPath();
@@ -138,6 +143,8 @@ int Run( int argc, char** argv )
     progress.Done();
     if( line.verbose && !sayBefore )
         Say( DescribeCapture( summary, *plan ) );
+    if( line.verbose )
+        Say( "the run's settings string (for --settings): " + report.savedSettings );
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );

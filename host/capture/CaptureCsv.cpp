@@ -161,6 +161,12 @@ class CsvReader : public CaptureReader
   private:
     void Header()
     {
+        // A '\r' alone ends the header: every line ends so.
+        std::vector<char> head( cWindow );
+        const std::string_view start( head.data(), mText.ReadAt( 0, head.data(), head.size() ) );
+        const size_t end = start.find_first_of( "\r\n" );
+        if( end != std::string_view::npos && start[ end ] == '\r' && end + 1 < start.size() && start[ end + 1 ] != '\n' )
+            mText.SetNewline( '\r' );
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
@@ -356,7 +362,7 @@ class CsvReader : public CaptureReader
             const size_t got = mText.ReadAt( from, window.data(), window.size() );
             const std::string_view text( window.data(), got );
             // The line that holds `place` is the row before unless blank; rows after it follow.
-            size_t at = text.rfind( '\n', size_t( place - from ) - 1 );
+            size_t at = text.rfind( mText.Newline(), size_t( place - from ) - 1 );
             if( at == std::string_view::npos )
                 return false;
             std::string_view rest = text.substr( at + 1 ), line;
@@ -391,11 +397,11 @@ class CsvReader : public CaptureReader
     }
 
     // The next line of a window; false at its end.
-    static bool NextRow( std::string_view& text, std::string_view& line )
+    bool NextRow( std::string_view& text, std::string_view& line ) const
     {
         if( text.empty() )
             return false;
-        const size_t newline = text.find( '\n' );
+        const size_t newline = text.find( mText.Newline() );
         line = text.substr( 0, newline );
         text.remove_prefix( newline == std::string_view::npos ? text.size() : newline + 1 );
         return true;
@@ -479,7 +485,8 @@ class CsvReader : public CaptureReader
         const size_t columns = mSummary.channels.size() + 1;
         std::vector<std::string_view>& cells = row.cells;
         SplitRow( line, cells );
-        if( cells.size() == 1 && cells[ 0 ].empty() )
+        // A blank line, or a spreadsheet's row of empty cells (",,").
+        if( std::all_of( cells.begin(), cells.end(), []( std::string_view cell ) { return cell.empty(); } ) )
             return false;
         if( mTrailingComma && cells.size() == columns + 1 && cells.back().empty() )
             cells.pop_back();

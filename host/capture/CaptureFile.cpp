@@ -7,6 +7,9 @@
 
 void CheckCaptureFile( const std::string& path )
 {
+    const char* const cSaveFirst = ": a capture is read twice, so save it to a file first and decode that";
+    if( path == "-" )
+        throw CaptureError( "cannot read a capture from standard input ('-')" + std::string( cSaveFirst ) );
     struct stat info;
     if( stat( path.c_str(), &info ) != 0 )
         throw CaptureError( "cannot open '" + path + "': " + std::strerror( errno ) );
@@ -15,7 +18,9 @@ void CheckCaptureFile( const std::string& path )
     // A pipe's open waits for a writer and a device may never end; the readers also read the
     // file more than once (to tell its format, then one pass to scan and one to stream).
     if( !S_ISREG( info.st_mode ) )
-        throw CaptureError( "cannot open '" + path + "': not a regular file" );
+        throw CaptureError( "cannot open '" + path + "': not a regular file (" +
+                            ( S_ISFIFO( info.st_mode ) ? "a pipe" : S_ISSOCK( info.st_mode ) ? "a socket" : "a device" ) +
+                            ")" + cSaveFirst );
 }
 
 int OpenCaptureFd( const std::string& path )

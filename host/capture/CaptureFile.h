@@ -5,7 +5,8 @@
 #include <string>
 
 // Checks that a capture file can be read; CaptureError ("cannot open 'x': No such file or
-// directory") if it is missing, unreadable or not a regular file (a directory, a pipe, a device).
+// directory") if it is missing, unreadable or not a regular file (a directory, a pipe, a device),
+// or is "-": a capture is read more than once, which a stream cannot be.
 void CheckCaptureFile( const std::string& path );
 // Opens a capture file for reading after those checks; answers its descriptor.
 int OpenCaptureFd( const std::string& path );

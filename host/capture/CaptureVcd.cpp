@@ -517,7 +517,8 @@ class VcdReader : public CaptureReader
     TimeUnits Time( const Reading& r, std::string_view token ) const
     {
         if( r.multiplier == 0 )
-            throw Error( r, "a time comes before $timescale" );
+            throw Error( r, "a time comes before $timescale: add '$timescale 1 ns $end' to the header, before "
+                           "$enddefinitions, with the unit the dump's times count in" );
         const std::string_view digits = token.substr( 1 );
         U64 count = 0;
         bool tooLarge = false;

@@ -30,6 +30,15 @@ size_t SignalOf( const std::vector<size_t>& signalOf, size_t name )
     return signalOf.empty() ? name : signalOf[ name ];
 }
 
+// The number users know a name's channel by: its signal's place among the signals.
+size_t SignalNumber( const std::vector<size_t>& signalOf, size_t name )
+{
+    size_t number = 0;
+    for( size_t i = 0; i < SignalOf( signalOf, name ); ++i )
+        number += SignalOf( signalOf, i ) == i;
+    return number;
+}
+
 // The matches of one rule, in order; the first rule with any match decides.
 ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<size_t>& found,
                      const std::vector<size_t>& signalOf )
@@ -52,7 +61,7 @@ ChannelMatch Decide( const std::vector<std::string>& names, const std::vector<si
         for( size_t i : distinct )
         {
             match.ambiguous.push_back( names[ i ] );
-            match.numbers.push_back( i );
+            match.numbers.push_back( SignalNumber( signalOf, i ) );
             match.oneName = match.oneName && SameText( names[ i ], 0, names[ distinct[ 0 ] ] );
         }
     }
@@ -87,11 +96,22 @@ ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::str
     if( !wanted.empty() && wanted.size() <= 9 &&
         std::all_of( wanted.begin(), wanted.end(), []( unsigned char c ) { return std::isdigit( c ); } ) )
     {
-        const size_t number = std::stoul( wanted );
-        if( number < names.size() )
-            match.index = int( number );
+        // The first name of the signal of that number.
+        size_t number = std::stoul( wanted );
+        for( size_t i = 0; i < names.size() && match.index < 0; ++i )
+            if( SignalOf( signalOf, i ) == i && number-- == 0 )
+                match.index = int( i );
     }
     return match;
+}
+
+std::vector<std::string> SignalNames( const std::vector<std::string>& names, const std::vector<size_t>& signalOf )
+{
+    std::vector<std::string> first;
+    for( size_t i = 0; i < names.size(); ++i )
+        if( SignalOf( signalOf, i ) == i )
+            first.push_back( names[ i ] );
+    return first;
 }
 
 ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName,

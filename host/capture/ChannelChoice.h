@@ -25,12 +25,13 @@ struct ChannelMatch
 
 // Names of one signal count as one channel: `signalOf` gives, per name, the first name of its
 // signal (empty: each name is a signal of its own). Where several names of one signal fit, the
-// first of them is found.
+// first of them is found. Channels are numbered one per signal, in the order of their first
+// names, as SignalNames lists them.
 
 // Finds `wanted` among the names, any case: a whole name; else a trailing part of a
 // hierarchical name, in whole parts ("scl" or "i3c.scl" for "top.i3c.scl"), when only one
-// channel has it; else a 0-based channel number. A name that fits several channels matches
-// none and lists one name of each.
+// channel has it; else a 0-based channel number (found as its signal's first name). A name that
+// fits several channels matches none and lists one name of each.
 ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::string& wanted,
                            const std::vector<size_t>& signalOf = {} );
 // The channel named `lastName`, any case, in the scope of channel `beside` or of another name of
@@ -38,6 +39,8 @@ ChannelMatch MatchChannel( const std::vector<std::string>& names, const std::str
 // default never comes from another bus. Several such channels match none and are listed.
 ChannelMatch MatchBeside( const std::vector<std::string>& names, size_t beside, const std::string& lastName,
                           const std::vector<size_t>& signalOf = {} );
+// The first name of each signal, in order: channel N's name is the Nth.
+std::vector<std::string> SignalNames( const std::vector<std::string>& names, const std::vector<size_t>& signalOf );
 // The names for a message: at most ten, then "and N more"; numbered: each after its number
 // ("0 SCL, 1 SDA").
 std::string NameList( const std::vector<std::string>& names, bool numbered = false );

@@ -80,7 +80,7 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
             // A newline with a byte after it in the window: the line there starts at `next` + i.
             for( size_t i = 0; i + 1 < got; ++i )
             {
-                const void* newline = std::memchr( window.data() + i, '\n', got - 1 - i );
+                const void* newline = std::memchr( window.data() + i, text.Newline(), got - 1 - i );
                 if( newline == nullptr )
                     break;
                 i = size_t( static_cast<const char*>( newline ) - window.data() );

@@ -20,14 +20,15 @@ constexpr size_t cRead = 1 << 20, cPartRead = 1 << 18;
 constexpr size_t cCapacity = cMaxLine + 1 + cRead;
 
 // Capture lines are short: a word at a time beats a call to memchr for each.
-const char* FindNewline( const char* p, const char* end )
+const char* FindNewline( const char* p, const char* end, char newlineChar )
 {
     constexpr uint64_t cOnes = 0x0101010101010101ULL, cLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t newlines = cOnes * uint8_t( newlineChar );
     while( end - p >= 8 )
     {
         uint64_t word;
         std::memcpy( &word, p, 8 );
-        const uint64_t x = word ^ ( cOnes * '\n' );
+        const uint64_t x = word ^ newlines;
         // The high bit of each byte that was a newline, exactly (no carries between bytes).
         const uint64_t found = ~( ( ( x & cLow7 ) + cLow7 ) | x | cLow7 );
         if( found != 0 )
@@ -35,7 +36,7 @@ const char* FindNewline( const char* p, const char* end )
         p += 8;
     }
     for( ; p < end; ++p )
-        if( *p == '\n' )
+        if( *p == newlineChar )
             return p;
     return nullptr;
 }
@@ -73,7 +74,9 @@ TextScanner::~TextScanner() = default;
 
 std::unique_ptr<TextScanner> TextScanner::Another() const
 {
-    return std::unique_ptr<TextScanner>( new TextScanner( mFile, mPath, mStamp, cPartRead ) );
+    std::unique_ptr<TextScanner> another( new TextScanner( mFile, mPath, mStamp, cPartRead ) );
+    another->mNewline = mNewline;
+    return another;
 }
 
 void TextScanner::Rewind()
@@ -145,7 +148,7 @@ bool TextScanner::NextLine( std::string_view& line )
     {
         const char* begin = mBuffer.get() + mBegin;
         const size_t available = mEnd - mBegin;
-        const char* newline = FindNewline( begin, begin + available );
+        const char* newline = FindNewline( begin, begin + available, mNewline );
         if( newline != nullptr && size_t( newline - begin ) <= cMaxLine )
             return Hand( line, size_t( newline - begin ), size_t( newline - begin ) + 1 );
         if( available > cMaxLine )

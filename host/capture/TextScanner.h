@@ -22,6 +22,10 @@ class TextScanner
     TextScanner& operator=( const TextScanner& ) = delete;
 
     const std::string& Path() const { return mPath; }
+    // What ends a line: '\n' (also ending "\r\n"), or '\r' alone for a file that ends its
+    // lines so (an old spreadsheet's). Kept by Another.
+    char Newline() const { return mNewline; }
+    void SetNewline( char newline ) { mNewline = newline; }
     // The next line without its newline; false at the end of the file. CaptureError for a line
     // longer than 1048576 characters: no capture has such lines (a binary file taken for text).
     bool NextLine( std::string_view& line );
@@ -77,6 +81,7 @@ class TextScanner
     size_t mBegin = 0, mEnd = 0; // the unread bytes
     bool mAtEnd = false;
     size_t mLineNumber = 0;
+    char mNewline = '\n';
     unsigned long long mReadTo = 0, mLimit = ~0ULL; // the file's bytes read so far, and up to where
     FileStamp mStamp;
 };

@@ -61,9 +61,28 @@ int FindChannel( const CaptureSummary& summary, const std::vector<std::string>& 
                          2 );
     if( match.index < 0 && required )
         throw HostError( "no channel '" + wanted + "' in " + SourceName( summary ) + " (channels: " +
-                             NameList( names, true ) + ")",
+                             NameList( SignalNames( names, signals ), true ) + ")",
                          2 );
     return match.index;
+}
+
+// Two options on one signal would give the plug-in one line twice, which it refuses without
+// saying which options; the user hears which.
+void CheckDistinct( const CaptureSummary& summary, const std::vector<std::string>& names,
+                    const std::vector<size_t>& signals, const DecodeOptions& options, const ChannelPlan& plan )
+{
+    std::vector<std::pair<std::string, int>> given = { { "--scl " + options.scl, plan.scl },
+                                                       { "--sda " + options.sda, plan.sda } };
+    for( int k = 0; k < 3; ++k )
+        if( plan.lanes[ k ] >= 0 )
+            given.push_back( { "--sda" + std::to_string( k + 1 ) + " " + options.lanes[ k ], plan.lanes[ k ] } );
+    for( size_t i = 0; i < given.size(); ++i )
+        for( size_t j = i + 1; j < given.size(); ++j )
+            if( signals[ size_t( given[ i ].second ) ] == signals[ size_t( given[ j ].second ) ] )
+                throw HostError( given[ i ].first + " and " + given[ j ].first + " name one channel, " +
+                                     names[ size_t( given[ i ].second ) ] + ", of " + SourceName( summary ) +
+                                     ": give each its own",
+                                 2 );
 }
 
 // Buffered lines for one output file.
@@ -226,17 +245,15 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
     ChannelPlan plan;
     plan.scl = FindChannel( summary, names, signals, options.scl, true );
     plan.sda = FindChannel( summary, names, signals, options.sda, true );
+    for( int k = 0; k < 3; ++k )
+        if( !options.lanes[ k ].empty() && options.lanes[ k ] != cNoLane )
+            plan.lanes[ k ] = FindChannel( summary, names, signals, options.lanes[ k ], true );
+    CheckDistinct( summary, names, signals, options, plan );
     std::vector<std::string> missing, notes;
     for( int k = 0; k < 3; ++k )
     {
-        const std::string& given = options.lanes[ k ];
-        if( given == cNoLane )
+        if( !options.lanes[ k ].empty() )
             continue;
-        if( !given.empty() )
-        {
-            plan.lanes[ k ] = FindChannel( summary, names, signals, given, true );
-            continue;
-        }
         // A default lane belongs to the bus of the chosen SDA: only its scope is searched.
         const std::string lane = "SDA" + std::to_string( k + 1 );
         const ChannelMatch match = MatchBeside( names, size_t( plan.sda ), lane, signals );
@@ -245,8 +262,14 @@ ChannelPlan PlanChannels( const CaptureSummary& summary, const DecodeOptions& op
                              NameList( match.ambiguous ) + "), none used" );
         else if( match.index < 0 )
             missing.push_back( lane );
-        else if( match.index != plan.scl && match.index != plan.sda )
-            plan.lanes[ k ] = match.index;
+        else
+        {
+            // Unless another option has its signal.
+            const std::vector<size_t> used = UsedChannels( plan );
+            if( std::none_of( used.begin(), used.end(),
+                              [ & ]( size_t index ) { return signals[ index ] == signals[ size_t( match.index ) ]; } ) )
+                plan.lanes[ k ] = match.index;
+        }
     }
     if( !missing.empty() )
     {
@@ -287,7 +310,7 @@ DecodeResult DecodeCapture( const Capture& capture, const DecodeOptions& options
     result.table = results.HostFramesV2();
     result.markers = results.HostMarkers();
     result.channelNames = Names( reader->Summary() );
-    result.assertions = run.Finish( &result );
+    result.assertions = run.Finish( &result.savedSettings );
     if( exportFile )
     {
         exportFile->Write( result.exportText );
@@ -378,7 +401,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
         monitor->ThrowFirst();
         report.frames = run.Results().GetNumFrames();
         report.undersampledFrames = run.Results().HostCountedRecords();
-        report.assertions = run.Finish();
+        report.assertions = run.Finish( &report.savedSettings );
     }
     catch( ... )
     {

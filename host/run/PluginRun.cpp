@@ -273,13 +273,13 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
     file.EndWriter( frameCount + 1 );
 }
 
-std::vector<std::string> PluginRun::Finish( DecodeResult* result )
+std::vector<std::string> PluginRun::Finish( std::string* savedSettings )
 {
     std::vector<std::string> assertions = standin::TakeAssertions();
-    if( result != nullptr )
+    if( savedSettings != nullptr )
     {
         const char* saved = Settings().SaveSettings();
-        result->savedSettings = saved != nullptr ? saved : "";
+        *savedSettings = saved != nullptr ? saved : "";
     }
     if( !Release() )
         throw HostError( "decoder did not stop within " + std::to_string( mStopGrace.count() ) + " s" );

@@ -43,9 +43,9 @@ class PluginRun
     // the watchdog's limit, while neither a stream's reader nor the file system keeps it waiting
     // inside a write, is given up.
     void Export( OutputFile& file, const std::function<void( std::exception_ptr )>& failed = nullptr );
-    // DestroyAnalyzer, after taking the run's assertions (and, for a result, its settings).
-    // Throws HostError if that hangs.
-    std::vector<std::string> Finish( DecodeResult* result = nullptr );
+    // DestroyAnalyzer, after taking the run's assertions (and, if asked, its saved settings
+    // string). Throws HostError if that hangs.
+    std::vector<std::string> Finish( std::string* savedSettings = nullptr );
     // For a plug-in call that has stood still for the watchdog's limit (`what` names it): stops
     // the worker, leaves the analyzer and the plug-in's code to the call, and throws HostError.
     [[noreturn]] void GiveUp( const std::string& what );

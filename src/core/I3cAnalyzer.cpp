@@ -4,14 +4,8 @@
 
 namespace PluginVersion
 {
-namespace
-{
-const int cMajor = 4;
-const int cMinor = 2;
-const int cPatch = 1;
-}
-const std::string cPluginNameString =
-    "I3C [" + std::to_string( cMajor ) + "." + std::to_string( cMinor ) + "." + std::to_string( cPatch ) + "]";
+// I3C_VERSION is the project's version (CMakeLists.txt).
+const std::string cPluginNameString = "I3C [" I3C_VERSION "]";
 }
 
 I3cAnalyzer::I3cAnalyzer() : Analyzer2(), mSettings( new I3cAnalyzerSettings() )

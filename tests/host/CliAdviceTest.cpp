@@ -75,6 +75,9 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
         std::string name, text, message;
     } cases[] = {
         { "sigrok.csv", sigrok, sigrokCli },
+        // sigrok-cli's comment=# and comment= (no prefix).
+        { "hash.csv", Replace( sigrok, ";", "#" ), sigrokCli },
+        { "bare.csv", Replace( sigrok, ";", "" ), sigrokCli },
         { "untitled.csv", "microseconds,logic,logic\n0.02,1,1\n0.04,1,0\n", sigrokCli },
         { "dash.csv", "Time-us" + columns, ":1: the time column 'Time-us" + noUnit },
         { "dot.csv", "Time.us" + columns, ":1: the time column 'Time.us" + noUnit },
@@ -96,6 +99,57 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
     const Outcome read = RunProgram( folder, { logic, "--scl", "0", "--sda", "1" } );
     EXPECT_EQ( read.exitCode, 0 ) << read.err;
     EXPECT_EQ( read.out, RunProgram( folder, { plain } ).out );
+}
+
+// An old spreadsheet ends its lines with '\r' alone, and keeps rows of empty cells at the end or
+// among the rows: the same capture, read the same.
+TEST( CliAdviceTest, SpreadsheetLineEndsAndEmptyRowsReadAsThePlainFile )
+{
+    ScratchFolder folder;
+    const std::string example = std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv";
+    const std::string plain = ReadFile( example ), middle = plain.substr( 0, plain.size() / 2 );
+    const Outcome reference = RunProgram( folder, { example } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "cr.csv", Replace( plain, "\n", "\r" ) },
+        { "trailing.csv", plain + ",,,\n,,,\n" },
+        { "among.csv", Replace( middle, "\n", "\n,,,\n" ) + plain.substr( middle.size() ) + ", , ,\n" },
+        { "cr trailing.csv", Replace( plain + ",,,\n\"\",,,\n", "\n", "\r" ) },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const Outcome outcome = RunProgram( folder, { folder.Write( c.name, c.text ) } );
+        EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.err, "" );
+        EXPECT_TRUE( outcome.out == reference.out );
+    }
+    // Errors name the line, counted by the line ends the file has.
+    ExpectFileRefused( folder, "bad cr.csv", "Time [s],SCL,SDA\r0,1,1\r,,\r1e-6,1\r", ":4: expected 3 columns, found 2" );
+    ExpectFileRefused( folder, "empty.csv", "Time [s],SCL,SDA\r\n,,\r\n", ": no rows after the header" );
+}
+
+// -v ends with the run's settings string, which --settings takes back: the starting mode it holds
+// stands where no --start-mode is given.
+TEST( CliAdviceTest, VerboseSaysTheSettingsStringThatSettingsTakes )
+{
+    ScratchFolder folder;
+    const std::string example = std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv";
+    const Outcome ddr = RunProgram( folder, { example, "--start-mode", "hdr-ddr", "-v" } );
+    ASSERT_EQ( ddr.exitCode, 0 ) << ddr.err;
+    const size_t at = ddr.err.find( "\n" + cSettingsLine );
+    ASSERT_NE( at, std::string::npos ) << ddr.err;
+    const std::string settings = ddr.err.substr( at + 1 + cSettingsLine.size(), ddr.err.size() - at - 2 - cSettingsLine.size() );
+    EXPECT_EQ( settings.find_first_of( " \n" ), std::string::npos ) << settings;
+    const Outcome again = RunProgram( folder, { example, "--settings", settings, "-v" } );
+    ASSERT_EQ( again.exitCode, 0 ) << again.err;
+    EXPECT_TRUE( again.out == ddr.out );
+    EXPECT_EQ( again.err, ddr.err );
+    EXPECT_FALSE( RunProgram( folder, { example } ).out == ddr.out ); // the mode made a difference
 }
 
 // A session may name two channels alike; only their numbers tell them apart, and they do.

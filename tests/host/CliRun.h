@@ -85,12 +85,21 @@ inline std::string FirstLine( const std::string& text )
     return text.substr( 0, text.find( '\n' ) );
 }
 
-// One line, beginning with the program's name.
+// The line -v ends a run with (its settings string), where there is one, and what comes before.
+inline const std::string cSettingsLine = "i3c-decode: the run's settings string (for --settings): ";
+inline std::string WithoutSettingsLine( const std::string& err )
+{
+    const size_t at = err.rfind( cSettingsLine );
+    return at == std::string::npos || ( at > 0 && err[ at - 1 ] != '\n' ) ? err : err.substr( 0, at ) + err.substr( err.find( '\n', at ) + 1 );
+}
+
+// One line, beginning with the program's name (besides the settings line of -v).
 inline void ExpectOneLineError( const Outcome& outcome, const std::string& fragment )
 {
-    EXPECT_EQ( outcome.err.rfind( "i3c-decode: ", 0 ), 0u ) << outcome.err;
-    EXPECT_EQ( outcome.err.find( '\n' ), outcome.err.size() - 1 ) << outcome.err;
-    EXPECT_NE( outcome.err.find( fragment ), std::string::npos ) << outcome.err;
+    const std::string err = WithoutSettingsLine( outcome.err );
+    EXPECT_EQ( err.rfind( "i3c-decode: ", 0 ), 0u ) << outcome.err;
+    EXPECT_EQ( err.find( '\n' ), err.size() - 1 ) << outcome.err;
+    EXPECT_NE( err.find( fragment ), std::string::npos ) << outcome.err;
 }
 
 // Writes `text` into the folder as `name` and runs the program on it, which should refuse it

@@ -26,11 +26,11 @@ std::string DecodeWholeSimulation( const std::vector<std::string>& arguments, co
     options.scl = "SCL";
     const std::unique_ptr<CaptureReader> reader = MemoryCapture( capture );
     const ChannelPlan plan = PlanChannels( reader->Summary(), options );
-    DecodeToFiles( *reader, plan, options, outputs );
+    const RunReport report = DecodeToFiles( *reader, plan, options, outputs );
     // The rate is the option's: the run says so, where a capture in memory has it as its own.
     CaptureSummary summary = reader->Summary();
     summary.rateOrigin = RateOrigin::Option;
-    return "i3c-decode: " + DescribeCapture( summary, plan ) + "\n";
+    return "i3c-decode: " + DescribeCapture( summary, plan ) + "\n" + cSettingsLine + report.savedSettings + "\n";
 }
 }
 

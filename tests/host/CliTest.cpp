@@ -1,14 +1,19 @@
 // The built program, run as a user would.
 #include "CliRun.h"
+#include "core/I3cAnalyzer.h"
 #include "RunDecoder.h"
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
 {
     ScratchFolder folder;
     const std::string csv = folder.Write( "capture.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,1,0\n" );
     const std::string bad = folder.Write( "bad.csv", "Time [s],SCL,SDA\n0,1,1\n1e-6,1\n" );
+    const std::string fifo = folder.Path( "fifo.csv" );
+    ASSERT_EQ( mkfifo( fifo.c_str(), 0600 ), 0 );
+    const std::string saveFirst = ": a capture is read twice, so save it to a file first and decode that";
     struct Case
     {
         std::vector<std::string> arguments;
@@ -34,12 +39,17 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         { { "--simulate", "-5" }, 2, "bad value '-5' for --simulate" },
         { { "--simulate", "1000", "--sample-rate", "1000" }, 2, "below the plug-in's minimum" },
         { { "--scl", "CLK", csv }, 2, "no channel 'CLK' in " + csv + " (channels: 0 SCL, 1 SDA)" },
-        { { "--sda", "scl", csv }, 2, "SDA and SCL can't be assigned to the same input." },
+        { { "--sda", "scl", csv }, 2, "--scl SCL and --sda scl name one channel, SCL, of " + csv + ": give each its own" },
+        { { "--sda1", "0", csv }, 2, "--scl SCL and --sda1 0 name one channel, SCL, of " + csv + ": give each its own" },
         { { "--settings", "not ours", csv },
           2,
           "bad value for --settings: not a settings string saved by this plug-in" },
         { { folder.Path( "missing.csv" ) }, 1, "cannot open '" + folder.Path( "missing.csv" ) + "'" },
         { { bad }, 1, bad + ":3: expected 3 columns, found 2" },
+        // A stream cannot be read twice (standard input is /dev/null here).
+        { { "-" }, 1, "i3c-decode: cannot read a capture from standard input ('-')" + saveFirst },
+        { { fifo }, 1, "i3c-decode: cannot open '" + fifo + "': not a regular file (a pipe)" + saveFirst },
+        { { "/dev/stdin" }, 1, "i3c-decode: cannot open '/dev/stdin': not a regular file (a device)" + saveFirst },
         { { "--plugin", csv, csv }, 1, "cannot load plug-in '" + csv + "'" },
         { { csv, "-o", folder.Path( "no/such/out.csv" ) }, 1, "cannot write '" + folder.Path( "no/such/out.csv" ) + "'" },
         { { csv, "--bubbles", "/dev/full" }, 1, "cannot write '/dev/full': No space left on device" },
@@ -54,6 +64,10 @@ TEST( CliTest, BadCommandLinesAndFilesExitWithOneLine )
         EXPECT_EQ( outcome.exitCode, c.exitCode );
         ExpectOneLineError( outcome, c.fragment );
     }
+    // The capture piped in, as a user would try first.
+    EXPECT_EQ( RunShell( folder, "cat capture.csv | \"$DECODE\" /dev/stdin 2> piped" ), 1 );
+    EXPECT_EQ( ReadFile( folder.Path( "piped" ) ),
+               "i3c-decode: cannot open '/dev/stdin': not a regular file (a pipe)" + saveFirst + "\n" );
 }
 
 TEST( CliTest, HelpShowsTheUsage )
@@ -67,6 +81,17 @@ TEST( CliTest, HelpShowsTheUsage )
     std::istringstream lines( outcome.out );
     for( std::string line; std::getline( lines, line ); )
         EXPECT_LE( line.size(), 79u ) << line; // fits a terminal of 80 columns
+    // What holds for every output file is said apart from any one option.
+    EXPECT_NE( outcome.out.find( "\nOutput files are replaced only when the whole run succeeds" ), std::string::npos );
+    EXPECT_NE( outcome.out.find( "must be a regular file" ), std::string::npos );
+    EXPECT_NE( outcome.out.find( "(-v prints the\n                       run's)" ), std::string::npos );
+
+    // The plug-in's version, which it shows in its name.
+    const std::string name = PluginVersion::cPluginNameString;
+    const Outcome version = RunProgram( folder, { "--version" } );
+    EXPECT_EQ( version.exitCode, 0 );
+    EXPECT_EQ( version.out, "i3c-decode " + name.substr( 5, name.size() - 6 ) + "\n" );
+    EXPECT_EQ( version.err, "" );
 }
 
 TEST( CliTest, SimulationExportStartsWithTheHeaderLine )

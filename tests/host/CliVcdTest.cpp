@@ -88,6 +88,12 @@ TEST( CliVcdTest, NamesThatShareAnIdentifierAreOneChannel )
         { verilator, { "--scl", "s.bus_scl" }, 2, "no channel 's.bus_scl' in " }, // parts are whole
         { twoBuses, {}, 2, "channel 'SCL' is ambiguous in " + twoBuses + ": it could be TOP.scl, TOP.other.scl (name one in full)" },
         { twoBuses, { "--scl", "tb.u_sys.bus_scl", "-v" }, 0, "read TOP.tb.u_sys.bus_scl, TOP.sda and" },
+        // Numbers count signals, one each, as the list of channels shows them.
+        { twoBuses, { "--scl", "4" }, 2, "no channel '4' in " + twoBuses + " (channels: 0 TOP.scl, 1 TOP.sda, "
+                                         "2 TOP.i3c_mon.sda1, 3 TOP.other.scl)" },
+        { twoBuses, { "--scl", "0", "--sda", "1", "--sda1", "2", "-v" }, 0, "read TOP.scl, TOP.sda and TOP.i3c_mon.sda1 from " },
+        // Two names of one signal are one channel, named twice.
+        { verilator, { "--sda", "i3c_mon.scl" }, 2, "--scl SCL and --sda i3c_mon.scl name one channel, TOP.scl, of " },
     };
     for( const auto& c : cases )
     {
@@ -125,6 +131,9 @@ TEST( CliVcdTest, ADumpItCannotReadIsToldWhatItHolds )
           ":8: time #10000000000 is too large for the timescale of 100 s" },
         { "not a time.vcd", "$timescale 1 ps $end\n" + wires + "$enddefinitions $end\n#0\n1!\n1\"\n#12ns\n0\"\n",
           ":8: '#12ns' is not a time" },
+        { "no timescale.vcd", wires + "$enddefinitions $end\n#0\n1!\n1\"\n",
+          ":4: a time comes before $timescale: add '$timescale 1 ns $end' to the header, before $enddefinitions, "
+          "with the unit the dump's times count in" },
     };
     for( const auto& c : cases )
     {

@@ -53,6 +53,9 @@ TEST( OptionsTest, PathsChannelsAndCounts )
     // After "--" a name beginning with '-' is a capture file.
     EXPECT_EQ( ParseCommandLine( { "--", "-odd.csv" } ).capturePath, "-odd.csv" );
     EXPECT_TRUE( ParseCommandLine( { "-h" } ).help );
+    // --version needs no capture, and is no channel's name.
+    EXPECT_TRUE( ParseCommandLine( { "--version" } ).version );
+    EXPECT_THROW( ParseCommandLine( { "c.csv", "--scl", "--version" } ), UsageError );
     // "-" is standard output, as no -o is; a value that begins with '-' is given inline.
     EXPECT_EQ( ParseCommandLine( { "-o", "-", "c.csv" } ).decode.exportPath, "" );
     EXPECT_EQ( ParseCommandLine( { "--scl=-x", "c.csv" } ).decode.scl, "-x" );

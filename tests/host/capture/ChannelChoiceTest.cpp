@@ -49,6 +49,11 @@ TEST( ChannelChoiceTest, NamesOfOneSignalAreOneChannel )
         { "i3c_mon.sda", signals, 3, {} },
         { "scl", signals, -1, { "TOP.scl", "TOP.other.scl" } },
         { "scl", oneBus, 0, {} },
+        // Numbers count signals, as the lists show them: each signal by its first name.
+        { "2", signals, 4, {} },
+        { "3", signals, 5, {} },
+        { "4", signals, -1, {} },
+        { "2", oneBus, 4, {} },
     };
     for( const auto& c : cases )
     {
@@ -57,6 +62,9 @@ TEST( ChannelChoiceTest, NamesOfOneSignalAreOneChannel )
         EXPECT_EQ( match.index, c.index );
         EXPECT_EQ( match.ambiguous, c.ambiguous );
     }
+    EXPECT_EQ( SignalNames( names, signals ),
+               ( std::vector<std::string>{ "TOP.scl", "TOP.sda", "TOP.i3c_mon.sda1", "TOP.other.scl" } ) );
+    EXPECT_EQ( MatchChannel( names, "scl", signals ).numbers, ( std::vector<size_t>{ 0, 3 } ) );
     // A default lane lies in the scope of any name of SDA's signal.
     EXPECT_EQ( MatchBeside( names, 1, "SDA1", signals ).index, 4 );
     EXPECT_EQ( MatchBeside( names, 1, "SDA1" ).index, -1 );

@@ -196,12 +196,19 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
     for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
         if( ++n % 3 != 0 )
             shared[ n % 3 == 1 ? at : shared.find( '\n', at + 1 ) ] = ' ';
+    // A spreadsheet's: lines ended by '\r' alone, rows of empty cells among the rows and at the end.
+    const std::string cr = folder.Write( "cr.csv", Replace( Bus( false, -1000000, 20000, 3000 ), "\n", "\r" ) );
+    const std::string empty = folder.Write( "empty.csv", Replace( Bus( false, -1000000, 20000, 3000 ), "\n\n", "\n,,,,\n" ) + ",,,,\n" );
     const struct
     {
         std::string path;
         U64 rate;
     } cases[] = {
         { folder.Write( "grid.csv", Bus( false, -1000000, 20000, 3000 ) ), 0 },
+        { cr, 0 },
+        { cr, 33000000 },
+        { empty, 0 },
+        { folder.Write( "broken cr.csv", Replace( broken, "\n", "\r" ) ), 0 },
         { folder.Path( "grid.csv" ), 10000000 },
         { folder.Path( "grid.csv" ), 33000000 }, // edges crowded and merged on one sample
         { folder.Write( "fine.csv", Bus( false, 0, 500, 3000 ) ), 0 }, // counted again at 1 GHz
@@ -238,6 +245,11 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
             EXPECT_EQ( Told( c.path, c.rate ), one ) << split.first << " parts on " << split.second << " threads";
         }
     }
+    // Those read as the plain file.
+    SplitFirstPass( 3, 256 );
+    const std::string plain = Replace( Told( folder.Path( "grid.csv" ), 0 ), folder.Path( "grid.csv" ), "X" );
+    EXPECT_EQ( Replace( Told( cr, 0 ), cr, "X" ), plain );
+    EXPECT_EQ( Replace( Told( empty, 0 ), empty, "X" ), plain );
 }
 
 // A capture replaced by rename while it is read, in the first pass or between the passes, is

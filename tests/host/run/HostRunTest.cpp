@@ -166,8 +166,8 @@ TEST( HostRunTest, ChannelChoicesTheSettingsRefuseAreUsageErrors )
     } cases[] = {
         { "SCL", "CLK", "", "no channel 'CLK' in the capture (channels: 0 SCL, 1 SDA, 2 SDA1)" },
         { "SCL", "SDA", "9", "no channel '9' in the capture (channels: 0 SCL, 1 SDA, 2 SDA1)" },
-        { "scl", "0", "", "SDA and SCL can't be assigned to the same input." },
-        { "SCL", "SDA", "sda", "Each lane (SDA, SCL, SDA1..SDA3) must use a distinct channel." },
+        { "scl", "0", "", "--scl scl and --sda 0 name one channel, SCL, of the capture: give each its own" },
+        { "SCL", "SDA", "sda", "--sda SDA and --sda1 sda name one channel, SDA, of the capture: give each its own" },
         // SDA1 taken as SDA: the lane default then stays unassigned.
         { "SCL", "SDA1", "", "" },
     };
