@@ -191,6 +191,12 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
     comment.insert( comment.find( "\n#", comment.size() / 3 ) + 1, "$comment\n#1\n#2\n0!\n$end\n" );
     std::string before = Bus( true, 20000, 20000, 3000 ); // levels before the first time
     before.insert( before.find( "\n#" ) + 1, "$dumpvars\n0!\n0\"\n1#\n0$\n$end\n" );
+    // SDA1 has no level ('x') until late: its first is its level from the start.
+    std::string late = Bus( true, 20000, 20000, 3000 );
+    late.insert( late.find( "\n#" ) + 1, "$dumpvars\nx#\n$end\n" );
+    for( size_t at = late.find( "#\n" ); at < late.size() * 3 / 4; at = late.find( "#\n", at + 2 ) )
+        if( late[ at - 1 ] != '\n' )
+            late[ at - 1 ] = 'x';
     std::string shared = Bus( true, 0, 20000, 3000 ); // times and values on one line, either way
     int n = 0;
     for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
@@ -211,6 +217,8 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
         { folder.Write( "close.vcd", Bus( true, 0, 200, 3000 ) ), 0 }, // edges joined at 1 GHz
         { folder.Write( "before.vcd", before ), 0 },
+        { folder.Write( "late.vcd", late ), 0 },
+        { folder.Path( "late.vcd" ), 33000000 },
         { folder.Write( "comment.vcd", comment ), 0 },
         { folder.Write( "shared.vcd", shared ), 0 },
         { folder.Path( "shared.vcd" ), 33000000 },
