@@ -15,6 +15,7 @@ enum class RateOrigin
     File,       // the file carries its own rate (a sigrok session)
     TimesGrid,  // the coarsest grid on which every time of the file falls exactly
     Rounded,    // 1 GHz, each time rounded to it: no grid up to that holds every time exactly
+    Fitted,     // a recording's rate, on whose samples every time lies to the precision printed
     Simulation, // the simulation's default rate
     Option      // --sample-rate
 };

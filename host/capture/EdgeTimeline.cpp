@@ -88,10 +88,13 @@ void EdgeCounter::Time( TimeUnits time )
         mFinder.Add( time );
         mTime = mFirstTime = time;
         mUsedTime = mFinder.Origin();
+        mFit.Add( time - mFinder.Origin(), 0 );
         if( mRate != 0 )
         {
             mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
             mKey = mPlacer.Place( time );
+            if( mTolerance != 0 && !mPlacer.Near( time, mKey, mTolerance ) )
+                mOffGrid = true;
         }
         else
             mKey = time == mFinder.Origin() ? 0 : 1;
@@ -103,10 +106,14 @@ void EdgeCounter::Time( TimeUnits time )
         return;
     Settle();
     mFinder.Add( time );
+    mFit.Add( time - mFinder.Origin(), time - mTime );
     mTime = time;
     // On the exact grid distinct times lie on distinct samples, in order: their ordinal stands
     // for the sample until the grid is known.
-    mKey = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
+    const U64 key = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
+    if( mTolerance != 0 && ( key == mKey || !mPlacer.Near( time, key, mTolerance ) ) )
+        mOffGrid = true;
+    mKey = key;
 }
 
 inline U64 EdgeCounter::SettleLine( size_t index )
@@ -231,6 +238,7 @@ EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const st
                                     const std::vector<char>* known ) const
 {
     EdgeCounter part( 0, mRate );
+    part.mTolerance = mTolerance;
     part.mChoice = mChoice;
     part.mChosen = true;
     part.mLines.resize( mLines.size() );
@@ -271,6 +279,8 @@ void EdgeCounter::Append( EdgeCounter& later )
     Settle();
     later.Settle();
     mFinder.Append( later.mFinder );
+    mFit.Append( later.mFit );
+    mOffGrid = mOffGrid || later.mOffGrid;
     mTime = later.mTime;
     for( size_t c = 0; c < mLines.size(); ++c )
     {
@@ -319,6 +329,14 @@ void EdgeCounter::Append( EdgeCounter& later )
 GridPlacer EdgeCounter::Grid() const
 {
     return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Coarsest( mFinder );
+}
+
+U64 EdgeCounter::FittedRate( TimeUnits& tolerance ) const
+{
+    // Half the step the times are written in; the origin, where it is the first time, is itself
+    // written so.
+    tolerance = ( mFinder.Divisor() + 1 ) / 2 * ( mFinder.Origin() != 0 ? 2 : 1 );
+    return mFit.Rate( tolerance );
 }
 
 bool EdgeCounter::Fill( CaptureSummary& summary )

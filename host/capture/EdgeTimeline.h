@@ -5,6 +5,7 @@
 // sample 0 on, and two changes of one line on one sample cancel out. The first pass counts the
 // edges this leaves (EdgeCounter); the second hands them to a sink (EdgeStreamer).
 #include "CaptureReader.h"
+#include "RateFit.h"
 #include "TimeGrid.h"
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,13 @@ class alignas( 64 ) EdgeCounter
 
     // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
+    // Where the file's own grid is finer than 1 GHz: the rate of a recording whose times are
+    // printed to limited digits (see RateFit), 0 if none, and the precision of the times.
+    U64 FittedRate( TimeUnits& tolerance ) const;
+    // Counting at such a rate: checks that every time lies on a sample of its own, within
+    // `tolerance` of it (OnGrid).
+    void CheckFit( TimeUnits tolerance ) { mTolerance = tolerance; }
+    bool OnGrid() const { return !mOffGrid; }
     // Initial levels, edges, merges, gaps and 'x' and 'z' into the summary's counted channels
     // (already named; the others are left as they are), and the grid: its rate, endSample and
     // triggerSample. False when the file's own grid is finer than 1 GHz: the edges must then be
@@ -165,7 +173,10 @@ class alignas( 64 ) EdgeCounter
     std::function<std::vector<size_t>()> mChoose;
     U64 mRate;
     GridFinder mFinder;
+    RateFit mFit;
     GridPlacer mPlacer;
+    TimeUnits mTolerance = 0; // see CheckFit
+    bool mOffGrid = false;
     bool mInitialPhase = true, mAnyTime = false;
     TimeUnits mTime = 0, mFirstTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
@@ -187,8 +198,9 @@ class alignas( 64 ) EdgeCounter
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
-// than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
-// `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
+// than 1 GHz, counts again at the rate its times fit to their precision, if any, else on the
+// 1 GHz grid, where changes may now share a sample: `pass( counter, false )` (rare, as only such
+// files pay for a pass more, or two where the rate fitted fails a time the first pass kept not). Fills the summary and
 // answers the grid to stream on. `choose` is asked once, when the channels are named, for the
 // channels counted; without it every channel is.
 template <typename Pass>
@@ -207,6 +219,21 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
     if( counter.Fill( summary ) )
         return counter.Grid();
     summary.rateOrigin = RateOrigin::Rounded;
+    // A recording's own rate, if its times printed to limited digits fit one, checked on every
+    // time as they are counted again.
+    TimeUnits tolerance;
+    if( const U64 rate = counter.FittedRate( tolerance ) )
+    {
+        EdgeCounter fitted( summary.channels.size(), rate, chosen );
+        fitted.CheckFit( tolerance );
+        pass( fitted, false );
+        if( fitted.OnGrid() )
+        {
+            summary.rateOrigin = RateOrigin::Fitted;
+            fitted.Fill( summary );
+            return fitted.Grid();
+        }
+    }
     EdgeCounter capped( summary.channels.size(), 1000000000, chosen );
     pass( capped, false );
     capped.Fill( summary );

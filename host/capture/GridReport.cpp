@@ -96,6 +96,8 @@ const char* Origin( RateOrigin origin )
         return "--sample-rate";
     case RateOrigin::Rounded:
         return "each time rounded to its nearest nanosecond: no grid of at most 1 GHz holds every time exactly";
+    case RateOrigin::Fitted:
+        return "the recording's rate: every time lies on its grid to the digits written";
     case RateOrigin::Simulation:
         return "the simulation's default";
     default:

@@ -414,6 +414,90 @@ TEST( CliGridTest, ChangesWithinHalfASampleOfTheStartAreTheLevelsThere )
     }
 }
 
+namespace
+{
+// The capture as a change-list whose times are printed as an analyzer's software keeps them:
+// `decimals` digits of `unit` (10^-unitDecimals s), rounded; rows from `first` samples after
+// the trigger on (negative: before it).
+std::string RoundedTimes( const Capture& capture, const std::string& unit, int unitDecimals, int decimals,
+                          long long first = 0 )
+{
+    std::map<U64, std::string> rows;
+    std::vector<int> level;
+    for( const CaptureChannel& channel : capture.channels )
+        level.push_back( channel.initial == BIT_HIGH ? 1 : 0 );
+    std::map<U64, std::vector<size_t>> changes = { { 0, {} }, { capture.endSample - 1, {} } };
+    for( size_t c = 0; c < capture.channels.size(); ++c )
+        for( U64 sample : capture.channels[ c ].transitions )
+            changes[ sample ].push_back( c );
+    std::string text = "Time [" + unit + "],SCL,SDA\n";
+    long long scale = 1;
+    for( int d = 0; d < unitDecimals + decimals; ++d )
+        scale *= 10;
+    for( const auto& [ sample, flipped ] : changes )
+    {
+        for( size_t c : flipped )
+            level[ c ] ^= 1;
+        // The time in steps of 10^-decimals units, rounded half up.
+        const long long at = static_cast<long long>( sample ) + first, rate = static_cast<long long>( capture.sampleRate );
+        const long long steps = ( ( at < 0 ? -at : at ) * scale * 2 + rate ) / ( 2 * rate );
+        std::string digits = std::to_string( steps );
+        digits.insert( 0, static_cast<size_t>( std::max( 0, decimals + 1 - static_cast<int>( digits.size() ) ) ), '0' );
+        digits.insert( digits.size() - static_cast<size_t>( decimals ), "." );
+        text += ( at < 0 ? "-" : "" ) + digits + "," + std::to_string( level[ 0 ] ) + "," + std::to_string( level[ 1 ] ) + "\n";
+    }
+    return text;
+}
+}
+
+// A 24 MS/s recording saved as a change-list: its 41.67 ns steps fall on no decimal grid up to
+// 1 GHz, yet every time lies on a 24 MHz sample to the digits printed, so it is read at 24 MHz,
+// exactly as the recording's .sr and --sample-rate 24000000.
+TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
+{
+    ScratchFolder folder;
+    // SDA changes 5 samples into SCL's low phase of 12: its changes lie on no coarser grid.
+    const Capture capture = OneByteWrite( 24000000, 5.0 / 12 );
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ) );
+    const std::vector<std::string> outputs = { "--markers", folder.Path( "markers" ), "--bubbles", folder.Path( "bubbles" ) };
+    const auto run = [ & ]( std::vector<std::string> arguments ) {
+        arguments.insert( arguments.end(), outputs.begin(), outputs.end() );
+        Outcome outcome = RunProgram( folder, arguments );
+        outcome.out += ReadFile( folder.Path( "markers" ) ) + ReadFile( folder.Path( "bubbles" ) );
+        return outcome;
+    };
+    const Outcome recording = run( { folder.Path( "cap.sr" ) } );
+    ASSERT_EQ( recording.exitCode, 0 ) << recording.err;
+    ASSERT_NE( recording.out.find( "0x42" ), std::string::npos ) << recording.out;
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "ns.csv", RoundedTimes( capture, "ns", 9, 2 ) },   // "41.67"
+        { "s.csv", RoundedTimes( capture, "s", 0, 11 ) },    // "0.00000004167"
+        { "us.csv", RoundedTimes( capture, "us", 6, 5 ) },   // "0.04167"
+        { "before.csv", RoundedTimes( capture, "ns", 9, 2, -1001 ) }, // from -41708.33 ns
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const std::string path = folder.Write( c.name, c.text );
+        const Outcome outcome = run( { path, "-v" } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_NE( outcome.err.find( "sampled at 24 MHz (the recording's rate: every time lies on its grid to the "
+                                     "digits written)" ),
+                   std::string::npos )
+            << outcome.err;
+        const Outcome given = run( { path, "--sample-rate", "24000000" } );
+        EXPECT_EQ( given.out, outcome.out );
+        if( c.name != std::string( "before.csv" ) )
+        {
+            EXPECT_EQ( outcome.out, recording.out );
+        }
+    }
+}
+
 // The rate proposed is the lowest whose sample period fits between the closest two edges; a
 // lower one may part them too, where its samples happen to fall.
 TEST( CliGridTest, TheRateProposedIsNamedForWhatItIs )

@@ -169,6 +169,28 @@ std::string QuietVcd()
     return text;
 }
 
+// A 24 MHz recording of the four lines, its times printed in hundredths of a nanosecond: read
+// at 24 MHz, or, with a time late in the file off that grid, again at 1 GHz.
+std::string Recorded( bool offGrid )
+{
+    std::string text = "Time [ns],SCL,SDA,SDA1,other\n";
+    U64 random = 777;
+    int levels[ 4 ] = { 1, 1, 0, 1 };
+    long long sample = 0;
+    for( int r = 0; r < 3000; ++r )
+    {
+        random = random * 6364136223846793005ULL + 1442695040888963407ULL;
+        sample += 1 + static_cast<long long>( ( random >> 40 ) % 7 );
+        levels[ ( random >> 20 ) % 3 ] ^= 1;
+        const long long hundredths = ( sample * 100000 + 12 ) / 24 + ( offGrid && r == 2900 ? 37 : 0 );
+        text += std::to_string( hundredths / 100 ) + "." + std::to_string( 100 + hundredths % 100 ).substr( 1 );
+        for( int level : levels )
+            text += "," + std::to_string( level );
+        text += "\n";
+    }
+    return text;
+}
+
 struct OnePassAfter
 {
     ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
@@ -212,6 +234,8 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Path( "grid.csv" ), 33000000 }, // edges crowded and merged on one sample
         { folder.Write( "fine.csv", Bus( false, 0, 500, 3000 ) ), 0 }, // counted again at 1 GHz
         { folder.Write( "quiet.csv", Quiet() ), 0 },
+        { folder.Write( "recorded.csv", Recorded( false ) ), 0 },  // read at the rate its times fit
+        { folder.Write( "offgrid.csv", Recorded( true ) ), 0 },   // that rate fails a time: 1 GHz
         { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
         { folder.Path( "grid.vcd" ), 33000000 },
         { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
