@@ -132,6 +132,8 @@ int Run( int argc, char** argv )
     const std::string joined = JoinWarning( summary, *plan );
     if( !joined.empty() )
         Say( joined );
+    for( const std::string& gridWarning : GridWarnings( summary, *plan ) )
+        Say( gridWarning );
     // Said as soon as its figures are known: a sigrok session's edges are counted as it is fed.
     const bool sayBefore = line.verbose && summary.edgesCounted;
     if( sayBefore )

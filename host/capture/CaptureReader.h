@@ -15,6 +15,7 @@ enum class RateOrigin
     File,       // the file carries its own rate (a sigrok session)
     TimesGrid,  // the coarsest grid on which every time of the file falls exactly
     Rounded,    // 1 GHz, each time rounded to it: no grid up to that holds every time exactly
+    Fitted,     // a recording's rate, on whose samples every time lies to the precision printed
     Simulation, // the simulation's default rate
     Option      // --sample-rate
 };
@@ -39,6 +40,7 @@ struct ChannelSummary
     U64 collapsed = 0;
     U64 crowded = 0;
     U64 joined = 0;
+    U64 settled = 0; // 1 where it changed on sample 0 after the first time, to another level
     U64 unknownLevels = 0;  // VCD: 'x' values, read as the line's previous level
     U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
@@ -52,12 +54,15 @@ struct CaptureSummary
     RateOrigin rateOrigin = RateOrigin::TimesGrid;
     U64 endSample = 0;     // one past the last sample
     U64 triggerSample = 0; // the sample of time 0 in the file
-    // The shortest time between two changes of the used channels at distinct times, or from the
-    // time of sample 0 to the first of them, in 1e-24 s (0: none), but for gaps that may join
-    // edges. On the rate 1e24 / gap (rounded up), gap the shorter of this and the used channels'
-    // minGap, no two of those changes share a sample but joined ones, nor does any share sample 0.
+    // The shortest time between two changes of the used channels at distinct times after sample
+    // 0, in 1e-24 s (0: none), but for gaps that may join edges. On the rate 1e24 / gap (rounded
+    // up), gap the shorter of this and the used channels' minGap, no two of those changes share
+    // a sample but joined ones.
     __extension__ __int128 usedMinGap = 0;
-    __extension__ __int128 joinedMinGap = 0; // the shortest gap of a joined edge (0: none)
+    __extension__ __int128 joinedMinGap = 0;  // the shortest gap of a joined edge (0: none)
+    __extension__ __int128 crowdedMinGap = 0; // and of a crowded one
+    __extension__ __int128 pulseMinGap = 0;   // the shortest pulse of a line on one sample
+    // (0: none)
     // False for a sigrok session until it is streamed: its streamed channels' edges are counted
     // as they are handed over.
     bool edgesCounted = true;

@@ -118,12 +118,15 @@ class alignas( 64 ) LevelTracker
         if( line >= 0 )
             mLevels[ cPad + size_t( line ) ] = int8_t( level );
     }
-    // The levels after the part, from those before it.
-    void After( std::vector<BitState>& levels ) const
+    // The levels after the part, and whether the lines had any, from those before it.
+    void After( std::vector<BitState>& levels, std::vector<char>& known ) const
     {
         for( size_t line = 0; line < levels.size(); ++line )
             if( mLevels[ cPad + line ] >= 0 )
+            {
                 levels[ line ] = BitState( mLevels[ cPad + line ] );
+                known[ line ] = 1;
+            }
     }
 
   private:
@@ -311,14 +314,21 @@ class VcdReader : public CaptureReader
             linesSpan[ k ] = r.linesSpan;
         };
         std::vector<BitState> atBegin( lines );
+        std::vector<char> knownAtBegin( lines );
         for( size_t line = 0; line < lines; ++line )
+        {
             atBegin[ line ] = counter.LevelOf( line );
-        std::vector<std::vector<BitState>> levels( parts.size(), atBegin ); // where each later part begins
+            knownAtBegin[ line ] = counter.KnownOf( line );
+        }
+        // Where each later part begins: the levels, and whether the lines had any.
+        std::vector<std::vector<BitState>> levels( parts.size(), atBegin );
+        std::vector<std::vector<char>> known( parts.size(), knownAtBegin );
         bool backwards = true;
         {
             std::vector<char> window( cLevelsWindow );
             for( size_t k = 0; k < parts.size() && backwards; ++k )
-                backwards = LevelsBefore( at, counter, begin, parts[ k ].begin, atBegin, window, levels[ k ] );
+                backwards = LevelsBefore( at, counter, begin, parts[ k ].begin, knownAtBegin, window, levels[ k ],
+                                          known[ k ] );
         }
         if( !backwards )
         {
@@ -329,15 +339,18 @@ class VcdReader : public CaptureReader
             for( size_t k = 0; k < parts.size(); ++k )
             {
                 if( k > 0 )
+                {
                     levels[ k ] = levels[ k - 1 ];
-                trackers[ k ].After( levels[ k ] );
+                    known[ k ] = known[ k - 1 ];
+                }
+                trackers[ k ].After( levels[ k ], known[ k ] );
             }
         }
         std::vector<EdgeCounter> counters;
         counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
         for( size_t k = 1; k <= parts.size(); ++k )
-            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before, levels[ k - 1 ] ) );
+            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before, levels[ k - 1 ], &known[ k - 1 ] ) );
         if( !RunParts( counters.size(),
                        [ & ]( size_t k, size_t thread ) { read( k, thread, counters[ k ], &counters[ k ] ); } ) )
             return false;
@@ -386,12 +399,13 @@ class VcdReader : public CaptureReader
 
     // The level of every counted line where a part begins (`cut`, a line's start), read
     // backwards from the value changes in the window before it; a line without one there since
-    // `begin` keeps its level there (`atBegin`). False when a line has none in the window, or a
-    // line of the file there is anything but a time or one value change (a keyword, a line of
-    // several): the part before is then read for them.
+    // `begin` keeps its level there (`levels` holds those at `begin`, `knownAtBegin` whether
+    // each line had one; `known` is set for those after). False when a line has none in the
+    // window, or a line of the file there is anything but a time or one value change (a
+    // keyword, a line of several): the part before is then read for them.
     bool LevelsBefore( const Reading& at, const EdgeCounter& counter, unsigned long long begin, unsigned long long cut,
-                       const std::vector<BitState>& atBegin, std::vector<char>& window,
-                       std::vector<BitState>& levels ) const
+                       const std::vector<char>& knownAtBegin, std::vector<char>& window,
+                       std::vector<BitState>& levels, std::vector<char>& known ) const
     {
         const unsigned long long from = cut - std::min<unsigned long long>( cut - begin, window.size() );
         if( at.text.ReadAt( from, window.data(), size_t( cut - from ) ) != cut - from )
@@ -451,6 +465,7 @@ class VcdReader : public CaptureReader
                 {
                     found[ size_t( line ) ] = 1;
                     levels[ size_t( line ) ] = level == '0' ? BIT_LOW : BIT_HIGH;
+                    known[ size_t( line ) ] = 1;
                     --left;
                 }
             }
@@ -459,7 +474,7 @@ class VcdReader : public CaptureReader
             return false;
         for( size_t line = 0; line < levels.size(); ++line )
             if( found[ line ] == 0 )
-                levels[ line ] = atBegin[ line ];
+                known[ line ] = knownAtBegin[ line ];
         return true;
     }
 

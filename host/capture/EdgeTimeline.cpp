@@ -12,7 +12,7 @@ bool Joins( TimeUnits gap, U64 slotsBefore, U64 slots )
 }
 
 EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<size_t>()> choose )
-    : mChoice( std::make_shared<Choice>() ), mEarlyLevels( channels, BIT_HIGH ), mChoose( std::move( choose ) ),
+    : mChoice( std::make_shared<Choice>() ), mEarlyLevels( channels, cNoLevel ), mChoose( std::move( choose ) ),
       mRate( rate )
 {
     mChoice->lineOf.assign( channels, -1 );
@@ -21,7 +21,7 @@ EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<s
 void EdgeCounter::AddLine()
 {
     mChoice->lineOf.push_back( -1 );
-    mEarlyLevels.push_back( BIT_HIGH );
+    mEarlyLevels.push_back( cNoLevel );
 }
 
 void EdgeCounter::Choose()
@@ -52,7 +52,8 @@ void EdgeCounter::Choose()
     {
         Line& line = mLines[ index ];
         const size_t channel = choice.channels[ index ];
-        line.level = line.initial = mEarlyLevels[ channel ];
+        line.known = mEarlyLevels[ channel ] != cNoLevel;
+        line.level = line.initial = line.known ? mEarlyLevels[ channel ] : uint8_t( BIT_HIGH );
         if( !mEarlyOdd.empty() )
             mOdd[ index ] = mEarlyOdd[ channel ];
         // The run's lines are counted together too, as far as a mask holds them.
@@ -87,10 +88,13 @@ void EdgeCounter::Time( TimeUnits time )
         mFinder.Add( time );
         mTime = mFirstTime = time;
         mUsedTime = mFinder.Origin();
+        mFit.Add( time - mFinder.Origin(), 0 );
         if( mRate != 0 )
         {
             mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
             mKey = mPlacer.Place( time );
+            if( mTolerance != 0 && !mPlacer.Near( time, mKey, mTolerance ) )
+                mOffGrid = true;
         }
         else
             mKey = time == mFinder.Origin() ? 0 : 1;
@@ -102,10 +106,14 @@ void EdgeCounter::Time( TimeUnits time )
         return;
     Settle();
     mFinder.Add( time );
+    mFit.Add( time - mFinder.Origin(), time - mTime );
     mTime = time;
     // On the exact grid distinct times lie on distinct samples, in order: their ordinal stands
     // for the sample until the grid is known.
-    mKey = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
+    const U64 key = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
+    if( mTolerance != 0 && ( key == mKey || !mPlacer.Near( time, key, mTolerance ) ) )
+        mOffGrid = true;
+    mKey = key;
 }
 
 inline U64 EdgeCounter::SettleLine( size_t index )
@@ -142,6 +150,7 @@ void EdgeCounter::Settle()
 
 void EdgeCounter::Change( Line& line, BitState level )
 {
+    // The first time's later levels are those of its sample.
     if( mTime == mFirstTime && mKey == 0 )
     {
         line.initial = uint8_t( level );
@@ -154,14 +163,24 @@ void EdgeCounter::Change( Line& line, BitState level )
     }
     else if( !mFirstChange.empty() )
         mFirstChange[ size_t( &line - mLines.data() ) ] = mTime;
+    const TimeUnits lastChange = line.lastChange;
     line.lastChange = mTime;
-    if( line.pending && line.pendingKey == mKey )
+    if( mKey == 0 )
     {
+        // Sample 0 holds the level the line settles at there, as an analyzer started then
+        // records it: a change that is no edge, undone by a pulse there.
+        line.initial = uint8_t( level );
+        if( line.settled )
+            KeepShorter( mPulseMinGap, mTime - lastChange );
+        line.settled = !line.settled;
+    }
+    else if( line.pending && line.pendingKey == mKey )
+    {
+        // A pulse within one sample: no edge.
+        KeepShorter( mPulseMinGap, mTime - lastChange );
         line.pending = false;
         --line.edges;
     }
-    else if( mKey == 0 )
-        line.initial = uint8_t( level );
     else
     {
         line.pending = true;
@@ -184,6 +203,9 @@ void EdgeCounter::Together( U64 changedSlots )
         KeepUsedGap( gap, slotsBefore, changedSlots );
     mUsedTime = mTime;
     mUsedSlots = changedSlots;
+    // Changes on sample 0 make the levels there, whatever their order.
+    if( mKey == 0 )
+        return;
     if( mKey != mUsedKey )
     {
         mUsedKey = mKey;
@@ -193,11 +215,15 @@ void EdgeCounter::Together( U64 changedSlots )
     // Distinct times on one sample: the decoder would see these edges at once with the earlier.
     // Such edges are crowded, unless joined.
     const bool joined = Joins( gap, slotsBefore, changedSlots );
-    if( joined )
-        KeepShorter( mJoinedMinGap, gap );
+    bool together = false;
     for( size_t slot = 0; slot < mUsed.size(); ++slot )
         if( ( changedSlots >> slot & 1 ) && ( mKeySlots & ~( U64( 1 ) << slot ) ) != 0 )
+        {
             ++( joined ? mUsed[ slot ].joined : mUsed[ slot ].crowded );
+            together = true;
+        }
+    if( together )
+        KeepShorter( joined ? mJoinedMinGap : mCrowdedMinGap, gap );
     mKeySlots |= changedSlots;
 }
 
@@ -208,9 +234,11 @@ void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
         KeepShorter( mUsedMinGap, gap );
 }
 
-EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels ) const
+EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels,
+                                    const std::vector<char>* known ) const
 {
     EdgeCounter part( 0, mRate );
+    part.mTolerance = mTolerance;
     part.mChoice = mChoice;
     part.mChosen = true;
     part.mLines.resize( mLines.size() );
@@ -219,13 +247,13 @@ EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const st
     {
         part.mLines[ index ].usedSlot = mLines[ index ].usedSlot;
         part.mLines[ index ].level = part.mLines[ index ].initial = uint8_t( levels[ index ] );
+        part.mLines[ index ].known = known == nullptr || ( *known )[ index ] != 0;
     }
     part.mUsed.reserve( mUsed.size() );
     for( const Used& used : mUsed )
         part.mUsed.push_back( { used.line } );
     part.mDirty.reserve( mLines.size() );
     part.mFirstChange.assign( mLines.size(), 0 );
-    part.mUsedSeen = false;
     part.mAnyTime = true;
     part.mTime = part.mFirstTime = before;
     part.mFinder.StartAt( origin, before );
@@ -251,12 +279,18 @@ void EdgeCounter::Append( EdgeCounter& later )
     Settle();
     later.Settle();
     mFinder.Append( later.mFinder );
+    mFit.Append( later.mFit );
+    mOffGrid = mOffGrid || later.mOffGrid;
     mTime = later.mTime;
     for( size_t c = 0; c < mLines.size(); ++c )
     {
         Line& line = mLines[ c ];
         const Line& next = later.mLines[ c ];
         line.level = next.level;
+        // A line first given a level in the later part starts at it.
+        if( !line.known && next.known )
+            line.initial = next.initial;
+        line.known = next.known;
         if( next.changes == 0 )
             continue;
         // The gap across the cut, then the later part's own.
@@ -279,9 +313,13 @@ void EdgeCounter::Append( EdgeCounter& later )
         mUsed[ slot ].joined += later.mUsed[ slot ].joined;
     }
     KeepShorter( mJoinedMinGap, later.mJoinedMinGap );
+    KeepShorter( mCrowdedMinGap, later.mCrowdedMinGap );
+    KeepShorter( mPulseMinGap, later.mPulseMinGap );
     if( later.mUsedSeen )
     {
-        KeepUsedGap( later.mFirstUsedTime - mUsedTime, mUsedSlots, later.mFirstUsedSlots );
+        if( mUsedSeen )
+            KeepUsedGap( later.mFirstUsedTime - mUsedTime, mUsedSlots, later.mFirstUsedSlots );
+        mUsedSeen = true;
         KeepShorter( mUsedMinGap, later.mUsedMinGap );
         mUsedTime = later.mUsedTime;
         mUsedSlots = later.mUsedSlots;
@@ -291,6 +329,14 @@ void EdgeCounter::Append( EdgeCounter& later )
 GridPlacer EdgeCounter::Grid() const
 {
     return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Coarsest( mFinder );
+}
+
+U64 EdgeCounter::FittedRate( TimeUnits& tolerance ) const
+{
+    // Half the step the times are written in; the origin, where it is the first time, is itself
+    // written so.
+    tolerance = ( mFinder.Divisor() + 1 ) / 2 * ( mFinder.Origin() != 0 ? 2 : 1 );
+    return mFit.Rate( tolerance );
 }
 
 bool EdgeCounter::Fill( CaptureSummary& summary )
@@ -304,13 +350,16 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
     summary.triggerSample = grid.Place( 0 );
     summary.usedMinGap = mUsedMinGap;
     summary.joinedMinGap = mJoinedMinGap;
+    summary.crowdedMinGap = mCrowdedMinGap;
+    summary.pulseMinGap = mPulseMinGap;
     for( size_t index = 0; index < mLines.size(); ++index )
     {
         const Line& line = mLines[ index ];
         ChannelSummary& channel = summary.channels[ mChoice->channels[ index ] ];
         channel.initial = BitState( line.initial );
         channel.edges = line.edges;
-        channel.merged = line.changes - line.edges;
+        channel.merged = line.changes - line.edges - line.settled;
+        channel.settled = line.settled;
         channel.minGap = line.minGap;
         channel.unknownLevels = mOdd[ index ].unknown;
         channel.floatingLevels = mOdd[ index ].floating;

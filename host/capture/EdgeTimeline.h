@@ -1,9 +1,11 @@
 #pragma once
 // A text capture's level changes placed on its sample grid, with the rule the whole host keeps:
 // the levels at the first time are the levels at sample 0, a change at sample 0 is part of
-// that level, and two changes of one line on one sample cancel out. The first pass counts the
+// that level, a line's first level, where it had none before (a VCD's 'x'), is its level from
+// sample 0 on, and two changes of one line on one sample cancel out. The first pass counts the
 // edges this leaves (EdgeCounter); the second hands them to a sink (EdgeStreamer).
 #include "CaptureReader.h"
+#include "RateFit.h"
 #include "TimeGrid.h"
 #include <cstdint>
 #include <functional>
@@ -36,13 +38,17 @@ class alignas( 64 ) EdgeCounter
     // A channel's place among the counted lines, -1 if it is not counted.
     int LineOf( size_t channel ) const { return mChoice->lineOf[ channel ]; }
     BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
+    // False while a line has had no level (none given, or only 'x').
+    bool KnownOf( size_t line ) const { return mLines[ line ].known; }
 
     // A file's first pass split among threads: a counter for a later part of it, which begins
     // after a time `before` of the file whose sample differs from that of the part's first
     // time (so that no sample is shared across the cut), with the counted lines' `levels` at
     // `before` (in the order of Counted()). It counts the lines this counter counts, on the
-    // grid of the file's `origin`. Append then joins the parts in order.
-    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels ) const;
+    // grid of the file's `origin`; `known`, if given, tells per line whether it had a level
+    // there (else all had). Append then joins the parts in order.
+    EdgeCounter PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels,
+                           const std::vector<char>* known = nullptr ) const;
     void Append( EdgeCounter& later );
     // What such a part takes of its own.
     unsigned long long PartBytes() const;
@@ -59,11 +65,12 @@ class alignas( 64 ) EdgeCounter
         }
         const size_t index = size_t( at );
         Line& line = mLines[ index ];
-        if( line.level == uint8_t( level ) )
+        if( line.level == uint8_t( level ) && line.known )
             return;
-        if( mInitialPhase )
+        if( mInitialPhase || !line.known )
         {
             line.level = line.initial = uint8_t( level );
+            line.known = true;
             return;
         }
         if( !line.dirty )
@@ -94,6 +101,13 @@ class alignas( 64 ) EdgeCounter
 
     // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
+    // Where the file's own grid is finer than 1 GHz: the rate of a recording whose times are
+    // printed to limited digits (see RateFit), 0 if none, and the precision of the times.
+    U64 FittedRate( TimeUnits& tolerance ) const;
+    // Counting at such a rate: checks that every time lies on a sample of its own, within
+    // `tolerance` of it (OnGrid).
+    void CheckFit( TimeUnits tolerance ) { mTolerance = tolerance; }
+    bool OnGrid() const { return !mOffGrid; }
     // Initial levels, edges, merges, gaps and 'x' and 'z' into the summary's counted channels
     // (already named; the others are left as they are), and the grid: its rate, endSample and
     // triggerSample. False when the file's own grid is finer than 1 GHz: the edges must then be
@@ -111,6 +125,8 @@ class alignas( 64 ) EdgeCounter
         U64 changes = 0, edges = 0;
         uint8_t level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
         uint8_t before = BIT_HIGH; // the level before the changes at the current time
+        bool known = false; // given a level yet
+        bool settled = false; // changed on sample 0 after the first time, to another level
         bool pending = false;
         bool dirty = false; // changed at the current time
         int8_t usedSlot = -1; // its place among the used lines, -1 if unused
@@ -144,8 +160,9 @@ class alignas( 64 ) EdgeCounter
     std::shared_ptr<Choice> mChoice;
     std::vector<Line> mLines; // the counted lines'
     std::vector<OddLevels> mOdd;
-    // Until the lines are chosen: every channel's level and 'x' and 'z' (the latter made when
-    // one is met), for the lines then counted.
+    // Until the lines are chosen: every channel's level (cNoLevel: none yet) and 'x' and 'z'
+    // (the latter made when one is met), for the lines then counted.
+    static constexpr uint8_t cNoLevel = 2;
     std::vector<uint8_t> mEarlyLevels;
     std::vector<OddLevels> mEarlyOdd;
     // Lines changed at the current time: the first 64 as bits, the rest listed. Most rows
@@ -156,27 +173,34 @@ class alignas( 64 ) EdgeCounter
     std::function<std::vector<size_t>()> mChoose;
     U64 mRate;
     GridFinder mFinder;
+    RateFit mFit;
     GridPlacer mPlacer;
+    TimeUnits mTolerance = 0; // see CheckFit
+    bool mOffGrid = false;
     bool mInitialPhase = true, mAnyTime = false;
     TimeUnits mTime = 0, mFirstTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
     // The used lines' last time with a change, its key, the slots changed then and on that key
     // so far, and the shortest time between two such times but those of joined edges (see
-    // Together). The origin counts as a change of every line.
-    TimeUnits mUsedTime = 0, mUsedMinGap = 0, mJoinedMinGap = 0;
+    // Together), and that of joined and of crowded edges. Changes on sample 0 are not counted:
+    // they make the level there.
+    TimeUnits mUsedTime = 0, mUsedMinGap = 0, mJoinedMinGap = 0, mCrowdedMinGap = 0;
+    // The shortest pulse of a counted line on one sample (0: none).
+    TimeUnits mPulseMinGap = 0;
     U64 mUsedKey = 0, mUsedSlots = ~U64( 0 ), mKeySlots = 0;
     bool mChosen = false;
     // A later part of a split pass: its lines' first change times and the used lines' first
     // time with a change, for the gaps across the cut.
     std::vector<TimeUnits> mFirstChange;
-    bool mUsedSeen = true; // false in a part until its used lines change
+    bool mUsedSeen = false; // false until the used lines change
     TimeUnits mFirstUsedTime = 0;
     U64 mFirstUsedSlots = 0;
 };
 
 // Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
-// than 1 GHz, counts again on the 1 GHz grid, where changes may now share a sample:
-// `pass( counter, false )` (rare, as only such files pay for a pass more). Fills the summary and
+// than 1 GHz, counts again at the rate its times fit to their precision, if any, else on the
+// 1 GHz grid, where changes may now share a sample: `pass( counter, false )` (rare, as only such
+// files pay for a pass more, or two where the rate fitted fails a time the first pass kept not). Fills the summary and
 // answers the grid to stream on. `choose` is asked once, when the channels are named, for the
 // channels counted; without it every channel is.
 template <typename Pass>
@@ -195,6 +219,21 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
     if( counter.Fill( summary ) )
         return counter.Grid();
     summary.rateOrigin = RateOrigin::Rounded;
+    // A recording's own rate, if its times printed to limited digits fit one, checked on every
+    // time as they are counted again.
+    TimeUnits tolerance;
+    if( const U64 rate = counter.FittedRate( tolerance ) )
+    {
+        EdgeCounter fitted( summary.channels.size(), rate, chosen );
+        fitted.CheckFit( tolerance );
+        pass( fitted, false );
+        if( fitted.OnGrid() )
+        {
+            summary.rateOrigin = RateOrigin::Fitted;
+            fitted.Fill( summary );
+            return fitted.Grid();
+        }
+    }
     EdgeCounter capped( summary.channels.size(), 1000000000, chosen );
     pass( capped, false );
     capped.Fill( summary );
@@ -217,11 +256,14 @@ class EdgeStreamer
         for( int slot = mSlotOf[ channel ]; slot >= 0; slot = mLines[ size_t( slot ) ].sameChannel )
         {
             Line& line = mLines[ size_t( slot ) ];
-            if( line.level == level )
+            if( line.level == level && line.known )
                 continue;
             line.level = level;
-            if( mInitialPhase || mSample == 0 )
+            if( mInitialPhase || mSample == 0 || !line.known )
+            {
+                line.known = true;
                 continue;
+            }
             if( line.pending )
                 line.pending = false; // two changes on one sample
             else
@@ -240,6 +282,7 @@ class EdgeStreamer
     struct Line
     {
         BitState level = BIT_HIGH;
+        bool known = false;   // given a level yet (see EdgeCounter)
         bool pending = false; // an edge at the current sample
         int sameChannel = -1; // the next slot given the same channel
         size_t channel = 0;

@@ -65,6 +65,27 @@ std::string DistanceText( TimeUnits units )
     return SecondsText( double( units ) * 1e-24, 5 );
 }
 
+// The lowest rate sure to put every two changes of the planned channels at distinct times on
+// samples of their own, joined edges aside (0 when above the highest rate), and the closest two.
+// Changes at least one sample apart stay apart when each rounds to its nearest sample. A lower
+// rate may part them too, by where its samples fall, but none is sure to.
+U64 KeepingRate( const CaptureSummary& summary, const ChannelPlan& plan, TimeUnits& gap )
+{
+    gap = summary.usedMinGap;
+    for( size_t index : UsedChannels( plan ) )
+        KeepShorter( gap, summary.channels[ index ].minGap );
+    const TimeUnits keep = gap > 0 ? ( cPerSecond + gap - 1 ) / gap : 0;
+    return keep <= TimeUnits( cHighestSampleRate ) ? U64( keep ) : 0;
+}
+
+// "; --sample-rate N or more reads them apart", "" when no rate in range is sure to.
+std::string PartingRate( const CaptureSummary& summary, const ChannelPlan& plan, const char* what )
+{
+    TimeUnits gap;
+    const U64 keep = KeepingRate( summary, plan, gap );
+    return keep != 0 ? "; --sample-rate " + std::to_string( keep ) + " or more reads " + what : "";
+}
+
 const char* Origin( RateOrigin origin )
 {
     switch( origin )
@@ -75,6 +96,8 @@ const char* Origin( RateOrigin origin )
         return "--sample-rate";
     case RateOrigin::Rounded:
         return "each time rounded to its nearest nanosecond: no grid of at most 1 GHz holds every time exactly";
+    case RateOrigin::Fitted:
+        return "the recording's rate: every time lies on its grid to the digits written";
     case RateOrigin::Simulation:
         return "the simulation's default";
     default:
@@ -108,6 +131,9 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
         throw HostError( "--sample-rate " + std::to_string( optionRate ) + " differs from the rate " +
                              std::to_string( summary.sampleRate ) + " Hz that " + summary.source + " was recorded at",
                          2 );
+    // On a grid of the program's own, what it puts on one sample is read so and told (GridWarnings).
+    if( summary.rateOrigin != RateOrigin::Option )
+        return;
     std::string mergedWhere, crowdedWhere;
     const U64 merged = Counted( summary, plan, &ChannelSummary::merged, mergedWhere );
     const U64 crowded = Counted( summary, plan, &ChannelSummary::crowded, crowdedWhere );
@@ -119,24 +145,17 @@ void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U6
     if( crowded != 0 )
         what += std::string( merged != 0 ? " and " : "" ) + "put " + Plural( crowded, "edge", "edges" ) + " " +
                 crowdedWhere + " on one sample with an earlier edge of another channel";
-    // Changes at least one sample apart stay apart when each rounds to its nearest sample, and
-    // one at least a sample after the time of sample 0 leaves it. A lower rate may part them
-    // too, by where its samples fall, but none is sure to.
-    TimeUnits gap = summary.usedMinGap;
-    for( size_t index : UsedChannels( plan ) )
-        KeepShorter( gap, summary.channels[ index ].minGap );
-    const TimeUnits keep = gap > 0 ? ( cPerSecond + gap - 1 ) / gap : 0;
-    const std::string grid = summary.rateOrigin == RateOrigin::Option
-                                 ? "--sample-rate " + std::to_string( summary.sampleRate )
-                                 : "the grid of " + RateText( summary.sampleRate );
+    TimeUnits gap;
+    const U64 keep = KeepingRate( summary, plan, gap );
     const std::string closest = "the closest two edges, " + DistanceText( gap ) + " apart";
-    const std::string remedy = keep > 0 && keep <= TimeUnits( cHighestSampleRate )
-                                   ? "; --sample-rate " + std::to_string( U64( keep ) ) +
-                                         " or more keeps them all (the lowest rate whose sample period is no longer "
-                                         "than " + closest + ")"
-                                   : "; no sample rate up to " + std::to_string( cHighestSampleRate ) +
-                                         " Hz keeps them all (" + closest + ")";
-    throw HostError( grid + " would " + what + remedy, 2 );
+    const std::string remedy = keep != 0 ? "; --sample-rate " + std::to_string( keep ) +
+                                               " or more keeps them all (the lowest rate whose sample period is no "
+                                               "longer than " + closest + ")"
+                                         : "; no sample rate up to " + std::to_string( cHighestSampleRate ) +
+                                               " Hz is sure to keep them all (" + closest +
+                                               "): without --sample-rate the program reads the file on a grid of "
+                                               "its own";
+    throw HostError( "--sample-rate " + std::to_string( summary.sampleRate ) + " would " + what + remedy, 2 );
 }
 
 std::string CollapseWarning( const CaptureSummary& summary, const ChannelPlan& plan )
@@ -215,4 +234,43 @@ std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSumm
            RateText( summary.sampleRate ) +
            "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
            "or more apart from SCL; the decoding around those frames may be wrong";
+}
+
+std::vector<std::string> GridWarnings( const CaptureSummary& summary, const ChannelPlan& plan )
+{
+    std::vector<std::string> lines;
+    const std::string in = "warning: in " + summary.source + ", ", rate = RateText( summary.sampleRate );
+    std::string where;
+    const U64 settled = Counted( summary, plan, &ChannelSummary::settled, where );
+    if( settled != 0 )
+        lines.push_back( in + Plural( settled, "change", "changes" ) + " " + where +
+                         " within half a sample of the capture's start at " + rate + ( settled == 1 ? " was" : " were" ) +
+                         " read as the level at sample 0, as an analyzer started then would record " +
+                         ( settled == 1 ? "it" : "them" ) );
+    if( summary.rateOrigin != RateOrigin::Rounded )
+        return lines; // else refused (CheckSampleGrid), or none
+    const U64 crowded = Counted( summary, plan, &ChannelSummary::crowded, where );
+    if( crowded != 0 )
+        lines.push_back( in + Plural( crowded, "edge", "edges" ) + " " + where +
+                         " closer to an edge of another channel than a sample at " + rate + " (the grid chosen) " +
+                         ( crowded == 1 ? "was" : "were" ) + " read on one sample with it, as an analyzer at that "
+                         "rate would (the closest pair " + DistanceText( summary.crowdedMinGap ) + " apart)" +
+                         PartingRate( summary, plan, "them apart" ) );
+    // A pulse on one sample is two changes left out.
+    U64 pulses = 0;
+    std::vector<std::string> parts;
+    for( size_t index : UsedChannels( plan ) )
+    {
+        const ChannelSummary& channel = summary.channels[ index ];
+        pulses += channel.merged / 2;
+        if( channel.merged / 2 != 0 )
+            parts.push_back( std::to_string( channel.merged / 2 ) + " of " + channel.name );
+    }
+    if( pulses != 0 )
+        lines.push_back( in + Plural( pulses, "pulse", "pulses" ) + " (" + Join( parts ) + ") shorter than a sample at " +
+                         rate + " (the grid chosen) " + ( pulses == 1 ? "was" : "were" ) +
+                         " left out, as an analyzer at that rate may miss " + ( pulses == 1 ? "it" : "them" ) +
+                         " (the shortest " + DistanceText( summary.pulseMinGap ) + " long)" +
+                         PartingRate( summary, plan, pulses == 1 ? "it" : "them" ) );
+    return lines;
 }

@@ -3,13 +3,14 @@
 #include "CaptureReader.h"
 #include "ChannelChoice.h"
 #include <string>
+#include <vector>
 
 // "250 MHz", "12.5 MHz", "1 GHz", "32768 Hz": exact, in the largest unit that keeps it short.
 std::string RateText( U64 hz );
 // Throws HostError (exit code 2) when --sample-rate (`optionRate`, 0 if not given) differs
 // from a sigrok session's own rate, or when changes of the planned channels at distinct times
-// fall on one sample of the chosen grid (but joined edges), naming how many and the lowest rate
-// that puts a sample or more between any two of them.
+// fall on one sample of the grid it gives (but joined edges), naming how many and the lowest
+// rate that puts a sample or more between any two of them.
 void CheckSampleGrid( const CaptureSummary& summary, const ChannelPlan& plan, U64 optionRate );
 // One warning line counting, per planned channel, the changes dropped where it changed more
 // than once at one time; "" when there were none.
@@ -26,3 +27,7 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
 // One warning line for the frames the plug-in marked undersampled: how many, the rate the
 // capture was read at, and that the bus needs a higher one; "" when there were none.
 std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary );
+// The warning lines on what the grid read on sample 0 or, where the program chose the grid, on
+// one sample: changes within half a sample of the start read as the level there, edges of
+// several channels read on one sample, pulses of one line left out.
+std::vector<std::string> GridWarnings( const CaptureSummary& summary, const ChannelPlan& plan );

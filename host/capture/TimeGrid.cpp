@@ -277,6 +277,15 @@ U64 GridPlacer::Place( TimeUnits time )
     return sample;
 }
 
+bool GridPlacer::Near( TimeUnits time, U64 sample, TimeUnits tolerance ) const
+{
+    const TimeUnits d = time - mOrigin;
+    if( d < 0 || d >= ( TimeUnits( 1 ) << 94 ) ) // beyond 5 hours: not told
+        return false;
+    const TimeUnits off = d * mRate - TimeUnits( sample ) * cPerSecond;
+    return ( off < 0 ? -off : off ) <= tolerance * mRate;
+}
+
 TimeUnits ScaledTime( U64 value, int exponent )
 {
     return TimeUnits( value ) * Pow10( exponent + cTimeDecimals );

@@ -49,6 +49,8 @@ class GridFinder
     bool Empty() const { return !mAny; }
     TimeUnits Origin() const { return mOrigin; }
     TimeUnits Last() const { return mLast; }
+    // The largest step dividing every time less the origin (0: none yet).
+    TimeUnits Divisor() const { return mGcd; }
     // The largest step dividing every time whose rate is a whole number of hertz; the rate may
     // exceed 1 GHz (then the grid is capped, see GridPlacer).
     TimeUnits Step() const;
@@ -81,6 +83,8 @@ class GridPlacer
     U64 Rate() const { return mRate; }
     bool Exact() const { return mStep != 0; }
     U64 Place( TimeUnits time );
+    // At a rate: whether `time` lies within `tolerance` of its sample's time.
+    bool Near( TimeUnits time, U64 sample, TimeUnits tolerance ) const;
 
   private:
     TimeUnits mOrigin = 0;

@@ -230,8 +230,10 @@ namespace
 {
 // The capture as a simulator dumps it in a 1 ps timescale, each SDA change that shares its
 // sample with an SCL change moved `skew` ps later (a gate delay), the first of them `firstSkew`
-// ps if given; `glitch` adds a pulse of that many ps on SDA while the bus idles at the end.
-std::string GateLevelDump( const Capture& capture, long long skew, long long firstSkew = 0, long long glitch = 0 )
+// ps if given; `glitch` adds a pulse of that many ps on SDA while the bus idles at the end,
+// `shift` ps after the sample two before the end.
+std::string GateLevelDump( const Capture& capture, long long skew, long long firstSkew = 0, long long glitch = 0,
+                           long long shift = 0 )
 {
     const long long step = 1000000000000LL / static_cast<long long>( capture.sampleRate );
     const std::vector<U64>& scl = capture.channels[ 0 ].transitions;
@@ -252,8 +254,8 @@ std::string GateLevelDump( const Capture& capture, long long skew, long long fir
     const long long end = static_cast<long long>( capture.endSample ) * step;
     if( glitch != 0 )
     {
-        changes[ end - 2 * step ] += "0\"\n";
-        changes[ end - 2 * step + glitch ] += "1\"\n";
+        changes[ end - 2 * step + shift ] += "0\"\n";
+        changes[ end - 2 * step + shift + glitch ] += "1\"\n";
     }
     std::string text = "$timescale 1 ps $end\n$scope module tb $end\n$var wire 1 ! SCL $end\n"
                        "$var wire 1 \" SDA $end\n$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n1!\n1\"\n$end\n";
@@ -310,22 +312,190 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
     // Edges that a rate would merge are still refused, and the rate proposed is taken.
     const std::string skewed = folder.Write( "skew.vcd", GateLevelDump( capture, 50 ) );
     ExpectRefusedThenKept( folder, skewed, "2000000", "--sample-rate 2000000 would " );
+}
+
+// On a grid of its own the program reads edges of two channels that it puts on one sample on that
+// sample, and leaves out a pulse of one line within a sample, each told in one line; a
+// --sample-rate that the user gives and that does either is refused, with no claim that a rate
+// disproves.
+TEST( CliGridTest, WhatItsOwnGridPutsOnOneSampleIsReadSoAndTold )
+{
+    ScratchFolder folder;
+    const Capture capture = OneByteWrite( 4000000, 0 );
+    const Outcome reference = RunProgram( folder, { folder.Write( "instant.vcd", GateLevelDump( capture, 0 ) ) } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    const std::string crowded = "12 edges (12 of tb.SDA) closer to an edge of another channel than a sample at 1 GHz "
+                                "(the grid chosen) were read on one sample with it, as an analyzer at that rate "
+                                "would (the closest pair ";
+    const std::string pulse = "1 pulse (1 of tb.SDA) shorter than a sample at 1 GHz (the grid chosen) was left out, "
+                              "as an analyzer at that rate may miss it (the shortest ";
+    const struct
+    {
+        long long skew, glitch;
+        std::string said; // the first line
+    } cases[] = {
+        // SDA a gate delay after SCL falls: it rounds onto SCL's sample below 500 ps.
+        { 300, 0, crowded + "300 ps apart); --sample-rate 3333333334 or more reads them apart" },
+        { 240, 0, crowded + "240 ps apart); --sample-rate 4166666667 or more reads them apart" },
+        { 499, 0, crowded + "499 ps apart); --sample-rate 2004008017 or more reads them apart" },
+        // A hazard on SDA while the bus idles.
+        { 0, 10, pulse + "10 ps long)" },
+        { 0, 100, pulse + "100 ps long)" },
+        { 0, 400, pulse + "400 ps long); --sample-rate 2500000000 or more reads it" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.said );
+        const Outcome outcome = RunProgram( folder, { folder.Write( "dump.vcd", GateLevelDump( capture, c.skew, 0, c.glitch ) ) } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( FirstLine( outcome.err ), "i3c-decode: warning: in " + folder.Path( "dump.vcd" ) + ", " + c.said );
+        EXPECT_EQ( outcome.out, reference.out );
+    }
+
     // Two edges 400 ps apart are parted by a rate above 1 GHz, which the refusal proposes.
     const std::string near = folder.Write( "near.vcd", GateLevelDump( capture, 50, 400 ) );
-    const Outcome refused = RunProgram( folder, { near } );
+    ExpectRefusedThenKept( folder, near, "1000000000",
+                           "--sample-rate 1000000000 would put 1 edge (1 of tb.SDA) on one sample with an earlier edge "
+                           "of another channel; --sample-rate 2500000000 or more keeps them all (the lowest rate whose "
+                           "sample period is no longer than the closest two edges, 400 ps apart)" );
+    // No rate is sure to part a pulse of 10 ps, yet the highest does where its samples fall so.
+    const long long highest = 4294967295LL, start = static_cast<long long>( capture.endSample - 2 ) * 250000;
+    const auto sample = [ & ]( long long ps ) { return ( ps * highest + 500000000000LL ) / 1000000000000LL; };
+    long long shift = 0;
+    while( sample( start + shift ) == sample( start + shift + 10 ) )
+        ++shift;
+    const std::string glitch = folder.Write( "glitch.vcd", GateLevelDump( capture, 0, 0, 10, shift ) );
+    const Outcome refused = RunProgram( folder, { glitch, "--sample-rate", "1000000000" } );
     EXPECT_EQ( refused.exitCode, 2 );
-    ExpectOneLineError( refused, "the grid of 1 GHz would put 1 edge (1 of tb.SDA) on one sample with an earlier edge "
-                                 "of another channel; --sample-rate 2500000000 or more keeps them all (the lowest "
-                                 "rate whose sample period is no longer than the closest two edges, 400 ps apart)" );
-    const Outcome kept = RunProgram( folder, { near, "--sample-rate", "2500000000" } );
-    EXPECT_EQ( kept.exitCode, 0 ) << kept.err;
-    EXPECT_NE( kept.err.find( warning ), std::string::npos ) << kept.err;
-    // A pulse of one channel that no rate parts from itself is not joined.
-    const Outcome glitch = RunProgram( folder, { folder.Write( "glitch.vcd", GateLevelDump( capture, 50, 0, 100 ) ) } );
-    EXPECT_EQ( glitch.exitCode, 2 );
-    ExpectOneLineError( glitch, "the grid of 1 GHz would merge 2 edges (2 of tb.SDA) with the edge before them on one "
-                                "sample; no sample rate up to 4294967295 Hz keeps them all (the closest two edges, "
-                                "100 ps apart)" );
+    ExpectOneLineError( refused, "--sample-rate 1000000000 would merge 2 edges (2 of tb.SDA) with the edge before them "
+                                 "on one sample; no sample rate up to 4294967295 Hz is sure to keep them all (the "
+                                 "closest two edges, 10 ps apart): without --sample-rate the program reads the file "
+                                 "on a grid of its own" );
+    EXPECT_EQ( RunProgram( folder, { glitch, "--sample-rate", "4294967295" } ).exitCode, 0 );
+}
+
+// A dump that starts with the lines low or 'x' and pulls them high a step later (a pull-up
+// resolving, a reset released): at any rate, changes within half a sample of the start make the
+// levels at sample 0, as an analyzer started then records them, told in one line.
+TEST( CliGridTest, ChangesWithinHalfASampleOfTheStartAreTheLevelsThere )
+{
+    ScratchFolder folder;
+    const Capture capture = OneByteWrite( 4000000 );
+    const std::string plain = GateLevelDump( capture, 0 ), levels = "#0\n$dumpvars\n1!\n1\"\n$end\n";
+    ASSERT_NE( plain.find( levels ), std::string::npos );
+    const Outcome reference = RunProgram( folder, { folder.Write( "plain.vcd", plain ) } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    const std::string both = "2 changes (1 of tb.SCL and 1 of tb.SDA) within half a sample of the capture's start at "
+                             "1 GHz were read as the level at sample 0, as an analyzer started then would record them";
+    const struct
+    {
+        std::string start;
+        std::vector<std::string> arguments;
+        std::string said; // the first line
+    } cases[] = {
+        { "#0\n$dumpvars\n0!\n0\"\n$end\n#1\n1!\n1\"\n", {}, both },
+        { "$dumpvars\n0!\n0\"\n$end\n#1\n1!\n1\"\n", {}, both }, // levels before a first time of #1
+        { "#0\n$dumpvars\n0!\n1\"\n$end\n#100000\n1!\n", { "--sample-rate", "4000000" },
+          "1 change (1 of tb.SCL) within half a sample of the capture's start at 4 MHz was read as the level at "
+          "sample 0, as an analyzer started then would record it" },
+        // Lines without a level before it take the first they get.
+        { "#0\n$dumpvars\nx!\nx\"\n$end\n#1\n1!\n1\"\n", {}, "2 'x' values of tb.SCL and tb.SDA kept the line's level" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.start );
+        const std::string path = folder.Write( "start.vcd", Replace( plain, levels, c.start ) );
+        std::vector<std::string> arguments = { path };
+        arguments.insert( arguments.end(), c.arguments.begin(), c.arguments.end() );
+        const Outcome outcome = RunProgram( folder, arguments );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( FirstLine( outcome.err ), "i3c-decode: warning: in " + path + ", " + c.said );
+        EXPECT_EQ( outcome.out, reference.out );
+    }
+}
+
+namespace
+{
+// The capture as a change-list whose times are printed as an analyzer's software keeps them:
+// `decimals` digits of `unit` (10^-unitDecimals s), rounded; rows from `first` samples after
+// the trigger on (negative: before it).
+std::string RoundedTimes( const Capture& capture, const std::string& unit, int unitDecimals, int decimals,
+                          long long first = 0 )
+{
+    std::map<U64, std::string> rows;
+    std::vector<int> level;
+    for( const CaptureChannel& channel : capture.channels )
+        level.push_back( channel.initial == BIT_HIGH ? 1 : 0 );
+    std::map<U64, std::vector<size_t>> changes = { { 0, {} }, { capture.endSample - 1, {} } };
+    for( size_t c = 0; c < capture.channels.size(); ++c )
+        for( U64 sample : capture.channels[ c ].transitions )
+            changes[ sample ].push_back( c );
+    std::string text = "Time [" + unit + "],SCL,SDA\n";
+    long long scale = 1;
+    for( int d = 0; d < unitDecimals + decimals; ++d )
+        scale *= 10;
+    for( const auto& [ sample, flipped ] : changes )
+    {
+        for( size_t c : flipped )
+            level[ c ] ^= 1;
+        // The time in steps of 10^-decimals units, rounded half up.
+        const long long at = static_cast<long long>( sample ) + first, rate = static_cast<long long>( capture.sampleRate );
+        const long long steps = ( ( at < 0 ? -at : at ) * scale * 2 + rate ) / ( 2 * rate );
+        std::string digits = std::to_string( steps );
+        digits.insert( 0, static_cast<size_t>( std::max( 0, decimals + 1 - static_cast<int>( digits.size() ) ) ), '0' );
+        digits.insert( digits.size() - static_cast<size_t>( decimals ), "." );
+        text += ( at < 0 ? "-" : "" ) + digits + "," + std::to_string( level[ 0 ] ) + "," + std::to_string( level[ 1 ] ) + "\n";
+    }
+    return text;
+}
+}
+
+// A 24 MS/s recording saved as a change-list: its 41.67 ns steps fall on no decimal grid up to
+// 1 GHz, yet every time lies on a 24 MHz sample to the digits printed, so it is read at 24 MHz,
+// exactly as the recording's .sr and --sample-rate 24000000.
+TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
+{
+    ScratchFolder folder;
+    // SDA changes 5 samples into SCL's low phase of 12: its changes lie on no coarser grid.
+    const Capture capture = OneByteWrite( 24000000, 5.0 / 12 );
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ) );
+    const std::vector<std::string> outputs = { "--markers", folder.Path( "markers" ), "--bubbles", folder.Path( "bubbles" ) };
+    const auto run = [ & ]( std::vector<std::string> arguments ) {
+        arguments.insert( arguments.end(), outputs.begin(), outputs.end() );
+        Outcome outcome = RunProgram( folder, arguments );
+        outcome.out += ReadFile( folder.Path( "markers" ) ) + ReadFile( folder.Path( "bubbles" ) );
+        return outcome;
+    };
+    const Outcome recording = run( { folder.Path( "cap.sr" ) } );
+    ASSERT_EQ( recording.exitCode, 0 ) << recording.err;
+    ASSERT_NE( recording.out.find( "0x42" ), std::string::npos ) << recording.out;
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "ns.csv", RoundedTimes( capture, "ns", 9, 2 ) },   // "41.67"
+        { "s.csv", RoundedTimes( capture, "s", 0, 11 ) },    // "0.00000004167"
+        { "us.csv", RoundedTimes( capture, "us", 6, 5 ) },   // "0.04167"
+        { "before.csv", RoundedTimes( capture, "ns", 9, 2, -1001 ) }, // from -41708.33 ns
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const std::string path = folder.Write( c.name, c.text );
+        const Outcome outcome = run( { path, "-v" } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_NE( outcome.err.find( "sampled at 24 MHz (the recording's rate: every time lies on its grid to the "
+                                     "digits written)" ),
+                   std::string::npos )
+            << outcome.err;
+        const Outcome given = run( { path, "--sample-rate", "24000000" } );
+        EXPECT_EQ( given.out, outcome.out );
+        if( c.name != std::string( "before.csv" ) )
+        {
+            EXPECT_EQ( outcome.out, recording.out );
+        }
+    }
 }
 
 // The rate proposed is the lowest whose sample period fits between the closest two edges; a

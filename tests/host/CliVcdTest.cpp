@@ -53,6 +53,44 @@ TEST( CliVcdTest, LevelsBeforeTheFirstTimeAreThoseOfTimeZero )
     }
 }
 
+// A line with no level before the first time (an 'x', or none given) takes its first level as
+// its level from the start: it has no edge there.
+TEST( CliVcdTest, ALineWithoutALevelTakesItsFirstAsItsLevelFromTheStart )
+{
+    ScratchFolder folder;
+    WriteVcd( OneByteWrite( 4000000 ), folder.Path( "plain.vcd" ) );
+    const std::string plain = ReadFile( folder.Path( "plain.vcd" ) );
+    const std::string levels = "#0\n$dumpvars\n1!\n1\"\n$end\n";
+    ASSERT_NE( plain.find( levels ), std::string::npos );
+    // Both lines low at the start, up at #2 (20 ns) before the write; '#1' keeps the grid of the
+    // cases.
+    const std::string low = folder.Write( "low.vcd", Replace( plain, levels, "#0\n$dumpvars\n0!\n0\"\n$end\n#1\n#2\n1!\n1\"\n" ) );
+    const Outcome reference = RunProgram( folder, { low } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    ASSERT_NE( reference.out.find( "0x42" ), std::string::npos ) << reference.out;
+    const std::string rise = "#1\n0!\n0\"\n#2\n1!\n1\"\n";
+    const struct
+    {
+        std::string start;
+        std::string said; // the 'x' warning, "" for none
+    } cases[] = {
+        { "$dumpvars\nx!\nx\"\n$end\n" + rise, "2 'x' values of SCL and SDA kept the line's level" },
+        { "#0\n$dumpvars\nx!\nx\"\n$end\n" + rise, "2 'x' values of SCL and SDA kept the line's level" },
+        { "$dumpvars\nx!\n$end\n" + rise, "1 'x' value of SCL kept the line's level" }, // SDA none
+        { "#0\n" + rise, "" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.start );
+        const std::string path = folder.Write( "x.vcd", Replace( plain, levels, c.start ) );
+        const Outcome outcome = RunProgram( folder, { path } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.out, reference.out );
+        const std::string warning = c.said.empty() ? "" : "i3c-decode: warning: in " + path + ", " + c.said + "\n";
+        EXPECT_EQ( outcome.err, warning + reference.err );
+    }
+}
+
 TEST( CliVcdTest, NamesThatShareAnIdentifierAreOneChannel )
 {
     ScratchFolder folder;

@@ -294,7 +294,8 @@ TEST( CaptureReaderTest, UnchangedLevelsAndChangesThatRoundTogetherAddNoTransiti
 
 TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore )
 {
-    // sda: x at the start (high), 0 at #2, x at #4 (stays low), z at #6 (pulled up: high).
+    // sda: x at the start (no level yet: its first, 0 at #2, is its level from the start), x at
+    // #4 (stays low), z at #6 (pulled up: high).
     ScratchFolder folder;
     const std::string path = folder.Write( "c.vcd", "$date today $end\n$version some tool $end\n$timescale 10ns $end\n"
                                                     "$scope module top $end\n$var wire 1 ! SCL $end\n"
@@ -316,8 +317,8 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore 
     EXPECT_EQ( capture.channels[ 0 ].initial, BIT_HIGH );
     EXPECT_EQ( capture.channels[ 0 ].transitions, std::vector<U64>( { 3 } ) );
     EXPECT_EQ( capture.channels[ 1 ].name, "top.sda" );
-    EXPECT_EQ( capture.channels[ 1 ].initial, BIT_HIGH );
-    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 1, 3 } ) );
+    EXPECT_EQ( capture.channels[ 1 ].initial, BIT_LOW );
+    EXPECT_EQ( capture.channels[ 1 ].transitions, std::vector<U64>( { 3 } ) );
     EXPECT_EQ( capture.endSample, 6u );
 }
 
@@ -326,7 +327,8 @@ TEST( CaptureReaderTest, VcdSkipsOtherVariablesReadsZAsHighAndXAsTheLevelBefore 
 TEST( CaptureReaderTest, OnlyTheChosenChannelsAreCounted )
 {
     ScratchFolder folder;
-    // SCL changes at 10 and 20 ns, SDA at 10 and 30 (an 'x' between keeps it low, a 'z' is high).
+    // SCL changes at 10 and 20 ns, SDA at 10 and 30 in the CSV; in the VCD SDA has no level before
+    // its 0 at 10 ns, its level from the start (an 'x' later keeps it low, a 'z' is high).
     const std::string paths[] = {
         folder.Write( "chosen.csv", "Time [ns],a,SCL,b,SDA\n0,1,0,1,1\n10,0,1,1,0\n20,1,0,0,0\n30,1,0,0,1\n" ),
         folder.Write( "chosen.vcd", "$timescale 1 ns $end\n$var wire 1 ! a $end\n$var wire 1 \" SCL $end\n"
@@ -343,9 +345,9 @@ TEST( CaptureReaderTest, OnlyTheChosenChannelsAreCounted )
         EXPECT_EQ( summary.endSample, 4u );
         const ChannelSummary &scl = summary.channels[ 1 ], &sda = summary.channels[ 3 ];
         EXPECT_EQ( scl.initial, BIT_LOW );
-        EXPECT_EQ( sda.initial, BIT_HIGH );
+        EXPECT_EQ( sda.initial, vcd ? BIT_LOW : BIT_HIGH );
         EXPECT_EQ( scl.edges, 2u );
-        EXPECT_EQ( sda.edges, 2u );
+        EXPECT_EQ( sda.edges, vcd ? 1u : 2u );
         EXPECT_EQ( sda.unknownLevels, vcd ? 2u : 0u );
         EXPECT_EQ( sda.floatingLevels, vcd ? 1u : 0u );
         for( const size_t other : { 0, 2 } )
@@ -355,7 +357,7 @@ TEST( CaptureReaderTest, OnlyTheChosenChannelsAreCounted )
         }
         RecordingSink sink( 2 );
         reader->Stream( { 3, 1 }, sink );
-        EXPECT_EQ( sink.transitions[ 0 ], std::vector<U64>( { 1, 3 } ) );
+        EXPECT_EQ( sink.transitions[ 0 ], vcd ? std::vector<U64>( { 3 } ) : std::vector<U64>( { 1, 3 } ) );
         EXPECT_EQ( sink.transitions[ 1 ], std::vector<U64>( { 1, 2 } ) );
     }
 }

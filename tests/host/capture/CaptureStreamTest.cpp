@@ -104,10 +104,10 @@ TEST( CaptureStreamTest, ChangesOnOneSampleOrAtOneTimeAreCounted )
           { 0, 0 }, cMicrosecond },
         // Three changes at the first time: one is left, part of the level at sample 0.
         { "first time", "0,1,1\n0,0,1\n0,1,1\n0,0,1\n1e-6,1,0\n", 0, 1000000, { 1 }, { 1 }, { 0, 0 }, { 2, 0 },
-          { 0, 0 }, cMicrosecond },
-        // A change on sample 0 is part of the level there.
-        { "at sample 0", "0,1,1\n0.2e-6,0,1\n1e-6,0,0\n", 1000000, 1000000, {}, { 1 }, { 1, 0 }, { 0, 0 }, { 0, 0 },
-          cMicrosecond / 5 },
+          { 0, 0 }, 0 },
+        // A change on sample 0 is part of the level there, a pulse there no change.
+        { "at sample 0", "0,1,1\n0.2e-6,0,1\n0.3e-6,0,0\n0.4e-6,0,1\n1e-6,0,0\n", 1000000, 1000000, {}, { 1 },
+          { 0, 2 }, { 0, 0 }, { 0, 0 }, cMicrosecond / 10 },
     };
     for( const Case& c : cases )
     {

@@ -169,6 +169,28 @@ std::string QuietVcd()
     return text;
 }
 
+// A 24 MHz recording of the four lines, its times printed in hundredths of a nanosecond: read
+// at 24 MHz, or, with a time late in the file off that grid, again at 1 GHz.
+std::string Recorded( bool offGrid )
+{
+    std::string text = "Time [ns],SCL,SDA,SDA1,other\n";
+    U64 random = 777;
+    int levels[ 4 ] = { 1, 1, 0, 1 };
+    long long sample = 0;
+    for( int r = 0; r < 3000; ++r )
+    {
+        random = random * 6364136223846793005ULL + 1442695040888963407ULL;
+        sample += 1 + static_cast<long long>( ( random >> 40 ) % 7 );
+        levels[ ( random >> 20 ) % 3 ] ^= 1;
+        const long long hundredths = ( sample * 100000 + 12 ) / 24 + ( offGrid && r == 2900 ? 37 : 0 );
+        text += std::to_string( hundredths / 100 ) + "." + std::to_string( 100 + hundredths % 100 ).substr( 1 );
+        for( int level : levels )
+            text += "," + std::to_string( level );
+        text += "\n";
+    }
+    return text;
+}
+
 struct OnePassAfter
 {
     ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
@@ -191,6 +213,12 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
     comment.insert( comment.find( "\n#", comment.size() / 3 ) + 1, "$comment\n#1\n#2\n0!\n$end\n" );
     std::string before = Bus( true, 20000, 20000, 3000 ); // levels before the first time
     before.insert( before.find( "\n#" ) + 1, "$dumpvars\n0!\n0\"\n1#\n0$\n$end\n" );
+    // SDA1 has no level ('x') until late: its first is its level from the start.
+    std::string late = Bus( true, 20000, 20000, 3000 );
+    late.insert( late.find( "\n#" ) + 1, "$dumpvars\nx#\n$end\n" );
+    for( size_t at = late.find( "#\n" ); at < late.size() * 3 / 4; at = late.find( "#\n", at + 2 ) )
+        if( late[ at - 1 ] != '\n' )
+            late[ at - 1 ] = 'x';
     std::string shared = Bus( true, 0, 20000, 3000 ); // times and values on one line, either way
     int n = 0;
     for( size_t at = shared.find( "\n#", shared.find( "\n#" ) + 2 ); at != std::string::npos; at = shared.find( "\n#", at + 2 ) )
@@ -213,11 +241,15 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Path( "grid.csv" ), 33000000 }, // edges crowded and merged on one sample
         { folder.Write( "fine.csv", Bus( false, 0, 500, 3000 ) ), 0 }, // counted again at 1 GHz
         { folder.Write( "quiet.csv", Quiet() ), 0 },
+        { folder.Write( "recorded.csv", Recorded( false ) ), 0 },  // read at the rate its times fit
+        { folder.Write( "offgrid.csv", Recorded( true ) ), 0 },   // that rate fails a time: 1 GHz
         { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
         { folder.Path( "grid.vcd" ), 33000000 },
         { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
         { folder.Write( "close.vcd", Bus( true, 0, 200, 3000 ) ), 0 }, // edges joined at 1 GHz
         { folder.Write( "before.vcd", before ), 0 },
+        { folder.Write( "late.vcd", late ), 0 },
+        { folder.Path( "late.vcd" ), 33000000 },
         { folder.Write( "comment.vcd", comment ), 0 },
         { folder.Write( "shared.vcd", shared ), 0 },
         { folder.Path( "shared.vcd" ), 33000000 },

@@ -135,7 +135,7 @@ TEST( VcdReaderTest, EveryOneBitScalarIsAChannelWhateverItsType )
                        "$var real 1 | r $end\n$var event 1 { ev $end\n";
     for( size_t t = 0; t < types.size(); ++t )
         text += "$var " + types[ t ] + " 1 " + char( '!' + t ) + " " + types[ t ] + "_line $end\n";
-    text += "$enddefinitions $end\n#0\n1!\nb0101 ~\n#10\n0!\n0\"\n#20\n";
+    text += "$enddefinitions $end\n#0\n1!\n1\"\nb0101 ~\n#10\n0!\n0\"\n#20\n";
     ScratchFolder folder;
     const std::unique_ptr<CaptureReader> reader = OpenCapture( folder.Write( "types.vcd", text ) );
     std::vector<std::string> expected;
