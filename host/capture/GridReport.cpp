@@ -1,6 +1,7 @@
 #include "GridReport.h"
 #include "HostTypes.h"
 #include "TimeGrid.h"
+#include <cctype>
 #include <cstdio>
 
 namespace
@@ -206,13 +207,47 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
     return "warning: in " + summary.source + ", " + Join( parts );
 }
 
-std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary )
+std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    if( undersampled == 0 )
+    // A bit read at a rise that SDA changed on may have either level. SDA's other changes on an
+    // SCL edge are read as made after it, as a device makes them: where the file has them at one
+    // time, or SDA later, or a recording's sample holds both, that is all the file tells, and
+    // the reading stands; only where the file has SCL change just after another line, on one
+    // sample, may it be wrong.
+    const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
+    const U64 sclLater = scl.joined + scl.crowded;
+    const bool afterInDoubt = report.sdaAfterSclEdge != 0 && sclLater != 0;
+    if( report.undersampledFrames == 0 || ( report.sdaBeforeSclRise == 0 && !afterInDoubt ) )
         return "";
-    return "warning: " + std::to_string( undersampled ) + " of " + Plural( frames, "frame", "frames" ) +
+    std::vector<std::string> readings;
+    if( report.sdaBeforeSclRise != 0 )
+        readings.push_back( Plural( report.sdaBeforeSclRise, "change", "changes" ) +
+                            " of SDA on a rise of SCL as made before it (the bit read there is SDA's new level)" );
+    if( afterInDoubt )
+        readings.push_back( Plural( report.sdaAfterSclEdge, "change", "changes" ) +
+                            " of SDA on an edge of SCL as made after it (on an idle bus, as a START), though the file "
+                            "has SCL changing just after another line on one sample " +
+                            Plural( sclLater, "time", "times" ) );
+    const U64 undersampled = report.undersampledFrames;
+    return "warning: " + std::to_string( undersampled ) + " of " + Plural( report.frames, "frame", "frames" ) +
            ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
-           RateText( summary.sampleRate ) +
-           "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
+           RateText( summary.sampleRate ) + "): the decoder read " + Join( readings ) +
+           "; the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
            "or more apart from SCL; the decoding around those frames may be wrong";
+}
+
+std::string TimeUnitWarning( const CaptureSummary& summary )
+{
+    std::string column = summary.timeColumn;
+    for( char& c : column )
+        c = char( std::tolower( static_cast<unsigned char>( c ) ) );
+    if( column != "time" || summary.rateOrigin != RateOrigin::TimesGrid || summary.sampleRate >= 1000 )
+        return "";
+    // The grid is held at 1 Hz at the coarsest: its times are then whole numbers.
+    const std::string grid = summary.sampleRate <= 1 ? "whole numbers, on a grid of 1 Hz"
+                                                     : "on a grid of " + RateText( summary.sampleRate );
+    return "warning: in " + summary.source + ", the time column '" + summary.timeColumn +
+           "' names no unit, so its times were read as seconds: " + grid +
+           ", far below any bus; if they are nanoseconds, as sigrok-cli writes them, name the column 'Time [ns]' "
+           "(or 'Time [us]', 'Time [ms]'), and 'Time [s]' if they are seconds";
 }

@@ -30,9 +30,10 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
         std::string warning;
     } cases[] = {
         { ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000,
-          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz): the bus "
-          "needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more apart from "
-          "SCL; the decoding around those frames may be wrong" },
+          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz): the "
+          "decoder read 69 changes of SDA on a rise of SCL as made before it (the bit read there is SDA's new level); "
+          "the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more "
+          "apart from SCL; the decoding around those frames may be wrong" },
         { ReadCapture( SharedCapturePath( "sdr-no-ibi.csv" ) ), 50000000,
           "35 of 105 frames were marked undersampled, SCL and SDA changing on one sample (read at 50 MHz)" },
     };
@@ -128,7 +129,7 @@ TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCame
                                                              "own channels (see i3c-decode --help)" );
     }
 
-    // Times 0.5 ns off the 1 GHz grid are rounded to it.
+    // Times 0.5 ns off the 1 GHz grid are rounded to it (a START alone, which the lines' warning follows).
     const std::string offGrid = folder.Write( "offgrid.csv", "Time [s],SCL,SDA\n0,1,1\n1.0000000005e-6,1,0\n2e-6,0,0\n" );
     const struct
     {
@@ -147,7 +148,7 @@ TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCame
         arguments.insert( arguments.end(), { "-v", "-o", "/dev/null" } );
         const Outcome outcome = RunProgram( folder, arguments );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
-        ExpectOneLineError( outcome, c.said );
+        ExpectFirstLine( outcome, c.said );
     }
 }
 

@@ -173,7 +173,8 @@ TEST( CliGridTest, ASigrokSessionAboveThe32BitRateIsRefused )
 TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
 {
     ScratchFolder folder;
-    // Wires named per scope: SCL and SDA idle high, the lanes rise once.
+    // Wires named per scope: SCL and SDA idle high (which a warning follows the choice with), the
+    // lanes rise once.
     const auto dump = [ & ]( const std::string& name, const std::vector<std::pair<std::string, std::string>>& scopes ) {
         std::string text = "$timescale 1 ns $end\n", initial, rises;
         char id = '!';
@@ -222,7 +223,7 @@ TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
         SCOPED_TRACE( c.fragment );
         const Outcome outcome = RunProgram( folder, c.arguments );
         EXPECT_EQ( outcome.exitCode, c.exitCode ) << outcome.err;
-        ExpectOneLineError( outcome, c.fragment );
+        ExpectFirstLine( outcome, c.fragment );
     }
 }
 
@@ -271,8 +272,8 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
     const std::string instant = folder.Write( "instant.vcd", GateLevelDump( capture, 0 ) );
     const Outcome reference = RunProgram( folder, { instant, "--sample-rate", "1000000000" } );
     ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
-    // SCL and SDA change on one sample: the plug-in marks such frames, and the run says so.
-    ExpectOneLineError( reference, "marked undersampled, SCL and SDA changing on one sample (read at 1 GHz)" );
+    // SCL and SDA change at one time: the plug-in marks such frames, read as the file has them.
+    EXPECT_EQ( reference.err, "" );
     EXPECT_NE( reference.out.find( "0x42" ), std::string::npos ) << reference.out;
     EXPECT_EQ( RunProgram( folder, { instant } ).out.substr( cExportHeader.size() ),
                reference.out.substr( cExportHeader.size() ) );
