@@ -80,6 +80,9 @@ struct RunReport
     // SCL): those of a rise it read a bit at, SDA's new level (as changed before the rise), and
     // the rest, read as changed after SCL's edge (but a START on an idle bus).
     U64 sdaBeforeSclRise = 0, sdaAfterSclEdge = 0;
+    // Of the latter, STARTs on an idle bus whose SDA fall shares SCL's fall's sample, which the
+    // decoder reads without a frame of their own.
+    U64 idleStarts = 0;
 };
 
 struct DecodeResult

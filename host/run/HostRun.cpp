@@ -376,6 +376,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
         monitor->ThrowFirst();
         report.frames = run.Results().GetNumFrames();
         watch.Fill( run.Results(), report );
+        report.idleStarts = run.IdleStartsOnOneSample();
         report.assertions = run.Finish();
     }
     catch( ... )

@@ -1,6 +1,7 @@
 // The program on the sample grid and the channels it reads: rates it refuses and the rate it
 // proposes instead, changes that share a time, and which lanes it takes by default.
 #include "CliRun.h"
+#include "RecordedCapture.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <cstdio>
@@ -327,6 +328,105 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
     ExpectOneLineError( glitch, "the grid of 1 GHz would merge 2 edges (2 of tb.SDA) with the edge before them on one "
                                 "sample; no sample rate up to 4294967295 Hz keeps them all (the closest two edges, "
                                 "100 ps apart)" );
+}
+
+namespace
+{
+// A 400 kHz I2C bus whose devices change SDA 100 ns after SCL falls: writes and reads, each from
+// an idle bus, SDA falling `startHold` seconds before SCL at each START.
+Capture I2cBus( double startHold )
+{
+    SdrWaveform bus( 100000000, 400e3 );
+    bus.SetSdaDelay( 0.08 );
+    bus.Idle();
+    for( int transfer = 0; transfer < 4; ++transfer )
+    {
+        bus.AdvancePeriods( 0.25 );
+        bus.Set( BusWaveform::SDA, BIT_LOW );
+        bus.AdvanceSeconds( startHold );
+        bus.Address( 0x50, transfer % 2 == 1 );
+        bus.I2cByte( U8( 0x3C + transfer ), true );
+        bus.I2cByte( U8( 0xA5 ^ transfer ), false );
+        bus.Stop();
+        bus.Idle( 2 );
+    }
+    return bus.ToCapture();
+}
+
+// An export without its time column.
+std::string Untimed( const std::string& exported )
+{
+    std::istringstream lines( exported );
+    std::string untimed;
+    for( std::string line; std::getline( lines, line ); )
+    {
+        const size_t second = line.find( ',', line.find( ',' ) + 1 );
+        untimed += line.substr( 0, second ) + line.substr( line.find( ',', second + 1 ) ) + "\n";
+    }
+    return untimed;
+}
+}
+
+// SCL and SDA changing on one sample are read one way: the run warns only where that reading may
+// be wrong, and says which it took.
+TEST( CliGridTest, TheUndersampledWarningIsSaidWhereTheReadingMayBeWrong )
+{
+    ScratchFolder folder;
+    const Capture i2c = I2cBus( 1.5e-6 );
+    WriteSigrokSession( i2c, folder.Path( "i2c.sr" ) );
+    const Outcome exact = RunProgram( folder, { folder.Path( "i2c.sr" ) } );
+    ASSERT_EQ( exact.exitCode, 0 ) << exact.err;
+    EXPECT_EQ( exact.err, "" );
+    WriteSigrokSession( OneByteWrite( 4000000 ), folder.Path( "write.sr" ) );
+    const Outcome write = RunProgram( folder, { folder.Path( "write.sr" ) } );
+    const std::string atRise = "the decoder read 8 changes of SDA on a rise of SCL as made before it (the bit read "
+                               "there is SDA's new level); the bus needs";
+    const struct
+    {
+        std::string name;
+        Capture capture; // written as a sigrok session, or the text of a dump
+        std::string dump;
+        std::string said; // in the last line on standard error, "" for none
+        const Outcome& reference;
+        bool same; // decoded as the reference, or otherwise
+    } cases[] = {
+        // A zero-delay simulation: SDA changes as SCL falls, in one time step.
+        { "zero-delay.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), 0 ), "", write, true },
+        // SDA a gate delay after SCL's fall is read as the file has it too.
+        { "gate-delay.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), 50 ), "the closest pair 50 ps apart", write, true },
+        // A recording's sample holds SDA's change and SCL's fall: the order the devices keep.
+        { "1MSps.sr", RecordedAt( i2c, 1000000 ), "", "", exact, true },
+        { "2MSps.sr", RecordedAt( i2c, 2000000 ), "", "", exact, true },
+        // Its START's falls on one sample, where the bus idled: the START has no frame.
+        { "short-hold.sr", RecordedAt( I2cBus( 625e-9 ), 1000000 ), "",
+          "the decoder read 1 fall of SDA on a fall of SCL on an idle bus as a START with no frame of its own (the "
+          "bytes after it outside a transfer); the bus needs", exact, false },
+        // SDA changing as SCL rises: the bit read there may have either level.
+        { "at-rise.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 1 ), 0 ), atRise, write, false },
+        { "at-rise.sr", OneByteWrite( 4000000, 1 ), "", atRise, write, false },
+        // SDA 50 ps before SCL's fall: a change that the file has while SCL is high is read after it.
+        { "early.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), -50 ),
+          "the decoder read 12 changes of SDA on an edge of SCL as made after it, though the file has SCL changing "
+          "just after another line on one sample 12 times; the bus needs", write, true },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const std::string path = folder.Path( c.name );
+        if( c.dump.empty() )
+            WriteSigrokSession( c.capture, path );
+        else
+            folder.Write( c.name, c.dump );
+        const Outcome outcome = RunProgram( folder, { path } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        const size_t last = outcome.err.rfind( '\n', outcome.err.size() - 2 );
+        const std::string said = outcome.err.substr( last == std::string::npos ? 0 : last + 1 );
+        if( c.said.empty() )
+            EXPECT_EQ( said, "" );
+        else
+            EXPECT_NE( said.find( c.said ), std::string::npos ) << said;
+        EXPECT_EQ( Untimed( outcome.out ) == Untimed( c.reference.out ), c.same );
+    }
 }
 
 // The rate proposed is the lowest whose sample period fits between the closest two edges; a
