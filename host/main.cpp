@@ -148,8 +148,8 @@ int Run( int argc, char** argv )
     const std::string undersampled = UndersampledWarning( report, summary, *plan );
     if( !undersampled.empty() )
         Say( undersampled );
-    // Times read in the wrong unit decode to nothing, whatever the lines.
-    const std::string lines = unit.empty() ? LineWarning( report, summary, *plan ) : "";
+    // Times read in the wrong unit decode to nothing, whatever the lines; the simulation's are its own.
+    const std::string lines = unit.empty() && !line.simulate ? LineWarning( report, summary, *plan ) : "";
     if( !lines.empty() )
         Say( lines );
     std::fflush( nullptr );

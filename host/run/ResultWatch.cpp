@@ -25,7 +25,8 @@ ResultWatch::ResultWatch( standin::Session& session, const Channel& scl )
         if( edges->scl == nullptr )
             edges->scl = host->ChannelData( scl );
         edges->marked.fetch_add( 1, std::memory_order_relaxed );
-        edges->markedRise = edges->scl->GetBitState() == BIT_HIGH ? sample : ~U64( 0 );
+        const bool rise = edges->scl != nullptr && edges->scl->GetBitState() == BIT_HIGH;
+        edges->markedRise = rise ? sample : ~U64( 0 );
     } );
 }
 
