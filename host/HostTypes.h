@@ -80,9 +80,9 @@ struct RunReport
     // SCL): those of a rise it read a bit at, SDA's new level (as changed before the rise), and
     // the rest, read as changed after SCL's edge (but a START on an idle bus).
     U64 sdaBeforeSclRise = 0, sdaAfterSclEdge = 0;
-    // Of the latter, STARTs on an idle bus whose SDA fall shares SCL's fall's sample, which the
-    // decoder reads without a frame of their own.
-    U64 idleStarts = 0;
+    // Of the latter, SDA falling with SCL where SDA rose since the latest bit was read (or none
+    // was): after a STOP, the decoder reads a START that it gives no frame of its own.
+    U64 fallsAfterRise = 0;
 };
 
 struct DecodeResult

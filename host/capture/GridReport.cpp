@@ -210,34 +210,40 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
 
 std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    // A bit read at a rise that SDA changed on may have either level. A START on an idle bus
-    // whose falls share a sample is read without its frame. SDA's other changes on an SCL edge
-    // are read as made after it, as a device makes them: where the file has them at one time, or
-    // SDA later, or a recording's sample holds both, that is all the file tells, and the reading
+    // A bit read at a rise that SDA changed on may have either level. SDA falling with SCL after
+    // a STOP or a release may be a START or a data change. SDA's other changes on an SCL edge are
+    // read as made after it, as a device makes them: where the file has them at one time, or SDA
+    // later, or a recording's sample holds both, that is all the file tells, and the reading
     // stands; only where the file has SCL change just after another line, on one sample, may it
     // be wrong.
     const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
     const U64 sclLater = scl.joined + scl.crowded;
-    const U64 after = report.sdaAfterSclEdge - std::min( report.idleStarts, report.sdaAfterSclEdge );
+    const U64 after = report.sdaAfterSclEdge - std::min( report.fallsAfterRise, report.sdaAfterSclEdge );
     const bool afterInDoubt = after != 0 && sclLater != 0;
-    if( report.undersampledFrames == 0 || ( report.sdaBeforeSclRise == 0 && report.idleStarts == 0 && !afterInDoubt ) )
+    if( report.undersampledFrames == 0 ||
+        ( report.sdaBeforeSclRise == 0 && report.fallsAfterRise == 0 && !afterInDoubt ) )
         return "";
     std::vector<std::string> readings;
     if( report.sdaBeforeSclRise != 0 )
         readings.push_back( Plural( report.sdaBeforeSclRise, "change", "changes" ) +
-                            " of SDA on a rise of SCL as made before it (the bit read there is SDA's new level)" );
-    if( report.idleStarts != 0 )
-        readings.push_back( Plural( report.idleStarts, "fall", "falls" ) +
-                            " of SDA on a fall of SCL on an idle bus as a START with no frame of its own (the bytes "
-                            "after it outside a transfer)" );
+                            " of SDA on a rise of SCL, read as made before it (the bit is SDA's new level)" );
+    if( report.fallsAfterRise != 0 )
+        readings.push_back( Plural( report.fallsAfterRise, "fall", "falls" ) +
+                            " of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, or, "
+                            "after a STOP, as a START with no frame of its own (the bytes after it outside a "
+                            "transfer)" );
     if( afterInDoubt )
         readings.push_back( Plural( after, "change", "changes" ) +
-                            " of SDA on an edge of SCL as made after it, though the file has SCL changing just after "
-                            "another line on one sample " + Plural( sclLater, "time", "times" ) );
+                            " of SDA on an edge of SCL, read as made after it, though the file has SCL changing just "
+                            "after another line on one sample " + Plural( sclLater, "time", "times" ) );
+    std::string listed;
+    for( const std::string& reading : readings )
+        listed += ( listed.empty() ? "" : "; " ) + reading;
     const U64 undersampled = report.undersampledFrames;
     return "warning: " + std::to_string( undersampled ) + " of " + Plural( report.frames, "frame", "frames" ) +
-           ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
-           RateText( summary.sampleRate ) + "): the decoder read " + Join( readings ) +
+           ( undersampled == 1 ? " was" : " were" ) +
+           " marked undersampled, SCL and SDA changing on one sample (read at " + RateText( summary.sampleRate ) +
+           "), where the decoder's reading may be wrong: " + listed +
            "; the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
            "or more apart from SCL; the decoding around those frames may be wrong";
 }

@@ -346,7 +346,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
     // What no output reads is not kept: records and markers are a good part of the memory.
     run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
     // Counted whatever is kept: the user hears of them with any output.
-    const ResultWatch watch( run.Host(), HostChannel( plan.scl ) );
+    const ResultWatch watch( run.Host(), HostChannel( plan.scl ), HostChannel( plan.sda ) );
     RunProgress progress( reader.Summary().endSample, files );
     monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
     RunReport report;
@@ -376,7 +376,6 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
         monitor->ThrowFirst();
         report.frames = run.Results().GetNumFrames();
         watch.Fill( run.Results(), report );
-        report.idleStarts = run.IdleStartsOnOneSample();
         report.assertions = run.Finish();
     }
     catch( ... )

@@ -78,23 +78,15 @@ struct WorkerGone
 class SessionFeeder : public TransitionSink
 {
   public:
-    // `starts`, if set, hears of the edges of slots 0 (SCL) and 1 (SDA).
     SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, U64 endSample,
-                   const std::function<void( double )>& progress, std::function<void()> waitForRoom,
-                   IdleStarts* starts )
-        : mSession( session ), mEnd( endSample ), mProgress( progress ), mWaitForRoom( std::move( waitForRoom ) ),
-          mStarts( starts )
+                   const std::function<void( double )>& progress, std::function<void()> waitForRoom )
+        : mSession( session ), mEnd( endSample ), mProgress( progress ), mWaitForRoom( std::move( waitForRoom ) )
     {
         for( const Channel& channel : channels )
             mSlots.push_back( session.ChannelSlot( channel ) );
     }
 
-    void Transition( size_t slot, U64 sample ) override
-    {
-        mSession.AddTransitionAt( mSlots[ slot ], sample );
-        if( mStarts != nullptr && slot < 2 )
-            slot == 0 ? mStarts->Scl( sample ) : mStarts->Sda( sample );
-    }
+    void Transition( size_t slot, U64 sample ) override { mSession.AddTransitionAt( mSlots[ slot ], sample ); }
 
     void Reached( U64 sample ) override
     {
@@ -116,7 +108,6 @@ class SessionFeeder : public TransitionSink
     U64 mEnd;
     const std::function<void( double )>& mProgress;
     std::function<void()> mWaitForRoom;
-    IdleStarts* mStarts;
     U64 mDelivered = 0;
 };
 }
@@ -220,13 +211,9 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         started();
 
     const auto slice = std::chrono::milliseconds( 100 );
-    const bool twoLines = used.size() >= 2 && used[ 0 ] == size_t( plan.scl ) && used[ 1 ] == size_t( plan.sda );
-    if( twoLines )
-        mIdleStarts.Begin( summary.channels[ used[ 0 ] ].initial, summary.channels[ used[ 1 ] ].initial );
-    SessionFeeder feeder(
-        session, channels, summary.endSample, options.progress,
-        [ & ] { WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } ); },
-        twoLines ? &mIdleStarts : nullptr );
+    SessionFeeder feeder( session, channels, summary.endSample, options.progress, [ & ] {
+        WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } );
+    } );
     try
     {
         reader.Stream( used, feeder );

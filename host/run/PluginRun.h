@@ -5,7 +5,6 @@
 #include "CaptureReader.h"
 #include "ChannelChoice.h"
 #include "HostTypes.h"
-#include "IdleStarts.h"
 #include "OutputFile.h"
 #include "PluginLoader.h"
 #include <AnalyzerSettings.h>
@@ -38,8 +37,6 @@ class PluginRun
     void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
                  const std::function<void()>& started = nullptr );
     AnalyzerResults& Results();
-    // Of the edges fed: STARTs whose SDA and SCL falls share a sample on an idle bus.
-    U64 IdleStartsOnOneSample() const { return mIdleStarts.Count(); }
     // The export, written by the plug-in into the file and checked to hold its header and one
     // line per frame (the plug-in reports no write errors of its own). `failed` hears at once
     // of a stream that cannot be written. An export that neither reads nor reports a frame for
@@ -67,5 +64,4 @@ class PluginRun
     Analyzer* mAnalyzer;
     std::chrono::seconds mStopGrace;
     std::chrono::seconds mWatchdog;
-    IdleStarts mIdleStarts;
 };

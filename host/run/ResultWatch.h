@@ -11,19 +11,21 @@
 class ResultWatch
 {
   public:
-    // Before the worker starts; `scl` is the channel the plug-in reads as SCL.
-    ResultWatch( standin::Session& session, const Channel& scl );
+    // Before the worker starts; `scl` and `sda` are the channels the plug-in reads as such.
+    ResultWatch( standin::Session& session, const Channel& scl, const Channel& sda );
     // Once the worker has committed everything.
     void Fill( AnalyzerResults& results, RunReport& report ) const;
 
   private:
     // Shared with the session's watch, which a plug-in that cannot be stopped may still call.
-    struct Edges
+    struct Marks
     {
-        std::atomic<U64> marked{ 0 }, bitsAtRise{ 0 };
-        // Worker only: its SCL cursor, found at the first mark, and the latest marked rise.
-        AnalyzerChannelData* scl = nullptr;
+        std::atomic<U64> marked{ 0 }, bitsAtRise{ 0 }, fallsAfterRise{ 0 };
+        // Worker only: its cursors, found at the first mark; the latest marked rise; whether a
+        // bit was read yet, and SDA's level at the latest.
+        AnalyzerChannelData *scl = nullptr, *sda = nullptr;
         U64 markedRise = ~U64( 0 );
+        bool anyBit = false, lowBit = false;
     };
-    std::shared_ptr<Edges> mEdges = std::make_shared<Edges>();
+    std::shared_ptr<Marks> mMarks = std::make_shared<Marks>();
 };

@@ -30,11 +30,12 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
         std::string warning;
     } cases[] = {
         { ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000,
-          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz): the "
-          "decoder read 69 changes of SDA on a rise of SCL as made before it (the bit read there is SDA's new level) "
-          "and 1 fall of SDA on a fall of SCL on an idle bus as a START with no frame of its own (the bytes after it "
-          "outside a transfer); the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing "
-          "a sample or more apart from SCL; the decoding around those frames may be wrong" },
+          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz), where the "
+          "decoder's reading may be wrong: 69 changes of SDA on a rise of SCL, read as made before it (the bit is "
+          "SDA's new level); 4 falls of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, "
+          "or, after a STOP, as a START with no frame of its own (the bytes after it outside a transfer); the bus "
+          "needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more apart from "
+          "SCL; the decoding around those frames may be wrong" },
         { ReadCapture( SharedCapturePath( "sdr-no-ibi.csv" ) ), 50000000,
           "35 of 105 frames were marked undersampled, SCL and SDA changing on one sample (read at 50 MHz)" },
     };

@@ -379,8 +379,8 @@ TEST( CliGridTest, TheUndersampledWarningIsSaidWhereTheReadingMayBeWrong )
     EXPECT_EQ( exact.err, "" );
     WriteSigrokSession( OneByteWrite( 4000000 ), folder.Path( "write.sr" ) );
     const Outcome write = RunProgram( folder, { folder.Path( "write.sr" ) } );
-    const std::string atRise = "the decoder read 8 changes of SDA on a rise of SCL as made before it (the bit read "
-                               "there is SDA's new level); the bus needs";
+    const std::string atRise = "where the decoder's reading may be wrong: 8 changes of SDA on a rise of SCL, read as "
+                               "made before it (the bit is SDA's new level); the bus needs";
     const struct
     {
         std::string name;
@@ -399,15 +399,16 @@ TEST( CliGridTest, TheUndersampledWarningIsSaidWhereTheReadingMayBeWrong )
         { "2MSps.sr", RecordedAt( i2c, 2000000 ), "", "", exact, true },
         // Its START's falls on one sample, where the bus idled: the START has no frame.
         { "short-hold.sr", RecordedAt( I2cBus( 625e-9 ), 1000000 ), "",
-          "the decoder read 1 fall of SDA on a fall of SCL on an idle bus as a START with no frame of its own (the "
-          "bytes after it outside a transfer); the bus needs", exact, false },
+          "reading may be wrong: 1 fall of SDA with SCL after SDA rose (a STOP or a release), read as made after "
+          "SCL's, or, after a STOP, as a START with no frame of its own (the bytes after it outside a transfer); the "
+          "bus needs", exact, false },
         // SDA changing as SCL rises: the bit read there may have either level.
         { "at-rise.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 1 ), 0 ), atRise, write, false },
         { "at-rise.sr", OneByteWrite( 4000000, 1 ), "", atRise, write, false },
         // SDA 50 ps before SCL's fall: a change that the file has while SCL is high is read after it.
         { "early.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), -50 ),
-          "the decoder read 12 changes of SDA on an edge of SCL as made after it, though the file has SCL changing "
-          "just after another line on one sample 12 times; the bus needs", write, true },
+          "reading may be wrong: 12 changes of SDA on an edge of SCL, read as made after it, though the file has SCL "
+          "changing just after another line on one sample 12 times; the bus needs", write, true },
     };
     for( const auto& c : cases )
     {
