@@ -97,7 +97,7 @@ class ItemStore
     void AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end );
     // Inline, as the plug-in adds several markers per frame. The common case (one of the two
     // channels of the latest markers, kind and slot without escapes, within a block and a
-    // chunk) calls nothing.
+    // chunk) calls nothing but a watcher of its kind and channel.
     void AddMarker( U64 sample, int kind, const Channel& channel )
     {
         if( ( mWatchedKinds >> ( kind & 31 ) & 1 ) != 0 && SameChannel( channel, mWatchedChannel ) )
