@@ -76,6 +76,14 @@ struct RunReport
     U64 frames = 0;
     U64 undersampledFrames = 0; // frames whose record the plug-in marked "Undersampling"
     std::string savedSettings;  // the plug-in's settings string of the run, for --settings
+    U64 byteFields = 0;         // fields of a byte (data or a command) in the records: 0 when no frame holds one
+    // The samples where the plug-in's SDR decoder found SDA changing with SCL (it marks them on
+    // SCL): those of a rise it read a bit at, SDA's new level (as changed before the rise), and
+    // the rest, read as changed after SCL's edge (but a START on an idle bus).
+    U64 sdaBeforeSclRise = 0, sdaAfterSclEdge = 0;
+    // Of the latter, SDA falling with SCL where SDA rose since the latest bit was read (or none
+    // was): after a STOP, the decoder reads a START that it gives no frame of its own.
+    U64 fallsAfterRise = 0;
 };
 
 struct DecodeResult

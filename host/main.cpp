@@ -4,6 +4,7 @@
 #include "CaptureReader.h"
 #include "GridReport.h"
 #include "HostRun.h"
+#include "LineWarning.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputReach.h"
@@ -124,6 +125,9 @@ int Run( int argc, char** argv )
     const std::string warning = LevelWarning( summary, *plan );
     if( !warning.empty() )
         Say( warning );
+    const std::string unit = TimeUnitWarning( summary );
+    if( !unit.empty() )
+        Say( unit );
     const std::string collapsed = CollapseWarning( summary, *plan );
     if( !collapsed.empty() )
         Say( collapsed );
@@ -150,9 +154,13 @@ int Run( int argc, char** argv )
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );
-    const std::string undersampled = UndersampledWarning( report.undersampledFrames, report.frames, summary );
+    const std::string undersampled = UndersampledWarning( report, summary, *plan );
     if( !undersampled.empty() )
         Say( undersampled );
+    // Times read in the wrong unit decode to nothing, whatever the lines; the simulation's are its own.
+    const std::string lines = unit.empty() && !line.simulate ? LineWarning( report, summary, *plan ) : "";
+    if( !lines.empty() )
+        Say( lines );
     std::fflush( nullptr );
     // The results are freed with the process, not one by one.
     std::_Exit( 0 );

@@ -1,6 +1,8 @@
 #include "GridReport.h"
 #include "HostTypes.h"
 #include "TimeGrid.h"
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace
@@ -225,14 +227,43 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
     return "warning: in " + summary.source + ", " + Join( parts );
 }
 
-std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary )
+std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    if( undersampled == 0 )
+    // A bit read at a rise that SDA changed on may have either level. SDA falling with SCL after
+    // a STOP or a release may be a START or a data change. SDA's other changes on an SCL edge are
+    // read as made after it, as a device makes them: where the file has them at one time, or SDA
+    // later, or a recording's sample holds both, that is all the file tells, and the reading
+    // stands; only where the file has SCL change just after another line, on one sample, may it
+    // be wrong.
+    const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
+    const U64 sclLater = scl.joined + scl.crowded;
+    const U64 after = report.sdaAfterSclEdge - std::min( report.fallsAfterRise, report.sdaAfterSclEdge );
+    const bool afterInDoubt = after != 0 && sclLater != 0;
+    if( report.undersampledFrames == 0 ||
+        ( report.sdaBeforeSclRise == 0 && report.fallsAfterRise == 0 && !afterInDoubt ) )
         return "";
-    return "warning: " + std::to_string( undersampled ) + " of " + Plural( frames, "frame", "frames" ) +
-           ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
-           RateText( summary.sampleRate ) +
-           "): the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
+    std::vector<std::string> readings;
+    if( report.sdaBeforeSclRise != 0 )
+        readings.push_back( Plural( report.sdaBeforeSclRise, "change", "changes" ) +
+                            " of SDA on a rise of SCL, read as made before it (the bit is SDA's new level)" );
+    if( report.fallsAfterRise != 0 )
+        readings.push_back( Plural( report.fallsAfterRise, "fall", "falls" ) +
+                            " of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, or, "
+                            "after a STOP, as a START with no frame of its own (the bytes after it outside a "
+                            "transfer)" );
+    if( afterInDoubt )
+        readings.push_back( Plural( after, "change", "changes" ) +
+                            " of SDA on an edge of SCL, read as made after it, though the file has SCL changing just "
+                            "after another line on one sample " + Plural( sclLater, "time", "times" ) );
+    std::string listed;
+    for( const std::string& reading : readings )
+        listed += ( listed.empty() ? "" : "; " ) + reading;
+    const U64 undersampled = report.undersampledFrames;
+    return "warning: " + std::to_string( undersampled ) + " of " + Plural( report.frames, "frame", "frames" ) +
+           ( undersampled == 1 ? " was" : " were" ) +
+           " marked undersampled, SCL and SDA changing on one sample (read at " + RateText( summary.sampleRate ) +
+           "), where the decoder's reading may be wrong: " + listed +
+           "; the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
            "or more apart from SCL; the decoding around those frames may be wrong";
 }
 
@@ -273,4 +304,20 @@ std::vector<std::string> GridWarnings( const CaptureSummary& summary, const Chan
                          " (the shortest " + DistanceText( summary.pulseMinGap ) + " long)" +
                          PartingRate( summary, plan, pulses == 1 ? "it" : "them" ) );
     return lines;
+}
+
+std::string TimeUnitWarning( const CaptureSummary& summary )
+{
+    std::string column = summary.timeColumn;
+    for( char& c : column )
+        c = char( std::tolower( static_cast<unsigned char>( c ) ) );
+    if( column != "time" || summary.rateOrigin != RateOrigin::TimesGrid || summary.sampleRate >= 1000 )
+        return "";
+    // The grid is held at 1 Hz at the coarsest: its times are then whole numbers.
+    const std::string grid = summary.sampleRate <= 1 ? "whole numbers, on a grid of 1 Hz"
+                                                     : "on a grid of " + RateText( summary.sampleRate );
+    return "warning: in " + summary.source + ", the time column '" + summary.timeColumn +
+           "' names no unit, so its times were read as seconds: " + grid +
+           ", far below any bus; if they are nanoseconds, as sigrok-cli writes them, name the column 'Time [ns]' "
+           "(or 'Time [us]', 'Time [ms]'), and 'Time [s]' if they are seconds";
 }

@@ -2,6 +2,7 @@
 // What the program says about the sample grid a capture is read on, and the grids it refuses.
 #include "CaptureReader.h"
 #include "ChannelChoice.h"
+#include "HostTypes.h"
 #include <string>
 #include <vector>
 
@@ -24,9 +25,15 @@ std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& p
 // One warning line for a VCD's 'x' and 'z' values on the planned channels, naming them; ""
 // when they had none.
 std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan );
-// One warning line for the frames the plug-in marked undersampled: how many, the rate the
-// capture was read at, and that the bus needs a higher one; "" when there were none.
-std::string UndersampledWarning( U64 undersampled, U64 frames, const CaptureSummary& summary );
+// One warning line for the frames the plug-in marked undersampled where its reading of SCL and
+// SDA changing on one sample may be wrong: how many, the rate the capture was read at, which
+// reading the decoder took, and that the bus needs a higher rate; "" when there were none or
+// every such sample was read as the file has it.
+std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan );
+// One warning line when a change-list's time column names no unit and its times, read as
+// seconds, fall on a grid below any bus (under 1 kHz): what they look like and how to name their
+// unit; "" otherwise.
+std::string TimeUnitWarning( const CaptureSummary& summary );
 // The warning lines on what the grid read on sample 0 or, where the program chose the grid, on
 // one sample: changes within half a sample of the start read as the level there, edges of
 // several channels read on one sample, pulses of one line left out.

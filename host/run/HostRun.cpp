@@ -3,6 +3,7 @@
 #include "PluginRun.h"
 #include "OutputThread.h"
 #include "ResultText.h"
+#include "ResultWatch.h"
 #include "RunMonitor.h"
 #include "RunSignals.h"
 #include "SimulationReader.h"
@@ -14,9 +15,6 @@
 
 namespace
 {
-// The field of the plug-in's records for a frame read from too few samples (one record per frame).
-const char* const cUndersamplingField = "Undersampling";
-
 std::vector<std::string> Names( const CaptureSummary& summary )
 {
     std::vector<std::string> names;
@@ -371,7 +369,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
     // What no output reads is not kept: records and markers are a good part of the memory.
     run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
     // Counted whatever is kept: the user hears of them with any output.
-    run.Host().CountRecordsWith( cUndersamplingField );
+    const ResultWatch watch( run.Host(), HostChannel( plan.scl ), HostChannel( plan.sda ) );
     RunProgress progress( reader.Summary().endSample, files );
     monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
     RunReport report;
@@ -400,7 +398,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
             run.GiveUp( "the bubble texts" );
         monitor->ThrowFirst();
         report.frames = run.Results().GetNumFrames();
-        report.undersampledFrames = run.Results().HostCountedRecords();
+        watch.Fill( run.Results(), report );
         report.assertions = run.Finish( &report.savedSettings );
     }
     catch( ... )

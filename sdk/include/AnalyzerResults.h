@@ -192,11 +192,15 @@ class AnalyzerResults
     // shows them); a host that reads neither drops them as they are added. Before the worker
     // starts.
     void HostKeep( bool frames_v2, bool markers );
-    // Counts the FrameV2 records added with a field of this key, kept or not ("": none).
-    // Before the worker starts.
-    void HostCountRecordsWith( const std::string& key );
-    // The committed records counted so.
-    U64 HostCountedRecords();
+    // Counts, per key, the FrameV2 records added with a field of that key, kept or not (at
+    // most 8 keys). Before the worker starts.
+    void HostCountRecordsWith( const std::vector<std::string>& keys );
+    // Calls `seen`, on the worker, with the sample and kind of each marker that the plug-in adds
+    // on this channel of a kind whose bit (1 << kind) is set in `kinds`, kept or not. Before the
+    // worker starts.
+    void HostWatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen );
+    // The committed records counted under the key at this place in the list.
+    U64 HostCountedRecords( size_t key );
     // The export asks to stop once this many progress calls were made (0: never).
     void HostCancelExportAfter( U64 progress_calls );
     // The export's progress calls, the first 4096 of them.

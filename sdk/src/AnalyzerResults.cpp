@@ -246,14 +246,19 @@ void AnalyzerResults::HostKeep( bool frames_v2, bool markers )
     mStore->items.Keep( frames_v2, markers );
 }
 
-void AnalyzerResults::HostCountRecordsWith( const std::string& key )
+void AnalyzerResults::HostCountRecordsWith( const std::vector<std::string>& keys )
 {
-    mStore->items.CountWith( key );
+    mStore->items.CountWith( keys );
 }
 
-U64 AnalyzerResults::HostCountedRecords()
+void AnalyzerResults::HostWatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
 {
-    return mStore->items.CountedRecords();
+    mStore->items.WatchMarkers( kinds, channel, std::move( seen ) );
+}
+
+U64 AnalyzerResults::HostCountedRecords( size_t key )
+{
+    return mStore->items.CountedRecords( key );
 }
 
 void AnalyzerResults::HostCancelExportAfter( U64 progress_calls )

@@ -1,6 +1,7 @@
 #include "ItemStore.h"
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace standin
@@ -14,17 +15,24 @@ constexpr size_t cMostNames = size_t( 1 ) << 14;
 constexpr size_t cLongestInterned = 64;
 }
 
-bool ItemStore::HasField( const FrameV2& frame, std::string_view key )
+void ItemStore::CountWith( const std::vector<std::string>& keys )
+{
+    if( keys.size() > cMostCounted )
+        throw std::logic_error( "too many keys to count records by" );
+    mCountedKeys = keys;
+}
+
+void ItemStore::Count( const FrameV2& frame )
 {
     const char* in = frame.Bytes();
     for( size_t i = 0; i < frame.FieldCount(); ++i )
     {
         FieldView field;
         in = ReadFrameField( in, field );
-        if( field.key == key )
-            return true;
+        for( size_t k = 0; k < mCountedKeys.size(); ++k )
+            if( field.key == mCountedKeys[ k ] )
+                ++mCounted[ k ];
     }
-    return false;
 }
 
 U64 ItemStore::AddFrame( const Frame& frame )
@@ -37,8 +45,8 @@ U64 ItemStore::AddFrame( const Frame& frame )
 // type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
 void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
 {
-    if( !mCountedKey.empty() && HasField( frame, mCountedKey ) )
-        ++mCounted;
+    if( !mCountedKeys.empty() )
+        Count( frame );
     if( !mKeepRecords )
         return;
     const U64 typeId = Intern( type, std::uintptr_t( type.data() ), true );
@@ -76,7 +84,8 @@ void ItemStore::Commit()
     mCommittedFrames.store( mFrames.Size(), std::memory_order_release );
     mCommittedRecords.store( mRecords.Count(), std::memory_order_release );
     mCommittedMarkers.store( mMarkers.Count(), std::memory_order_release );
-    mCommittedCounted.store( mCounted, std::memory_order_release );
+    for( size_t k = 0; k < mCountedKeys.size(); ++k )
+        mCommittedCounted[ k ].store( mCounted[ k ], std::memory_order_release );
 }
 
 Frame ItemStore::FrameAt( U64 index ) const

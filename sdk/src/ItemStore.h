@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin
 {
@@ -96,9 +97,11 @@ class ItemStore
     void AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end );
     // Inline, as the plug-in adds several markers per frame. The common case (one of the two
     // channels of the latest markers, kind and slot without escapes, within a block and a
-    // chunk) calls nothing.
+    // chunk) calls nothing but a watcher of its kind and channel.
     void AddMarker( U64 sample, int kind, const Channel& channel )
     {
+        if( ( mWatchedKinds >> ( kind & 31 ) & 1 ) != 0 && SameChannel( channel, mWatchedChannel ) )
+            mWatched( sample, kind );
         if( !mKeepMarkers )
             return;
         const U64 kindCode = Zigzag( kind );
@@ -123,15 +126,25 @@ class ItemStore
         mKeepRecords = records;
         mKeepMarkers = markers;
     }
-    // Counts the records added with a field of this key, kept or not ("": none). Before the
-    // worker starts.
-    void CountWith( const std::string& key ) { mCountedKey = key; }
+    // Counts, per key, the records added with a field of that key, kept or not (at most
+    // cMostCounted keys). Before the worker starts.
+    static constexpr size_t cMostCounted = 8;
+    void CountWith( const std::vector<std::string>& keys );
+    // Calls `seen` with the sample and kind of each marker on this channel whose kind's bit is
+    // set in `kinds` (bit 1 << kind), kept or not, on the worker. Before the worker starts.
+    void WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
+    {
+        mWatchedKinds = seen ? kinds : 0;
+        mWatchedChannel = channel;
+        mWatched = std::move( seen );
+    }
 
     // ---- any thread ----
     U64 FrameCount() const { return mCommittedFrames.load( std::memory_order_acquire ); }
     Frame FrameAt( U64 index ) const;
     U64 FrameV2Count() const { return mCommittedRecords.load( std::memory_order_acquire ); }
-    U64 CountedRecords() const { return mCommittedCounted.load( std::memory_order_acquire ); }
+    // Of the key at this place in CountWith's list.
+    U64 CountedRecords( size_t key ) const { return mCommittedCounted[ key ].load( std::memory_order_acquire ); }
     void VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const;
     U64 MarkerCount() const { return mCommittedMarkers.load( std::memory_order_acquire ); }
     void VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const;
@@ -143,8 +156,8 @@ class ItemStore
     static constexpr U64 cEscape = 15;
     static constexpr size_t cMostMarkerBytes = 1 + 3 * cMaxVarint;
     void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
-    // Whether the record has a field of this key.
-    static bool HasField( const FrameV2& frame, std::string_view key );
+    // Counts the record under each counted key among its fields.
+    void Count( const FrameV2& frame );
 
     // The name's id, a new one unless `mayAdd` is false (then cNoName); `source` is where the
     // caller had the text (0: unknown). Inline, as records ask for several names each.
@@ -187,13 +200,20 @@ class ItemStore
     RecentChannel mRecentChannels[ 2 ];
     bool mKeepRecords = true;
     bool mKeepMarkers = true;
-    std::string mCountedKey;
-    U64 mCounted = 0;
+    static bool SameChannel( const Channel& a, const Channel& b )
+    {
+        return a.mDeviceId == b.mDeviceId && a.mChannelIndex == b.mChannelIndex && a.mDataType == b.mDataType;
+    }
+    U32 mWatchedKinds = 0;
+    Channel mWatchedChannel;
+    std::function<void( U64, int )> mWatched;
+    std::vector<std::string> mCountedKeys;
+    U64 mCounted[ cMostCounted ] = {};
 
     // ---- polled by the readers for every item: a line of their own ----
     alignas( 64 ) std::atomic<U64> mCommittedFrames{ 0 };
     std::atomic<U64> mCommittedRecords{ 0 };
     std::atomic<U64> mCommittedMarkers{ 0 };
-    std::atomic<U64> mCommittedCounted{ 0 };
+    std::atomic<U64> mCommittedCounted[ cMostCounted ] = {};
 };
 }

@@ -78,13 +78,24 @@ void Session::KeepResults( bool frames_v2, bool markers )
         mResults->HostKeep( frames_v2, markers );
 }
 
-void Session::CountRecordsWith( const std::string& key )
+void Session::CountRecordsWith( const std::vector<std::string>& keys )
 {
     if( mImpl->started )
         throw std::logic_error( "what the results count must be set before the worker starts" );
-    mCountedKey = key;
+    mCountedKeys = keys;
     if( mResults != nullptr )
-        mResults->HostCountRecordsWith( key );
+        mResults->HostCountRecordsWith( keys );
+}
+
+void Session::WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
+{
+    if( mImpl->started )
+        throw std::logic_error( "what the results watch must be set before the worker starts" );
+    mWatchedKinds = kinds;
+    mWatchedChannel = channel;
+    mWatched = std::move( seen );
+    if( mResults != nullptr )
+        mResults->HostWatchMarkers( kinds, channel, mWatched );
 }
 
 void Session::AttachResults( AnalyzerResults* results )
@@ -93,7 +104,8 @@ void Session::AttachResults( AnalyzerResults* results )
     if( results != nullptr )
     {
         results->HostKeep( mKeepFramesV2, mKeepMarkers );
-        results->HostCountRecordsWith( mCountedKey );
+        results->HostCountRecordsWith( mCountedKeys );
+        results->HostWatchMarkers( mWatchedKinds, mWatchedChannel, mWatched );
     }
 }
 

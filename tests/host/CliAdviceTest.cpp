@@ -30,7 +30,10 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
         std::string warning;
     } cases[] = {
         { ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000,
-          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz): the bus "
+          "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz), where the "
+          "decoder's reading may be wrong: 69 changes of SDA on a rise of SCL, read as made before it (the bit is "
+          "SDA's new level); 4 falls of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, "
+          "or, after a STOP, as a START with no frame of its own (the bytes after it outside a transfer); the bus "
           "needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more apart from "
           "SCL; the decoding around those frames may be wrong" },
         { ReadCapture( SharedCapturePath( "sdr-no-ibi.csv" ) ), 50000000,
@@ -182,7 +185,7 @@ TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCame
                                                              "own channels (see i3c-decode --help)" );
     }
 
-    // Times 0.5 ns off the 1 GHz grid are rounded to it.
+    // Times 0.5 ns off the 1 GHz grid are rounded to it (a START alone, which the lines' warning follows).
     const std::string offGrid = folder.Write( "offgrid.csv", "Time [s],SCL,SDA\n0,1,1\n1.0000000005e-6,1,0\n2e-6,0,0\n" );
     const struct
     {
@@ -201,7 +204,7 @@ TEST( CliAdviceTest, TheSimulationTakesNoChannelsAndVerboseNamesWhereTheRateCame
         arguments.insert( arguments.end(), { "-v", "-o", "/dev/null" } );
         const Outcome outcome = RunProgram( folder, arguments );
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
-        ExpectOneLineError( outcome, c.said );
+        ExpectFirstLine( outcome, c.said );
     }
 }
 
@@ -279,4 +282,88 @@ TEST( CliAdviceTest, AnI2cBusReadsAsI2cWithItsReadHeader )
         }
         EXPECT_EQ( rows, c.rows );
     }
+}
+
+// A time column without a unit is read in seconds; where that puts its times on a grid below
+// any bus, as sigrok-cli's whole nanoseconds under 'Time', the run says how to name the unit.
+TEST( CliAdviceTest, ATimeColumnWithoutAUnitFarBelowAnyBusIsSaid )
+{
+    ScratchFolder folder;
+    Capture capture = OneByteWrite( 50000000 );
+    capture.timeColumn = "Time [ns]";
+    const std::string named = folder.Path( "named.csv" );
+    WriteChangeListCsv( capture, named );
+    const std::string rows = ReadFile( named ).substr( ReadFile( named ).find( ',' ) );
+    const Outcome reference = RunProgram( folder, { named } );
+    ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
+    EXPECT_EQ( reference.err, "" );
+    const std::string hint = ", far below any bus; if they are nanoseconds, as sigrok-cli writes them, name the "
+                             "column 'Time [ns]' (or 'Time [us]', 'Time [ms]'), and 'Time [s]' if they are seconds";
+    const struct
+    {
+        std::string name, text, said; // said: "" for nothing
+    } cases[] = {
+        // sigrok-cli -O csv:time=true:dedup=true:label=channel:header=false
+        { "sigrok-cli.csv", "Time" + rows, "whole numbers, on a grid of 1 Hz" + hint },
+        { "milliseconds.csv", "time,SCL,SDA\n0,1,1\n0.004,1,0\n0.012,0,0\n", "on a grid of 250 Hz" + hint },
+        // Seconds said so, and a grid a bus may have.
+        { "seconds.csv", "Time [s]" + rows, "" },
+        { "bus.csv", "Time,SCL,SDA\n0,1,1\n0.001,1,0\n0.002,0,0\n", "" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const Outcome outcome = RunProgram( folder, { folder.Write( c.name, c.text ) } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        const std::string warning = "i3c-decode: warning: in " + folder.Path( c.name ) +
+                                    ", the time column '" + c.text.substr( 0, c.text.find( ',' ) ) +
+                                    "' names no unit, so its times were read as seconds: ";
+        if( c.said.empty() )
+            EXPECT_EQ( outcome.err.find( "names no unit" ), std::string::npos ) << outcome.err;
+        else
+            EXPECT_EQ( outcome.err, warning + c.said + "\n" );
+    }
+}
+
+// Lines that are not the bus's: swapped, another pair, or a line that never changes.
+TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
+{
+    ScratchFolder folder;
+    Capture capture = OneByteWrite( 50000000 );
+    capture.channels.push_back( { "idle", BIT_HIGH, {} } );
+    capture.channels.push_back( { "held", BIT_LOW, {} } );
+    const std::string path = folder.Path( "bus.csv" );
+    WriteChangeListCsv( capture, path );
+    const std::string in = "i3c-decode: warning: in " + path + ", ";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string said; // "" for nothing
+    } cases[] = {
+        { {}, "" },
+        { { "--scl", "SDA", "--sda", "SCL" },
+          in + "SCL (channel 'SDA') and SDA (channel 'SCL') change, yet none of the 14 frames decoded holds a byte: "
+               "the two may be swapped (--scl 'SCL' --sda 'SDA'), or the bus may be on another pair of channels" },
+        { { "--sda", "held" }, in + "SDA (channel 'held', low throughout) never changes: name the bus's line with --sda" },
+        { { "--scl", "idle" }, in + "SCL (channel 'idle', high throughout) never changes: name the bus's line with --scl" },
+        { { "--scl", "idle", "--sda", "held" },
+          in + "SCL (channel 'idle', high throughout) and SDA (channel 'held', low throughout) never change: name the "
+               "bus's lines with --scl and --sda" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.said );
+        std::vector<std::string> arguments = { path, "-o", folder.Path( "out.csv" ) };
+        arguments.insert( arguments.end(), c.arguments.begin(), c.arguments.end() );
+        const Outcome outcome = RunProgram( folder, arguments );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_EQ( outcome.err, c.said.empty() ? "" : c.said + "\n" );
+    }
+    // The real capture with its lines swapped: START, STOP and patterns, and not a byte.
+    const std::string real = SharedCapturePath( "sdr-no-ibi.csv" );
+    if( real.empty() )
+        return;
+    const Outcome swapped = RunProgram( folder, { real, "--scl", "SDA", "--sda", "SCL", "-o", "/dev/null" } );
+    EXPECT_EQ( swapped.exitCode, 0 );
+    ExpectOneLineError( swapped, "none of the 211 frames decoded holds a byte: the two may be swapped" );
 }

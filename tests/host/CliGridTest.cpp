@@ -1,6 +1,7 @@
 // The program on the sample grid and the channels it reads: rates it refuses and the rate it
 // proposes instead, changes that share a time, and which lanes it takes by default.
 #include "CliRun.h"
+#include "RecordedCapture.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include <cstdio>
@@ -173,7 +174,8 @@ TEST( CliGridTest, ASigrokSessionAboveThe32BitRateIsRefused )
 TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
 {
     ScratchFolder folder;
-    // Wires named per scope: SCL and SDA idle high, the lanes rise once.
+    // Wires named per scope: SCL and SDA idle high (which a warning follows the choice with), the
+    // lanes rise once.
     const auto dump = [ & ]( const std::string& name, const std::vector<std::pair<std::string, std::string>>& scopes ) {
         std::string text = "$timescale 1 ns $end\n", initial, rises;
         char id = '!';
@@ -222,7 +224,7 @@ TEST( CliGridTest, DefaultLanesComeFromTheScopeOfTheChosenSda )
         SCOPED_TRACE( c.fragment );
         const Outcome outcome = RunProgram( folder, c.arguments );
         EXPECT_EQ( outcome.exitCode, c.exitCode ) << outcome.err;
-        ExpectOneLineError( outcome, c.fragment );
+        ExpectFirstLine( outcome, c.fragment );
     }
 }
 
@@ -273,8 +275,8 @@ TEST( CliGridTest, EdgesOfTwoChannelsCloserThanAnySampleAreReadOnOneSample )
     const std::string instant = folder.Write( "instant.vcd", GateLevelDump( capture, 0 ) );
     const Outcome reference = RunProgram( folder, { instant, "--sample-rate", "1000000000" } );
     ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
-    // SCL and SDA change on one sample: the plug-in marks such frames, and the run says so.
-    ExpectOneLineError( reference, "marked undersampled, SCL and SDA changing on one sample (read at 1 GHz)" );
+    // SCL and SDA change at one time: the plug-in marks such frames, read as the file has them.
+    EXPECT_EQ( reference.err, "" );
     EXPECT_NE( reference.out.find( "0x42" ), std::string::npos ) << reference.out;
     EXPECT_EQ( RunProgram( folder, { instant } ).out.substr( cExportHeader.size() ),
                reference.out.substr( cExportHeader.size() ) );
@@ -495,6 +497,106 @@ TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
         {
             EXPECT_EQ( outcome.out, recording.out );
         }
+    }
+}
+
+namespace
+{
+// A 400 kHz I2C bus whose devices change SDA 100 ns after SCL falls: writes and reads, each from
+// an idle bus, SDA falling `startHold` seconds before SCL at each START.
+Capture I2cBus( double startHold )
+{
+    SdrWaveform bus( 100000000, 400e3 );
+    bus.SetSdaDelay( 0.08 );
+    bus.Idle();
+    for( int transfer = 0; transfer < 4; ++transfer )
+    {
+        bus.AdvancePeriods( 0.25 );
+        bus.Set( BusWaveform::SDA, BIT_LOW );
+        bus.AdvanceSeconds( startHold );
+        bus.Address( 0x50, transfer % 2 == 1 );
+        bus.I2cByte( U8( 0x3C + transfer ), true );
+        bus.I2cByte( U8( 0xA5 ^ transfer ), false );
+        bus.Stop();
+        bus.Idle( 2 );
+    }
+    return bus.ToCapture();
+}
+
+// An export without its time column.
+std::string Untimed( const std::string& exported )
+{
+    std::istringstream lines( exported );
+    std::string untimed;
+    for( std::string line; std::getline( lines, line ); )
+    {
+        const size_t second = line.find( ',', line.find( ',' ) + 1 );
+        untimed += line.substr( 0, second ) + line.substr( line.find( ',', second + 1 ) ) + "\n";
+    }
+    return untimed;
+}
+}
+
+// SCL and SDA changing on one sample are read one way: the run warns only where that reading may
+// be wrong, and says which it took.
+TEST( CliGridTest, TheUndersampledWarningIsSaidWhereTheReadingMayBeWrong )
+{
+    ScratchFolder folder;
+    const Capture i2c = I2cBus( 1.5e-6 );
+    WriteSigrokSession( i2c, folder.Path( "i2c.sr" ) );
+    const Outcome exact = RunProgram( folder, { folder.Path( "i2c.sr" ) } );
+    ASSERT_EQ( exact.exitCode, 0 ) << exact.err;
+    EXPECT_EQ( exact.err, "" );
+    WriteSigrokSession( OneByteWrite( 4000000 ), folder.Path( "write.sr" ) );
+    const Outcome write = RunProgram( folder, { folder.Path( "write.sr" ) } );
+    const std::string atRise = "where the decoder's reading may be wrong: 8 changes of SDA on a rise of SCL, read as "
+                               "made before it (the bit is SDA's new level); the bus needs";
+    const struct
+    {
+        std::string name;
+        Capture capture; // written as a sigrok session, or the text of a dump
+        std::string dump;
+        std::string said; // in the last line on standard error, "" for none
+        const Outcome& reference;
+        bool same; // decoded as the reference, or otherwise
+    } cases[] = {
+        // A zero-delay simulation: SDA changes as SCL falls, in one time step.
+        { "zero-delay.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), 0 ), "", write, true },
+        // SDA a gate delay after SCL's fall is read as the file has it too.
+        { "gate-delay.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), 50 ), "the closest pair 50 ps apart", write, true },
+        // A recording's sample holds SDA's change and SCL's fall: the order the devices keep.
+        { "1MSps.sr", RecordedAt( i2c, 1000000 ), "", "", exact, true },
+        { "2MSps.sr", RecordedAt( i2c, 2000000 ), "", "", exact, true },
+        // Its START's falls on one sample, where the bus idled: the START has no frame.
+        { "short-hold.sr", RecordedAt( I2cBus( 625e-9 ), 1000000 ), "",
+          "reading may be wrong: 1 fall of SDA with SCL after SDA rose (a STOP or a release), read as made after "
+          "SCL's, or, after a STOP, as a START with no frame of its own (the bytes after it outside a transfer); the "
+          "bus needs", exact, false },
+        // SDA changing as SCL rises: the bit read there may have either level.
+        { "at-rise.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 1 ), 0 ), atRise, write, false },
+        { "at-rise.sr", OneByteWrite( 4000000, 1 ), "", atRise, write, false },
+        // SDA 50 ps before SCL's fall: a change that the file has while SCL is high is read after it.
+        { "early.vcd", {}, GateLevelDump( OneByteWrite( 4000000, 0 ), -50 ),
+          "reading may be wrong: 12 changes of SDA on an edge of SCL, read as made after it, though the file has SCL "
+          "changing just after another line on one sample 12 times; the bus needs", write, true },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        const std::string path = folder.Path( c.name );
+        if( c.dump.empty() )
+            WriteSigrokSession( c.capture, path );
+        else
+            folder.Write( c.name, c.dump );
+        const Outcome outcome = RunProgram( folder, { path } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        const size_t last = outcome.err.rfind( '\n', outcome.err.size() - 2 );
+        const std::string said = outcome.err.substr( last == std::string::npos ? 0 : last + 1 );
+        if( c.said.empty() )
+            EXPECT_EQ( said, "" );
+        else
+            EXPECT_NE( said.find( c.said ), std::string::npos ) << said;
+        EXPECT_EQ( Untimed( outcome.out ) == Untimed( c.reference.out ), c.same );
     }
 }
 

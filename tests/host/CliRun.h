@@ -102,6 +102,14 @@ inline void ExpectOneLineError( const Outcome& outcome, const std::string& fragm
     EXPECT_NE( err.find( fragment ), std::string::npos ) << outcome.err;
 }
 
+// The first line said is one as ExpectOneLineError checks it; other lines may follow.
+inline void ExpectFirstLine( const Outcome& outcome, const std::string& fragment )
+{
+    Outcome first = outcome;
+    first.err = outcome.err.substr( 0, outcome.err.find( '\n' ) + 1 );
+    ExpectOneLineError( first, fragment );
+}
+
 // Writes `text` into the folder as `name` and runs the program on it, which should refuse it
 // (exit 1) in one line saying `said` right after the file's path.
 inline Outcome ExpectFileRefused( const ScratchFolder& folder, const std::string& name, const std::string& text,

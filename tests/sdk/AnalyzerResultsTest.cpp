@@ -421,6 +421,46 @@ TEST( AnalyzerResultsTest, TheSessionKeepsOnlyTheRecordsAndMarkersAskedFor )
         }
 }
 
+// A host may count records by their fields and hear of markers without keeping either.
+TEST( AnalyzerResultsTest, TheSessionCountsRecordsByFieldAndWatchesMarkersKeptOrNot )
+{
+    for( const bool attachFirst : { true, false } )
+    {
+        TestAnalyzer analyzer( []( TestAnalyzer& ) {} );
+        PlainResults results;
+        if( attachFirst )
+            analyzer.Host().AttachResults( &results );
+        analyzer.Host().KeepResults( false, false );
+        analyzer.Host().CountRecordsWith( { "data", "info", "none" } );
+        std::vector<std::pair<U64, int>> seen;
+        analyzer.Host().WatchMarkers( 1u << AnalyzerResults::ErrorX | 1u << AnalyzerResults::UpArrow, cScl,
+                                      [ &seen ]( U64 sample, int kind ) { seen.emplace_back( sample, kind ); } );
+        if( !attachFirst )
+            analyzer.Host().AttachResults( &results );
+        FrameV2 data, info, both, neither;
+        data.AddByte( "data", 1 );
+        info.AddString( "info", "text" );
+        both.AddByte( "data", 2 );
+        both.AddString( "info", "text" );
+        neither.AddByte( "other", 3 );
+        for( const FrameV2* record : { &data, &info, &both, &neither, &data } )
+            results.AddFrameV2( *record, "DATA", 1, 2 );
+        results.AddMarker( 3, AnalyzerResults::ErrorX, cScl );
+        results.AddMarker( 3, AnalyzerResults::UpArrow, cScl );
+        results.AddMarker( 4, AnalyzerResults::ErrorX, cSda );
+        results.AddMarker( 5, AnalyzerResults::DownArrow, cScl );
+        EXPECT_EQ( results.HostCountedRecords( 0 ), 0u ) << "not committed yet";
+        results.CommitResults();
+        EXPECT_EQ( results.HostCountedRecords( 0 ), 3u );
+        EXPECT_EQ( results.HostCountedRecords( 1 ), 2u );
+        EXPECT_EQ( results.HostCountedRecords( 2 ), 0u );
+        EXPECT_EQ( results.HostFrameV2Count(), 0u );
+        EXPECT_EQ( results.HostMarkerCount(), 0u );
+        EXPECT_EQ( seen, ( std::vector<std::pair<U64, int>>{ { 3, AnalyzerResults::ErrorX },
+                                                            { 3, AnalyzerResults::UpArrow } } ) );
+    }
+}
+
 TEST( AnalyzerResultsTest, ALongExportKeepsItsFirstProgressCallsAndStillCancels )
 {
     PlainResults results;

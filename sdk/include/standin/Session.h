@@ -4,6 +4,7 @@
 #include "../AnalyzerTypes.h"
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,9 +86,14 @@ class Session
     // reads neither says so (the host application shows them). Applies to the results attached
     // now and later; before StartWorker.
     void KeepResults( bool frames_v2, bool markers );
-    // Counts the FrameV2 records added with a field of this key, kept or not, so that a host
-    // may tell of them without keeping them ("": none). Applies as KeepResults does.
-    void CountRecordsWith( const std::string& key );
+    // Counts, per key, the FrameV2 records added with a field of that key, kept or not, so
+    // that a host may tell of them without keeping them (at most 8 keys). Applies as
+    // KeepResults does.
+    void CountRecordsWith( const std::vector<std::string>& keys );
+    // Calls `seen`, on the worker thread, with the sample and kind of each marker that the
+    // plug-in adds on this channel of a kind whose bit (1 << kind) is set in `kinds`, kept or
+    // not. Applies as KeepResults does.
+    void WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen );
 
     // ---- what the plug-in registered ----
     AnalyzerSettings* Settings() const { return mSettings; }
@@ -114,7 +120,10 @@ class Session
     bool mFrameV2 = false;
     bool mKeepFramesV2 = true;
     bool mKeepMarkers = true;
-    std::string mCountedKey;
+    std::vector<std::string> mCountedKeys;
+    U32 mWatchedKinds = 0;
+    Channel mWatchedChannel;
+    std::function<void( U64, int )> mWatched;
     U64 mSampleRate = 0;
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;
