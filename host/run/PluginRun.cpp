@@ -96,7 +96,7 @@ class SessionFeeder : public TransitionSink
         mSession.Deliver( sample );
         mWaitForRoom();
         // Nothing would consume the rest: it is not read into memory.
-        if( mSession.WorkerEnded() )
+        if( mSession.WorkerEnded() || mSession.StopRequested() )
             throw WorkerGone();
         if( mProgress )
             mProgress( mEnd != 0 ? double( std::min( sample, mEnd ) ) / double( mEnd ) : 1.0 );
@@ -177,10 +177,17 @@ void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
 
 void PluginRun::GiveUp( const std::string& what )
 {
+    LeaveToStuckCall();
+    throw HostError( what + " made no progress for " + std::to_string( mWatchdog.count() ) + " s" );
+}
+
+void PluginRun::LeaveToStuckCall()
+{
+    if( mAnalyzer == nullptr )
+        return;
     standin::Session& session = Host();
     FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace );
     Abandon();
-    throw HostError( what + " made no progress for " + std::to_string( mWatchdog.count() ) + " s" );
 }
 
 void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
@@ -255,7 +262,10 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
                        file.StreamWrites();
             },
             mWatchdog, [ &file ] { return file.StreamWrites() % 2 == 1; } ) )
+    {
+        file.LeaveWriter();
         GiveUp( "the export" );
+    }
     file.EndWriter( frameCount + 1 );
 }
 
