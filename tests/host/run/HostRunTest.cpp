@@ -336,15 +336,22 @@ const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new
                                      std::this_thread::sleep_for( gWorkerPlan.destroyAfter );
                                  } };
 
-TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
+// A clock of 60,000 edges on SCL, for the test's worker.
+Capture Clock()
 {
-    // A clock of 60,000 edges on SCL, delivered at once.
     Capture capture;
     capture.sampleRate = 1000000;
     capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
     for( U64 sample = 10; sample <= 600000; sample += 10 )
         capture.channels[ 0 ].transitions.push_back( sample );
     capture.endSample = 600001;
+    return capture;
+}
+
+TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
+{
+    // Delivered at once.
+    const Capture capture = Clock();
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     options.watchdogSeconds = 1;
@@ -870,14 +877,9 @@ TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
 // then given up by the watchdog: the output's message comes within the limit and the stop grace.
 TEST( HostRunTest, AStuckWorkerInARunWhoseOutputFailsIsGivenUpWithinTheLimit )
 {
-    // A clock of 60,000 edges on SCL; the worker commits 100 markers per edge for 2,000 edges,
-    // some 3 MB of lines, and then stands still.
-    Capture capture;
-    capture.sampleRate = 1000000;
-    capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
-    for( U64 sample = 10; sample <= 600000; sample += 10 )
-        capture.channels[ 0 ].transitions.push_back( sample );
-    capture.endSample = 600001;
+    // The worker commits 100 markers per edge for 2,000 edges, some 3 MB of lines, and then
+    // stands still.
+    const Capture capture = Clock();
     gWorkerPlan = WorkerPlan{ 0, 2000 };
     gWorkerPlan.markersPerEdge = 100;
     ScratchFolder folder;
