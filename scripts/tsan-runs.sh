@@ -2,7 +2,9 @@
 # Builds the program, the plug-in and the capture writers under ThreadSanitizer, then decodes
 # one capture written as a sigrok session, a change-list CSV (large enough to be read in
 # parallel parts) and a VCD, and the plug-in's simulation, each with all four outputs to files;
-# then the bundled example with the export and bubbles into pipes. Any report fails the stage.
+# then the bundled example with the export and bubbles into pipes; the CSV on a terminal, with
+# its progress line; and failing runs, which must end with their message and exit 1. Any report
+# fails the stage.
 #   tsan-runs.sh [DIR [cmake options...]]    (DIR: build-tsan by default; JOBS: parallel jobs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,4 +35,32 @@ reader=$!
 wait
 cmp "$work/export" "$work/export-pipe"
 cmp "$work/bubbles" "$work/bubbles-fifo"
+
+# On a terminal (a pseudo-terminal from script(1)), where the progress line is measured while
+# the outputs are written and the analyzer destroyed.
+outputs=(-o "$work/tty-export" --bubbles "$work/tty-bubbles" --table "$work/tty-table" --markers "$work/tty-markers")
+script -qec "$(printf '%q ' "$program" "$work/capture.csv" "${outputs[@]}")" /dev/null </dev/null >"$work/tty"
+grep -q "% done" "$work/tty" || { echo "tsan-runs: no progress line on the terminal" >&2; exit 1; }
+for output in export bubbles table markers; do
+  cmp "$work/$output-csv.txt" "$work/tty-$output"
+done
+
+# Failing runs: the session with its last logic chunk damaged, as a bad copy is (its error comes
+# while the plug-in decodes), and the outputs on a full device. Each ends with its message and
+# exit 1 (a report exits 66).
+cp "$work/capture.sr" "$work/damaged.sr"
+directory=$(LC_ALL=C grep -m1 -obUaP 'PK\x01\x02' "$work/damaged.sr" | cut -d: -f1)
+printf '\377\377\377\377\377\377\377\377' | dd of="$work/damaged.sr" bs=1 seek=$((directory - 16)) conv=notrunc status=none
+fails() {
+  local wanted="$1" status=0
+  shift
+  "$program" "$@" 2>"$work/stderr" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "$wanted" "$work/stderr"; then
+    echo "tsan-runs: '$*' ended with $status, not 1 and '$wanted':" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+}
+fails "cannot read 'logic-1-" "$work/damaged.sr" "${outputs[@]}"
+fails "No space left on device" "$work/capture.csv" -o /dev/full --bubbles /dev/full --table /dev/full --markers /dev/full
 echo "tsan-runs: no data race reported"

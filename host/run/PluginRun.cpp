@@ -185,9 +185,18 @@ void PluginRun::LeaveToStuckCall()
 {
     if( mAnalyzer == nullptr )
         return;
-    standin::Session& session = Host();
-    FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace );
+    // By address: a stop that hangs outlives this call.
+    standin::Session* session = &Host();
+    // First: whatever comes of the stop, the call keeps what it uses.
     Abandon();
+    try
+    {
+        FinishesWithin( [ session ] { session->KillThread(); }, mStopGrace );
+    }
+    catch( ... )
+    {
+        // No thread to stop the worker on: it is left running too.
+    }
 }
 
 void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
