@@ -49,7 +49,9 @@ done
 # while the plug-in decodes), and the outputs on a full device. Each ends with its message and
 # exit 1 (a report exits 66).
 cp "$work/capture.sr" "$work/damaged.sr"
-directory=$(LC_ALL=C grep -m1 -obUaP 'PK\x01\x02' "$work/damaged.sr" | cut -d: -f1)
+# The zip's directory follows the last entry's data; the first offset listed is its start.
+offsets=$(LC_ALL=C grep -obUaP 'PK\x01\x02' "$work/damaged.sr" | cut -d: -f1)
+directory=${offsets%%$'\n'*}
 printf '\377\377\377\377\377\377\377\377' | dd of="$work/damaged.sr" bs=1 seek=$((directory - 16)) conv=notrunc status=none
 fails() {
   local wanted="$1" status=0

@@ -233,3 +233,36 @@ TEST( WorkerTest, AnExceptionFromTheAnalyzerIsRecordedAndEndsTheWorker )
     }
 }
 }
+
+// A stop asked for from any thread returns at once; KillThread called from two threads at once
+// joins the worker once, and each call returns when it has ended.
+TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
+{
+    struct SlowToUnwind
+    {
+        ~SlowToUnwind() { std::this_thread::sleep_for( 200ms ); }
+    };
+    std::atomic<bool> unwound{ false };
+    TestAnalyzer analyzer(
+        []( TestAnalyzer& self ) {
+            SlowToUnwind slow;
+            self.GetAnalyzerChannelData( cScl )->AdvanceToAbsPosition( 1000 );
+        },
+        &unwound );
+    analyzer.Host().AddChannel( cScl, BIT_HIGH );
+    analyzer.Host().StartWorker();
+    std::this_thread::sleep_for( 20ms );
+    const auto start = std::chrono::steady_clock::now();
+    analyzer.Host().RequestStop();
+    EXPECT_LT( std::chrono::steady_clock::now() - start, 100ms );
+    EXPECT_TRUE( analyzer.Host().StopRequested() );
+    std::atomic<bool> otherSaw{ false };
+    std::thread other( [ & ] {
+        analyzer.KillThread();
+        otherSaw = unwound.load();
+    } );
+    analyzer.KillThread();
+    EXPECT_TRUE( unwound.load() );
+    other.join();
+    EXPECT_TRUE( otherSaw.load() );
+}
