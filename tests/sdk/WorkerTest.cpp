@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -256,13 +259,27 @@ TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
     analyzer.Host().RequestStop();
     EXPECT_LT( std::chrono::steady_clock::now() - start, 100ms );
     EXPECT_TRUE( analyzer.Host().StopRequested() );
-    std::atomic<bool> otherSaw{ false };
-    std::thread other( [ & ] {
-        analyzer.KillThread();
-        otherSaw = unwound.load();
-    } );
-    analyzer.KillThread();
-    EXPECT_TRUE( unwound.load() );
-    other.join();
-    EXPECT_TRUE( otherSaw.load() );
+    std::vector<std::future<bool>> stops;
+    std::vector<std::thread> threads;
+    for( int i = 0; i < 2; ++i )
+    {
+        std::packaged_task<bool()> stop( [ & ] {
+            analyzer.KillThread();
+            return unwound.load();
+        } );
+        stops.push_back( stop.get_future() );
+        threads.emplace_back( std::move( stop ) );
+    }
+    for( std::future<bool>& stop : stops )
+        if( stop.wait_for( 5s ) != std::future_status::ready )
+        {
+            // A thread stuck in a join could never be ended.
+            std::fprintf( stderr, "KillThread did not return\n" );
+            std::_Exit( 1 );
+        }
+    for( size_t i = 0; i < threads.size(); ++i )
+    {
+        threads[ i ].join();
+        EXPECT_TRUE( stops[ i ].get() );
+    }
 }

@@ -267,20 +267,23 @@ WorkerPlan gWorkerPlan;
 class HangingResults : public I3cAnalyzerResults
 {
   public:
-    using I3cAnalyzerResults::I3cAnalyzerResults;
+    HangingResults( I3cAnalyzer* analyzer, I3cAnalyzerSettings* settings, const WorkerPlan& plan )
+        : I3cAnalyzerResults( analyzer, settings ), mPlan( plan )
+    {
+    }
     void GenerateExportFile( const char* file, DisplayBase base, U32 type ) override
     {
         // Stuck with its file open, as an export stuck halfway is.
-        if( gWorkerPlan.stuckIn == StuckCall::Export && std::fopen( file, "w" ) != nullptr )
+        if( mPlan.stuckIn == StuckCall::Export && std::fopen( file, "w" ) != nullptr )
             Hang();
-        if( gWorkerPlan.exportStep.count() != 0 )
+        if( mPlan.exportStep.count() != 0 )
         {
             const U64 count = GetNumFrames();
             for( U64 i = 0; i < count; ++i )
                 GetFrame( i );
             for( U64 i = 0; i < count; ++i )
             {
-                std::this_thread::sleep_for( gWorkerPlan.exportStep );
+                std::this_thread::sleep_for( mPlan.exportStep );
                 UpdateExportProgressAndCheckForCancel( i, count );
             }
         }
@@ -288,43 +291,51 @@ class HangingResults : public I3cAnalyzerResults
     }
     void GenerateBubbleText( U64 frame, Channel& channel, DisplayBase base ) override
     {
-        if( gWorkerPlan.stuckIn == StuckCall::BubbleText && frame == 3 )
+        // At the first call: a thread left running after reading the plug-in's process-wide
+        // text tables would race with their destruction as the test program exits.
+        if( mPlan.stuckIn == StuckCall::BubbleText && frame == 0 )
             Hang();
         I3cAnalyzerResults::GenerateBubbleText( frame, channel, base );
     }
+
+  private:
+    const WorkerPlan& mPlan;
 };
 
 class ScriptedAnalyzer : public I3cAnalyzer
 {
   public:
+    // Taken when made: a worker or call left running by one test never reads the next one's.
+    const WorkerPlan mPlan = gWorkerPlan;
+
     void SetupResults() override
     {
         mResults.reset();
-        mResults.reset( new HangingResults( this, mSettings.get() ) );
+        mResults.reset( new HangingResults( this, mSettings.get(), mPlan ) );
         SetAnalyzerResults( mResults.get() );
     }
 
     void WorkerThread() override
     {
-        if( gWorkerPlan.decode )
+        if( mPlan.decode )
             return I3cAnalyzer::WorkerThread();
         AnalyzerChannelData* scl = GetAnalyzerChannelData( Channel( 0, 0 ) );
-        if( gWorkerPlan.failAtOnce )
+        if( mPlan.failAtOnce )
             throw std::runtime_error( "no way on" );
         for( U64 edges = 0;; ++edges )
         {
-            if( edges >= gWorkerPlan.stuckAfter )
+            if( edges >= mPlan.stuckAfter )
                 for( ;; )
                 {
                     scl->DoMoreTransitionsExistInCurrentData();
                     std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
                 }
             scl->AdvanceToNextEdge();
-            for( int m = 0; m < gWorkerPlan.markersPerEdge; ++m )
+            for( int m = 0; m < mPlan.markersPerEdge; ++m )
                 mResults->AddMarker( scl->GetSampleNumber(), AnalyzerResults::Dot, Channel( 0, 0 ) );
-            if( gWorkerPlan.markersPerEdge != 0 )
+            if( mPlan.markersPerEdge != 0 )
                 mResults->CommitResults();
-            if( edges < gWorkerPlan.slowEdges )
+            if( edges < mPlan.slowEdges )
                 std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
         }
     }
@@ -332,8 +343,9 @@ class ScriptedAnalyzer : public I3cAnalyzer
 
 const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new ScriptedAnalyzer; },
                                  []( Analyzer* analyzer ) {
+                                     const auto after = static_cast<ScriptedAnalyzer*>( analyzer )->mPlan.destroyAfter;
                                      delete analyzer;
-                                     std::this_thread::sleep_for( gWorkerPlan.destroyAfter );
+                                     std::this_thread::sleep_for( after );
                                  } };
 
 // A clock of 60,000 edges on SCL, for the test's worker.
