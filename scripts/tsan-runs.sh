@@ -13,7 +13,7 @@ dir="${1:-$root/build-tsan}"
 jobs="${JOBS:-$(nproc)}"
 "$root/scripts/setup-deps.sh"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DI3C_TSAN=ON "$@" >/dev/null
-cmake --build "$dir" -j "$jobs" --target i3c-decode I3cAnalyzer bench_cli >/dev/null
+cmake --build "$dir" -j "$jobs" --target i3c-decode I3cAnalyzer bench_cli slow_destroy >/dev/null
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tsan-runs.XXXXXX")"
@@ -37,9 +37,11 @@ cmp "$work/export" "$work/export-pipe"
 cmp "$work/bubbles" "$work/bubbles-fifo"
 
 # On a terminal (a pseudo-terminal from script(1)), where the progress line is measured while
-# the outputs are written and the analyzer destroyed.
+# the outputs are written, and a plug-in that forwards to the real one is slow to destroy its
+# analyzer.
 outputs=(-o "$work/tty-export" --bubbles "$work/tty-bubbles" --table "$work/tty-table" --markers "$work/tty-markers")
-script -qec "$(printf '%q ' "$program" "$work/capture.csv" "${outputs[@]}")" /dev/null </dev/null >"$work/tty"
+slow=(--plugin "$dir/tests/libslow_destroy.so")
+script -qec "$(printf '%q ' "$program" "${slow[@]}" "$work/capture.csv" "${outputs[@]}")" /dev/null </dev/null >"$work/tty"
 grep -q "% done" "$work/tty" || { echo "tsan-runs: no progress line on the terminal" >&2; exit 1; }
 for output in export bubbles table markers; do
   cmp "$work/$output-csv.txt" "$work/tty-$output"
