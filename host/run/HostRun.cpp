@@ -388,7 +388,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
     RunProgress progress( reader.Summary().endSample, files );
     // Last: its thread reads the progress, the writers and the run's results, and stops the
     // run's steps, so it ends first (and, on success, before the analyzer is destroyed).
-    RunMonitor::Watch watch( monitor, options.progress, [ &progress ] { return progress.Done(); } );
+    RunMonitor::Watch monitoring( monitor, options.progress, [ &progress ] { return progress.Done(); } );
     RunReport report;
     try
     {
@@ -418,7 +418,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
             run.GiveUp( "the bubble texts" );
         report.frames = run.Results().GetNumFrames();
         report.undersampledFrames = run.Results().HostCountedRecords();
-        watch.End();
+        monitoring.End();
         report.assertions = run.Finish();
     }
     catch( ... )
