@@ -110,9 +110,10 @@ class LineWriter
 class ResultFiles
 {
   public:
-    // `failed` hears at once of a writer's error.
-    ResultFiles( const OutputPaths& outputs, std::function<void( std::exception_ptr )> failed )
-        : mFailed( std::move( failed ) )
+    // `failed` hears at once of a writer's error. The writers read `run`'s results, which must
+    // outlive this.
+    ResultFiles( const OutputPaths& outputs, PluginRun& run, std::function<void( std::exception_ptr )> failed )
+        : mRun( run ), mFailed( std::move( failed ) )
     {
         if( !outputs.bubbles.empty() )
             mBubbles = std::make_unique<Output>( outputs.bubbles );
@@ -121,6 +122,34 @@ class ResultFiles
         if( !outputs.markers.empty() )
             mMarkers = std::make_unique<Output>( outputs.markers );
     }
+
+    // Stops the writers of a run that failed, each after the items it is writing. A writer still
+    // inside one plug-in call a tenth of a second on is not waited for, so that the failure's own
+    // message comes at once: it is left running with what it uses, and the analyzer with it.
+    ~ResultFiles()
+    {
+        bool left = false;
+        for( std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
+            if( *output && ( *output )->thread )
+            {
+                const std::atomic<U64>& calls = ( *output )->pluginCalls;
+                U64 seen = calls.load();
+                if( !( *output )->thread->Stop( [ & ] {
+                        const U64 now = calls.load();
+                        const bool stuck = now == seen && now % 2 == 1;
+                        seen = now;
+                        return stuck;
+                    } ) )
+                {
+                    output->release(); // what the thread uses stays valid
+                    left = true;
+                }
+            }
+        if( left )
+            mRun.LeaveToStuckCall();
+    }
+    ResultFiles( const ResultFiles& ) = delete;
+    ResultFiles& operator=( const ResultFiles& ) = delete;
 
     std::vector<OutputFile*> Files() const
     {
@@ -131,9 +160,10 @@ class ResultFiles
         return files;
     }
 
-    // Starts the writers once the results exist.
-    void Start( AnalyzerResults& results, const Channel& bubbleChannel, const std::vector<std::string>& names )
+    // Starts the writers once the results exist; the markers writer reads `names` until this goes.
+    void Start( const Channel& bubbleChannel, const std::vector<std::string>& names )
     {
+        AnalyzerResults& results = mRun.Results();
         if( mBubbles )
             Follow( *mBubbles, [ &results ] { return results.GetNumFrames(); },
                     [ &results, bubbleChannel, writer = &mBubbles->writer,
@@ -194,8 +224,9 @@ class ResultFiles
     }
 
     // Writes the rest once the worker has committed everything. False when the plug-in's
-    // bubble text call has stood still for the limit: its thread is left running.
-    bool Finish( std::chrono::seconds limit )
+    // bubble text call has stood still for the limit (its writer is left running), or once
+    // `failing` answers true (the writer waited for is told to stop).
+    bool Finish( std::chrono::seconds limit, const std::function<bool()>& failing )
     {
         for( std::unique_ptr<Output>* output : { &mBubbles, &mTable, &mMarkers } )
             if( *output && ( *output )->thread )
@@ -203,14 +234,13 @@ class ResultFiles
                 const std::atomic<U64>& calls = ( *output )->pluginCalls;
                 Watchdog watchdog( limit, calls.load() );
                 // An output that waits for its file, not for the plug-in, is never given up.
-                if( !( *output )->thread->Finish( [ & ] {
-                        const U64 now = calls.load( std::memory_order_relaxed );
-                        return watchdog.Stuck( now ) && now % 2 == 1;
-                    } ) )
-                {
-                    output->release(); // what the stuck thread uses stays valid
+                if( !( *output )->thread->Finish(
+                        [ & ] {
+                            const U64 now = calls.load( std::memory_order_relaxed );
+                            return watchdog.Stuck( now ) && now % 2 == 1;
+                        },
+                        failing ) )
                     return false;
-                }
                 ( *output )->writer.Flush();
             }
         return true;
@@ -231,6 +261,7 @@ class ResultFiles
         output.committed = committed;
         output.thread = std::make_unique<OutputThread>( std::move( committed ), std::move( write ), mFailed );
     }
+    PluginRun& mRun;
     std::function<void( std::exception_ptr )> mFailed;
     std::unique_ptr<Output> mBubbles, mTable, mMarkers;
 };
@@ -358,59 +389,67 @@ class RunProgress
 RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const DecodeOptions& options,
                          const OutputPaths& outputs )
 {
-    // Every output is opened before the decoding, so that one that cannot be written fails at
-    // once. The first error of an output stops the run, and is the one reported.
-    std::unique_ptr<RunMonitor> monitor;
-    const auto failed = [ &monitor ]( std::exception_ptr error ) { monitor->Fail( error ); };
+    // Every thread the run starts ends before what it reads goes, on every path: each of these
+    // is declared before the threads that read it, so that they are stopped first.
+    // The first error of an output stops the run, and is the one reported; the writers and the
+    // export's pump report to it until they end.
+    RunMonitor monitor;
+    const auto failed = [ &monitor ]( std::exception_ptr error ) { monitor.Fail( error ); };
+    // Every output is opened before the decoding, so that one that cannot be written fails at once.
     OutputFile exportFile( outputs.exportPath );
     PluginRun run( options );
-    // After the run: its writers stop before the results they read go.
-    ResultFiles files( outputs, failed );
+    const std::vector<std::string> names = Names( reader.Summary() );
+    // Its writers read the run's results and the names: they stop before those go, or are left
+    // running, with the analyzer, inside a plug-in call that does not return.
+    ResultFiles files( outputs, run, failed );
     // What no output reads is not kept: records and markers are a good part of the memory.
     run.Host().KeepResults( !outputs.table.empty(), !outputs.markers.empty() );
     // Counted whatever is kept: the user hears of them with any output.
     const ResultWatch watch( run.Host(), HostChannel( plan.scl ), HostChannel( plan.sda ) );
     RunProgress progress( reader.Summary().endSample, files );
-    monitor = std::make_unique<RunMonitor>( options.progress, [ &progress ] { return progress.Done(); } );
+    // Last: its thread reads the progress, the writers and the run's results, and stops the
+    // run's steps, so it ends first (and, on success, before the analyzer is destroyed).
+    RunMonitor::Watch monitoring( monitor, options.progress, [ &progress ] { return progress.Done(); } );
     RunReport report;
     try
     {
-        const std::vector<std::string> names = Names( reader.Summary() );
         run.Configure( options, plan );
         // The feeding reports no progress of its own: the monitor tells that of the whole run.
         DecodeOptions decode = options;
         decode.progress = nullptr;
-        // The stops hold what they act on, not the run: a run that gives up a stuck plug-in
-        // forgets its analyzer (which stays, abandoned), and the monitor may still call them.
-        monitor->StopWith( [ session = &run.Host() ] { session->KillThread(); } );
+        // The stops only ask, and hold what they act on, not the run: a run that gives up a stuck
+        // plug-in forgets its analyzer (which stays, abandoned), and the monitor may still call
+        // them. The run's thread waits for the worker, with the watchdog's limit.
+        monitor.StopWith( [ session = &run.Host() ] { session->RequestStop(); } );
         run.Decode( reader, decode, plan, [ & ] {
-            files.Start( run.Results(), HostChannel( plan.sda ), names );
+            files.Start( HostChannel( plan.sda ), names );
             progress.Decoding( run.Results() );
         } );
-        monitor->StopWith( [ results = &run.Results() ] { results->HostCancelExportAfter( 1 ); } );
-        monitor->ThrowFirst();
+        monitor.StopWith( [ results = &run.Results() ] { results->HostCancelExportAfter( 1 ); } );
+        monitor.ThrowFirst();
         progress.Writing();
         // The export runs while the other writers catch up, as the host application's export may
         // run while it draws bubbles.
         run.Export( exportFile, failed );
-        monitor->StopWith( nullptr );
-        if( !files.Finish( std::chrono::seconds( options.watchdogSeconds ) ) )
+        monitor.StopWith( nullptr );
+        const bool finished =
+            files.Finish( std::chrono::seconds( options.watchdogSeconds ), [ &monitor ] { return monitor.Failed(); } );
+        monitor.ThrowFirst();
+        if( !finished )
             run.GiveUp( "the bubble texts" );
-        monitor->ThrowFirst();
         report.frames = run.Results().GetNumFrames();
         watch.Fill( run.Results(), report );
+        monitoring.End();
         report.assertions = run.Finish( &report.savedSettings );
     }
     catch( ... )
     {
         // The step that threw is over: nothing is left to stop.
-        monitor->StopWith( nullptr );
-        monitor->Fail( std::current_exception() );
-        monitor->End();
-        monitor->ThrowFirst();
+        monitor.StopWith( nullptr );
+        monitor.Fail( std::current_exception() );
+        monitor.ThrowFirst();
         throw;
     }
-    monitor->End();
 
     std::vector<OutputFile*> all = files.Files();
     all.push_back( &exportFile );

@@ -242,6 +242,9 @@ void OutputFile::Pump( int from )
     for( ;; )
     {
         const ssize_t size = read( from, buffer.data(), buffer.size() );
+        // Checked once per read, not per byte: LeaveWriter wakes the read with a byte of its own.
+        if( mPumpLeft.load( std::memory_order_acquire ) )
+            return;
         if( size == 0 || ( size < 0 && errno != EINTR ) )
             break;
         if( size < 0 )
@@ -261,6 +264,18 @@ void OutputFile::Pump( int from )
         }
     }
     close( from );
+}
+
+void OutputFile::LeaveWriter()
+{
+    if( !mPump.joinable() )
+        return;
+    mPumpLeft.store( true, std::memory_order_release );
+    // Never blocks: a full pipe has a read to come, which sees the flag.
+    fcntl( mPipeWrite, F_SETFL, O_NONBLOCK );
+    const ssize_t woken = write( mPipeWrite, "", 1 );
+    (void)woken;
+    StopPump();
 }
 
 void OutputFile::StopPump()

@@ -42,6 +42,9 @@ class OutputFile
     // Checks that the writer wrote `lines` whole lines; throws a HostError naming the file and,
     // where the system can tell it, why it is short.
     void EndWriter( U64 lines );
+    // For a writer given up while it still runs: the copying into the stream stops now. The
+    // writer's pipe is left open to it, so that a late write blocks rather than raises SIGPIPE.
+    void LeaveWriter();
     // Lines the writer has written so far, where it can be seen (into a stream); else 0.
     U64 WriterLines() const { return mPumpLines.load( std::memory_order_relaxed ); }
     // Twice per copy of the writer's bytes into a stream: odd while the stream's reader keeps
@@ -111,6 +114,7 @@ class OutputFile
     std::thread mPump;
     std::atomic<U64> mPumpLines{ 0 };
     std::atomic<U64> mPumpWrites{ 0 };
+    std::atomic<bool> mPumpLeft{ false }; // the writer was given up: the pump stops at once
     char mPumpLast = '\0';
     int mPumpErrno = 0;
     std::function<void( std::exception_ptr )> mPumpFailed;

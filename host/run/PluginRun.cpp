@@ -104,7 +104,7 @@ class SessionFeeder : public TransitionSink
         mSession.Deliver( sample );
         mWaitForRoom();
         // Nothing would consume the rest: it is not read into memory.
-        if( mSession.WorkerEnded() )
+        if( mSession.WorkerEnded() || mSession.StopRequested() )
             throw WorkerGone();
         if( mProgress )
             mProgress( mEnd != 0 ? double( std::min( sample, mEnd ) ) / double( mEnd ) : 1.0 );
@@ -185,10 +185,26 @@ void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
 
 void PluginRun::GiveUp( const std::string& what )
 {
-    standin::Session& session = Host();
-    FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace );
-    Abandon();
+    LeaveToStuckCall();
     throw HostError( what + " made no progress for " + std::to_string( mWatchdog.count() ) + " s" );
+}
+
+void PluginRun::LeaveToStuckCall()
+{
+    if( mAnalyzer == nullptr )
+        return;
+    // By address: a stop that hangs outlives this call.
+    standin::Session* session = &Host();
+    // First: whatever comes of the stop, the call keeps what it uses.
+    Abandon();
+    try
+    {
+        FinishesWithin( [ session ] { session->KillThread(); }, mStopGrace );
+    }
+    catch( ... )
+    {
+        // No thread to stop the worker on: it is left running too.
+    }
 }
 
 void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
@@ -269,7 +285,10 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
             [ &file, writer ] {
                 return file.StreamWrites() % 2 == 1 || BlockedInWrite( writer->load( std::memory_order_relaxed ) );
             } ) )
+    {
+        file.LeaveWriter();
         GiveUp( "the export" );
+    }
     file.EndWriter( frameCount + 1 );
 }
 

@@ -49,6 +49,9 @@ class PluginRun
     // For a plug-in call that has stood still for the watchdog's limit (`what` names it): stops
     // the worker, leaves the analyzer and the plug-in's code to the call, and throws HostError.
     [[noreturn]] void GiveUp( const std::string& what );
+    // For a plug-in call left running (a thread given up): stops the worker, within the stop
+    // grace, and leaves the analyzer and the plug-in's code to the call. Once is enough.
+    void LeaveToStuckCall();
 
   private:
     AnalyzerSettings& Settings();

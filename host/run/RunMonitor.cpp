@@ -1,22 +1,18 @@
 #include "RunMonitor.h"
 #include <chrono>
 
-RunMonitor::RunMonitor( std::function<void( double )> progress, std::function<double()> measure )
-    : mProgress( std::move( progress ) ), mMeasure( std::move( measure ) ), mThread( [ this ] { Run(); } )
-{
-}
-
-RunMonitor::~RunMonitor()
-{
-    End();
-}
-
 void RunMonitor::Fail( std::exception_ptr error )
 {
     std::lock_guard<std::mutex> lock( mMutex );
     if( !mError )
         mError = error;
     mWake.notify_all();
+}
+
+bool RunMonitor::Failed()
+{
+    std::lock_guard<std::mutex> lock( mMutex );
+    return bool( mError );
 }
 
 void RunMonitor::StopWith( std::function<void()> stop )
@@ -33,18 +29,25 @@ void RunMonitor::ThrowFirst()
         std::rethrow_exception( mError );
 }
 
-void RunMonitor::End()
+RunMonitor::Watch::Watch( RunMonitor& monitor, std::function<void( double )> progress, std::function<double()> measure )
+    : mMonitor( monitor ), mProgress( std::move( progress ) ), mMeasure( std::move( measure ) ),
+      mThread( [ this ] { mMonitor.Run( mProgress, mMeasure ); } )
 {
-    {
-        std::lock_guard<std::mutex> lock( mMutex );
-        mEnd = true;
-        mWake.notify_all();
-    }
-    if( mThread.joinable() )
-        mThread.join();
 }
 
-void RunMonitor::Run()
+void RunMonitor::Watch::End()
+{
+    if( !mThread.joinable() )
+        return;
+    {
+        std::lock_guard<std::mutex> lock( mMonitor.mMutex );
+        mMonitor.mEnd = true;
+        mMonitor.mWake.notify_all();
+    }
+    mThread.join();
+}
+
+void RunMonitor::Run( const std::function<void( double )>& progress, const std::function<double()>& measure )
 {
     std::unique_lock<std::mutex> lock( mMutex );
     while( !mEnd )
@@ -58,11 +61,11 @@ void RunMonitor::Run()
             mStopped = true;
             mStop();
         }
-        if( mProgress && !mError )
+        if( progress && !mError )
         {
-            const double done = mMeasure();
+            const double done = measure();
             if( done < 1 )
-                mProgress( done );
+                progress( done );
         }
     }
 }

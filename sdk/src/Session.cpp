@@ -45,6 +45,7 @@ struct Session::Impl
     U64 appended = 0;   // host side: transitions added over all channels
     U64 bufferLimit = U64( 1 ) << 20;
     std::thread worker;
+    std::mutex joinMutex; // held while the worker is joined
     bool started = false;
     std::mutex failureMutex;
     std::string failure;
@@ -278,8 +279,19 @@ void Session::KillThread()
     if( !mImpl->started )
         return;
     mImpl->feed.RequestStop();
+    std::lock_guard<std::mutex> lock( mImpl->joinMutex );
     if( mImpl->worker.joinable() && mImpl->worker.get_id() != std::this_thread::get_id() )
         mImpl->worker.join();
+}
+
+void Session::RequestStop()
+{
+    mImpl->feed.RequestStop();
+}
+
+bool Session::StopRequested()
+{
+    return mImpl->feed.IsStopping();
 }
 
 AnalyzerChannelData* Session::ChannelData( const Channel& channel )

@@ -367,6 +367,27 @@ TEST( CliOutputsTest, TheProgressLineCoversTheRunAndEndsBeforeAnythingElseIsSaid
     EXPECT_FALSE( std::filesystem::exists( never ) );
 }
 
+// The progress line is measured from the results until the outputs are written, never while the
+// plug-in destroys its analyzer, however long that takes it.
+TEST( CliOutputsTest, ARunOnATerminalWithAPluginSlowToBeDestroyedEndsWell )
+{
+    ScratchFolder folder;
+    const char* const outputs[] = { "-o", "--bubbles", "--table", "--markers" };
+    std::vector<std::string> plain = { cExample }, slow = { "--plugin", I3C_SLOW_DESTROY_PATH, cExample };
+    for( const char* output : outputs )
+    {
+        plain.insert( plain.end(), { output, folder.Path( std::string( "plain" ) + output ) } );
+        slow.insert( slow.end(), { output, folder.Path( std::string( "slow" ) + output ) } );
+    }
+    ASSERT_EQ( RunProgram( folder, plain ).exitCode, 0 );
+    const TerminalRun run = RunOnTerminal( folder, slow, nullptr );
+    EXPECT_EQ( run.exitCode, 0 ) << run.text;
+    for( const char* output : outputs )
+        EXPECT_EQ( ReadFile( folder.Path( std::string( "slow" ) + output ) ),
+                   ReadFile( folder.Path( std::string( "plain" ) + output ) ) )
+            << output;
+}
+
 // The progress line would land among an output's lines: it is not drawn on a terminal that an
 // output is written to, by whatever name.
 TEST( CliOutputsTest, NoProgressLineOnATerminalThatAnOutputIsWrittenTo )

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -232,4 +235,51 @@ TEST( WorkerTest, AnExceptionFromTheAnalyzerIsRecordedAndEndsTheWorker )
         EXPECT_EQ( thrower.Host().WorkerFailure(), failure );
     }
 }
+}
+
+// A stop asked for from any thread returns at once; KillThread called from two threads at once
+// joins the worker once, and each call returns when it has ended.
+TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
+{
+    struct SlowToUnwind
+    {
+        ~SlowToUnwind() { std::this_thread::sleep_for( 200ms ); }
+    };
+    std::atomic<bool> unwound{ false };
+    TestAnalyzer analyzer(
+        []( TestAnalyzer& self ) {
+            SlowToUnwind slow;
+            self.GetAnalyzerChannelData( cScl )->AdvanceToAbsPosition( 1000 );
+        },
+        &unwound );
+    analyzer.Host().AddChannel( cScl, BIT_HIGH );
+    analyzer.Host().StartWorker();
+    std::this_thread::sleep_for( 20ms );
+    const auto start = std::chrono::steady_clock::now();
+    analyzer.Host().RequestStop();
+    EXPECT_LT( std::chrono::steady_clock::now() - start, 100ms );
+    EXPECT_TRUE( analyzer.Host().StopRequested() );
+    std::vector<std::future<bool>> stops;
+    std::vector<std::thread> threads;
+    for( int i = 0; i < 2; ++i )
+    {
+        std::packaged_task<bool()> stop( [ & ] {
+            analyzer.KillThread();
+            return unwound.load();
+        } );
+        stops.push_back( stop.get_future() );
+        threads.emplace_back( std::move( stop ) );
+    }
+    for( std::future<bool>& stop : stops )
+        if( stop.wait_for( 5s ) != std::future_status::ready )
+        {
+            // A thread stuck in a join could never be ended.
+            std::fprintf( stderr, "KillThread did not return\n" );
+            std::_Exit( 1 );
+        }
+    for( size_t i = 0; i < threads.size(); ++i )
+    {
+        threads[ i ].join();
+        EXPECT_TRUE( stops[ i ].get() );
+    }
 }

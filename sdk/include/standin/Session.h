@@ -79,8 +79,13 @@ class Session
     bool WorkerEnded();
     // What ended the worker other than KillThread (an exception's text), empty if none.
     std::string WorkerFailure();
-    // Stops the worker: wakes every waiting cursor call and joins.
+    // Stops the worker: wakes every waiting cursor call and joins. From any thread, as often
+    // as asked: the worker is joined once, a second caller waiting for the first.
     void KillThread();
+    // Asks the worker to stop, from any thread, without waiting: it ends at its next cursor
+    // call. Before or after StartWorker.
+    void RequestStop();
+    bool StopRequested();
 
     // Whether the plug-in's results keep FrameV2 records and markers: both unless a host that
     // reads neither says so (the host application shows them). Applies to the results attached

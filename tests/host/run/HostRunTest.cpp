@@ -4,10 +4,12 @@
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
+#include <future>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -63,6 +65,52 @@ ino_t InodeOf( const std::string& path )
 double SecondsSince( std::chrono::steady_clock::time_point start )
 {
     return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+}
+
+// Runs `run` on a thread of its own. One still going after `bound` seconds has hung: nothing
+// could end its thread, so the test program ends there, failed.
+void EndsWithin( double bound, const std::function<void()>& run )
+{
+    std::packaged_task<void()> task( run );
+    std::future<void> done = task.get_future();
+    std::thread thread( std::move( task ) );
+    if( done.wait_for( std::chrono::duration<double>( bound ) ) != std::future_status::ready )
+    {
+        std::fprintf( stderr, "%s: the run was still going after %g s\n",
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name(), bound );
+        std::_Exit( 1 );
+    }
+    thread.join();
+    done.get();
+}
+
+// How a run to files ended: its error's message ("" if none), and how long it took.
+struct FilesRun
+{
+    std::string message;
+    double seconds = 0;
+};
+
+FilesRun DecodeFiles( CaptureReader& reader, const DecodeOptions& options, const OutputPaths& outputs,
+                      double bound = 60 )
+{
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    FilesRun run;
+    const auto start = std::chrono::steady_clock::now();
+    EndsWithin( bound, [ & ] {
+        try
+        {
+            DecodeToFiles( reader, plan, options, outputs );
+        }
+        catch( const std::exception& error )
+        {
+            run.message = error.what();
+        }
+    } );
+    run.seconds = SecondsSince( start );
+    return run;
 }
 }
 
@@ -206,6 +254,10 @@ struct WorkerPlan
     std::chrono::milliseconds exportStep{ 0 };
     // Non-zero: the export's first write waits this long in the kernel, as on a stalled file system.
     std::chrono::milliseconds writeStall{ 0 };
+    // The test's worker commits this many markers at each edge.
+    int markersPerEdge = 0;
+    // DestroyAnalyzer takes this long once the analyzer is gone.
+    std::chrono::milliseconds destroyAfter{ 0 };
 };
 WorkerPlan gWorkerPlan;
 
@@ -242,21 +294,25 @@ void StallInAWrite( std::chrono::milliseconds stall )
 class HangingResults : public I3cAnalyzerResults
 {
   public:
-    using I3cAnalyzerResults::I3cAnalyzerResults;
+    HangingResults( I3cAnalyzer* analyzer, I3cAnalyzerSettings* settings, const WorkerPlan& plan )
+        : I3cAnalyzerResults( analyzer, settings ), mPlan( plan )
+    {
+    }
     void GenerateExportFile( const char* file, DisplayBase base, U32 type ) override
     {
-        if( gWorkerPlan.stuckIn == StuckCall::Export )
+        // Stuck with its file open, as an export stuck halfway is.
+        if( mPlan.stuckIn == StuckCall::Export && std::fopen( file, "w" ) != nullptr )
             Hang();
-        if( gWorkerPlan.writeStall.count() != 0 )
-            StallInAWrite( gWorkerPlan.writeStall );
-        if( gWorkerPlan.exportStep.count() != 0 )
+        if( mPlan.writeStall.count() != 0 )
+            StallInAWrite( mPlan.writeStall );
+        if( mPlan.exportStep.count() != 0 )
         {
             const U64 count = GetNumFrames();
             for( U64 i = 0; i < count; ++i )
                 GetFrame( i );
             for( U64 i = 0; i < count; ++i )
             {
-                std::this_thread::sleep_for( gWorkerPlan.exportStep );
+                std::this_thread::sleep_for( mPlan.exportStep );
                 UpdateExportProgressAndCheckForCancel( i, count );
             }
         }
@@ -264,56 +320,79 @@ class HangingResults : public I3cAnalyzerResults
     }
     void GenerateBubbleText( U64 frame, Channel& channel, DisplayBase base ) override
     {
-        if( gWorkerPlan.stuckIn == StuckCall::BubbleText && frame == 3 )
+        // At the first call: a thread left running after reading the plug-in's process-wide
+        // text tables would race with their destruction as the test program exits.
+        if( mPlan.stuckIn == StuckCall::BubbleText && frame == 0 )
             Hang();
         I3cAnalyzerResults::GenerateBubbleText( frame, channel, base );
     }
+
+  private:
+    const WorkerPlan& mPlan;
 };
 
 class ScriptedAnalyzer : public I3cAnalyzer
 {
   public:
+    // Taken when made: a worker or call left running by one test never reads the next one's.
+    const WorkerPlan mPlan = gWorkerPlan;
+
     void SetupResults() override
     {
         mResults.reset();
-        mResults.reset( new HangingResults( this, mSettings.get() ) );
+        mResults.reset( new HangingResults( this, mSettings.get(), mPlan ) );
         SetAnalyzerResults( mResults.get() );
     }
 
     void WorkerThread() override
     {
-        if( gWorkerPlan.decode )
+        if( mPlan.decode )
             return I3cAnalyzer::WorkerThread();
         AnalyzerChannelData* scl = GetAnalyzerChannelData( Channel( 0, 0 ) );
-        if( gWorkerPlan.failAtOnce )
+        if( mPlan.failAtOnce )
             throw std::runtime_error( "no way on" );
         for( U64 edges = 0;; ++edges )
         {
-            if( edges >= gWorkerPlan.stuckAfter )
+            if( edges >= mPlan.stuckAfter )
                 for( ;; )
                 {
                     scl->DoMoreTransitionsExistInCurrentData();
                     std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
                 }
             scl->AdvanceToNextEdge();
-            if( edges < gWorkerPlan.slowEdges )
+            for( int m = 0; m < mPlan.markersPerEdge; ++m )
+                mResults->AddMarker( scl->GetSampleNumber(), AnalyzerResults::Dot, Channel( 0, 0 ) );
+            if( mPlan.markersPerEdge != 0 )
+                mResults->CommitResults();
+            if( edges < mPlan.slowEdges )
                 std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
         }
     }
 };
 
 const LinkedPlugin cScripted = { GetAnalyzerName, []() -> Analyzer* { return new ScriptedAnalyzer; },
-                                 []( Analyzer* analyzer ) { delete analyzer; } };
+                                 []( Analyzer* analyzer ) {
+                                     const auto after = static_cast<ScriptedAnalyzer*>( analyzer )->mPlan.destroyAfter;
+                                     delete analyzer;
+                                     std::this_thread::sleep_for( after );
+                                 } };
 
-TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
+// A clock of 60,000 edges on SCL, for the test's worker.
+Capture Clock()
 {
-    // A clock of 60,000 edges on SCL, delivered at once.
     Capture capture;
     capture.sampleRate = 1000000;
     capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
     for( U64 sample = 10; sample <= 600000; sample += 10 )
         capture.channels[ 0 ].transitions.push_back( sample );
     capture.endSample = 600001;
+    return capture;
+}
+
+TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
+{
+    // Delivered at once.
+    const Capture capture = Clock();
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     options.watchdogSeconds = 1;
@@ -359,6 +438,8 @@ TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
         gWorkerPlan = WorkerPlan{};
         gWorkerPlan.decode = true;
         gWorkerPlan.stuckIn = call;
+        // The progress line is measured from the outputs given up.
+        options.progress = []( double ) {};
         const auto reader = MemoryCapture( capture );
         const auto start = std::chrono::steady_clock::now();
         std::string message;
@@ -784,4 +865,168 @@ TEST( HostRunTest, HiddenFilesThatTheSystemKeepsAreNamed )
     EXPECT_EQ( left.size(), 8u );
     for( const std::string& path : { outputs.exportPath, outputs.table, outputs.markers } )
         EXPECT_EQ( ReadFile( path ), "old" );
+}
+
+// ---- Threads that outlive what they read ----
+
+namespace
+{
+const char* const cFull = "/dev/full";
+const std::string cFullMessage = "cannot write '/dev/full': No space left on device";
+
+// A session of the capture whose last chunk is damaged, as a bad copy is: the error comes
+// while the plug-in decodes what came before.
+std::string WriteDamagedSession( const Capture& capture, const ScratchFolder& folder )
+{
+    const std::string path = folder.Path( "damaged.sr" );
+    WriteSigrokSession( capture, path, 1, 1 << 20 );
+    std::string bytes = ReadFile( path );
+    // The last entry's data ends where the zip's directory begins.
+    const size_t directory = bytes.find( "PK\x01\x02" );
+    EXPECT_NE( directory, std::string::npos );
+    bytes[ directory - 8 ] = char( bytes[ directory - 8 ] ^ 0x55 );
+    folder.Write( "damaged.sr", bytes );
+    return path;
+}
+
+OutputPaths AllFour( const ScratchFolder& folder )
+{
+    return { folder.Path( "out.csv" ), folder.Path( "bubbles.txt" ), folder.Path( "table.jsonl" ),
+             folder.Path( "markers.txt" ) };
+}
+
+// A scripted run's options: a 1 s watchdog and a short stop grace.
+DecodeOptions Scripted( unsigned watchdog = 1 )
+{
+    DecodeOptions options = TestDecodeOptions();
+    options.linkedPlugin = &cScripted;
+    options.watchdogSeconds = watchdog;
+    options.stopGraceSeconds = 1;
+    return options;
+}
+}
+
+// The progress is measured on a thread of its own, from the results and the writers: it ends
+// before the analyzer is destroyed, however long the plug-in takes over that.
+TEST( HostRunTest, ARunShowingItsProgressEndsItBeforeTheAnalyzerIsDestroyed )
+{
+    const Capture capture = Transfers( 20 ).ToCapture();
+    DecodeOptions options = Scripted( 60 );
+    std::atomic<int> reports{ 0 };
+    options.progress = [ &reports ]( double ) { ++reports; };
+    gWorkerPlan = WorkerPlan{};
+    gWorkerPlan.decode = true;
+    gWorkerPlan.destroyAfter = std::chrono::milliseconds( 400 );
+    ScratchFolder folder;
+    EXPECT_EQ( DecodeFiles( *MemoryCapture( capture ), options, AllFour( folder ) ).message, "" );
+    EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), RunDecoder( capture ).exportText );
+}
+
+// A run that fails, whichever output fails or when the capture turns out damaged, stops every
+// thread it started before what they read goes (the markers writer reads the channel names),
+// and says why.
+TEST( HostRunTest, AFailingRunEndsItsThreadsBeforeWhatTheyReadGoes )
+{
+    // Each output well over the megabyte a writer holds before it writes.
+    const Capture capture = Transfers( 5000 ).ToCapture();
+    ScratchFolder folder;
+    const std::string damaged = WriteDamagedSession( capture, folder );
+    DecodeOptions options = Scripted( 60 );
+    options.progress = []( double ) {};
+    gWorkerPlan = WorkerPlan{};
+    gWorkerPlan.decode = true;
+    for( int full = 0; full <= 4; ++full )
+    {
+        SCOPED_TRACE( full );
+        OutputPaths outputs = AllFour( folder );
+        // Each output on a full device in turn, then all four; then none, with the damaged capture.
+        std::string* const paths[] = { &outputs.exportPath, &outputs.bubbles, &outputs.table, &outputs.markers };
+        for( int i = 0; i < 4; ++i )
+            if( full == 4 || i == full )
+                *paths[ i ] = cFull;
+        EXPECT_EQ( DecodeFiles( *MemoryCapture( capture ), options, outputs ).message, cFullMessage );
+    }
+    const FilesRun run = DecodeFiles( *OpenCapture( damaged ), options, AllFour( folder ) );
+    EXPECT_EQ( run.message.rfind( damaged + ": cannot read 'logic-1-", 0 ), 0u ) << run.message;
+    EXPECT_FALSE( std::filesystem::exists( folder.Path( "markers.txt" ) ) );
+}
+
+// A bubble text call that never returns, in a run that fails for another reason, is left at
+// once, with the analyzer: the failure's own message comes without waiting for the watchdog.
+TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
+{
+    const Capture capture = Transfers( 5000 ).ToCapture();
+    ScratchFolder folder;
+    const std::string damaged = WriteDamagedSession( capture, folder );
+    DecodeOptions options = Scripted( 5 );
+    options.progress = []( double ) {};
+    for( int c = 0; c < 3; ++c )
+    {
+        SCOPED_TRACE( c );
+        gWorkerPlan = WorkerPlan{};
+        gWorkerPlan.decode = true;
+        gWorkerPlan.stuckIn = StuckCall::BubbleText;
+        OutputPaths outputs = AllFour( folder );
+        // The export on a full device, the table (during the decoding), a damaged capture.
+        if( c == 0 )
+            outputs.exportPath = cFull;
+        if( c == 1 )
+            outputs.table = cFull;
+        const FilesRun run = c == 2 ? DecodeFiles( *OpenCapture( damaged ), options, outputs, 30 )
+                                    : DecodeFiles( *MemoryCapture( capture ), options, outputs, 30 );
+        if( c == 2 )
+            EXPECT_EQ( run.message.rfind( damaged + ": cannot read 'logic-1-", 0 ), 0u ) << run.message;
+        else
+            EXPECT_EQ( run.message, cFullMessage );
+        EXPECT_LT( run.seconds, 4.0 ) << "the watchdog's 5 s were waited for";
+    }
+}
+
+// A worker that never moves on, in a run whose output fails while it decodes, is asked to stop,
+// then given up by the watchdog: the output's message comes within the limit and the stop grace.
+TEST( HostRunTest, AStuckWorkerInARunWhoseOutputFailsIsGivenUpWithinTheLimit )
+{
+    // The worker commits 100 markers per edge for 2,000 edges, some 3 MB of lines, and then
+    // stands still.
+    const Capture capture = Clock();
+    gWorkerPlan = WorkerPlan{ 0, 2000 };
+    gWorkerPlan.markersPerEdge = 100;
+    ScratchFolder folder;
+    const FilesRun run =
+        DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", cFull }, 30 );
+    EXPECT_EQ( run.message, cFullMessage );
+    EXPECT_LT( run.seconds, 5.0 );
+}
+
+// An export stuck inside the plug-in is given up by the watchdog whatever it is written to: the
+// copying into a stream stops with it, though the plug-in still holds the pipe it writes into.
+TEST( HostRunTest, AnExportStuckOnItsWayIntoAStreamIsGivenUp )
+{
+    const Capture capture = Transfers().ToCapture();
+    ScratchFolder folder;
+    const std::string fifo = folder.Path( "fifo" );
+    ASSERT_EQ( mkfifo( fifo.c_str(), 0600 ), 0 );
+    for( const bool throughFifo : { false, true } )
+    {
+        SCOPED_TRACE( throughFifo ? "a FIFO" : "a pipe, as standard output is" );
+        int ends[ 2 ] = { -1, -1 };
+        if( !throughFifo )
+        {
+            ASSERT_EQ( pipe( ends ), 0 );
+        }
+        PacedReader reader( [ & ] { return throughFifo ? open( fifo.c_str(), O_RDONLY ) : ends[ 0 ]; }, 0,
+                            std::chrono::milliseconds( 0 ), 0 );
+        gWorkerPlan = WorkerPlan{};
+        gWorkerPlan.decode = true;
+        gWorkerPlan.stuckIn = StuckCall::Export;
+        const std::string stream = throughFifo ? fifo : "/dev/fd/" + std::to_string( ends[ 1 ] );
+        const FilesRun run = DecodeFiles( *MemoryCapture( capture ), Scripted(), { stream, "", "", "" }, 30 );
+        if( throughFifo )
+            close( open( fifo.c_str(), O_WRONLY | O_NONBLOCK ) );
+        else
+            close( ends[ 1 ] );
+        EXPECT_EQ( run.message, "the export made no progress for 1 s" );
+        EXPECT_LT( run.seconds, 5.0 );
+        EXPECT_EQ( reader.Text(), "" );
+    }
 }
