@@ -372,7 +372,16 @@ class CsvReader : public CaptureReader
                     return false;
                 if( read == 0 )
                     continue;
-                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                bool later;
+                try
+                {
+                    later = any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) );
+                }
+                catch( const CaptureError& )
+                {
+                    return false; // beyond the grid: one pass tells whether an error comes first
+                }
+                if( later )
                 {
                     part.begin = from + lineStart;
                     break;

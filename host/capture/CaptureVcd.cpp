@@ -490,16 +490,18 @@ class VcdReader : public CaptureReader
                 if( line == std::string_view::npos || text[ start ] != '#' )
                     continue;
                 TimeUnits time;
+                bool later;
                 try
                 {
                     const std::string_view timeLine = text.substr( start, line - start );
                     time = Time( at, timeLine.substr( 0, std::find_if( timeLine.begin(), timeLine.end(), IsBlank ) - timeLine.begin() ) );
+                    later = any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) );
                 }
                 catch( const CaptureError& )
                 {
-                    return false;
+                    return false; // not a time, or beyond the grid: one pass tells whether an error comes first
                 }
-                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                if( later )
                 {
                     part.begin = place + start;
                     break;

@@ -1,0 +1,60 @@
+// libFuzzer target: a text capture read in one pass and split into parts of as little as one
+// byte must make the same reading (SplitDisagreement): the same summary and what the program
+// says of it, the same streamed edges of the used lines (the second pass read in chunks as
+// small), or the same first error. A difference is reported as a crash, with both readings.
+//
+//   byte 0  bits 0-1 the sample rate: the file's own grid, 10 MHz, 33 MHz or 1 GHz;
+//           bits 2-3 the first line used (SCL; the next two are SDA and SDA1, where they exist)
+//   rest    the file: a VCD where it starts with '$', else a change-list CSV
+#include "ReadingTold.h"
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string sFolder, sPath;
+
+void RemoveFiles()
+{
+    unlink( sPath.c_str() );
+    rmdir( sFolder.c_str() );
+}
+
+void Fail( const char* what )
+{
+    std::perror( what );
+    std::abort();
+}
+}
+
+extern "C" int LLVMFuzzerInitialize( int*, char*** )
+{
+    const char* tmp = std::getenv( "TMPDIR" );
+    std::string folder = std::string( tmp != nullptr && *tmp != '\0' ? tmp : "/tmp" ) + "/fuzz_split-XXXXXX";
+    if( mkdtemp( &folder[ 0 ] ) == nullptr )
+        Fail( "fuzz_split: a scratch folder" );
+    sFolder = folder;
+    sPath = folder + "/capture";
+    std::atexit( RemoveFiles );
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
+{
+    if( size == 0 )
+        return 0;
+    static const U64 cRates[] = { 0, 10000000, 33000000, 1000000000 };
+    const int fd = open( sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600 );
+    if( fd < 0 || write( fd, data + 1, size - 1 ) != ssize_t( size - 1 ) || close( fd ) != 0 )
+        Fail( sPath.c_str() );
+    const std::string differs = SplitDisagreement( sPath, cRates[ data[ 0 ] & 3 ], LinesFrom( data[ 0 ] >> 2 & 3 ) );
+    if( !differs.empty() )
+    {
+        std::fprintf( stderr, "%s\n", differs.c_str() );
+        std::abort();
+    }
+    return 0;
+}
