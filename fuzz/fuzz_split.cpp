@@ -5,6 +5,7 @@
 //
 //   byte 0  bits 0-1 the sample rate: the file's own grid, 10 MHz, 33 MHz or 1 GHz;
 //           bits 2-3 the first line used (SCL; the next two are SDA and SDA1, where they exist)
+//           bits 4-5 the bytes read at once around a cut: the usual, 8, 24 or 64
 //   rest    the file: a VCD where it starts with '$', else a change-list CSV
 #include "ReadingTold.h"
 #include <cstdio>
@@ -47,10 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
     if( size == 0 )
         return 0;
     static const U64 cRates[] = { 0, 10000000, 33000000, 1000000000 };
+    static const size_t cWindows[] = { 0, 8, 24, 64 };
     const int fd = open( sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600 );
     if( fd < 0 || write( fd, data + 1, size - 1 ) != ssize_t( size - 1 ) || close( fd ) != 0 )
         Fail( sPath.c_str() );
-    const std::string differs = SplitDisagreement( sPath, cRates[ data[ 0 ] & 3 ], LinesFrom( data[ 0 ] >> 2 & 3 ) );
+    const std::string differs =
+        SplitDisagreement( sPath, cRates[ data[ 0 ] & 3 ], LinesFrom( data[ 0 ] >> 2 & 3 ), cWindows[ data[ 0 ] >> 4 & 3 ] );
     if( !differs.empty() )
     {
         std::fprintf( stderr, "%s\n", differs.c_str() );

@@ -16,7 +16,7 @@ namespace
 std::string sFolder;
 int sCount = 0;
 
-// `settings`: the rate (0 to 3) and the first line used, times 4.
+// `settings`: the rate (0 to 3), the first line used times 4, the window times 16.
 void Save( const std::string& name, char settings, const std::string& text )
 {
     std::ofstream out( sFolder + "/" + name, std::ios::binary );
@@ -82,7 +82,8 @@ int main( int argc, char** argv )
     const std::string csv = ReadBack( path );
     WriteVcd( session, path );
     const std::string vcd = ReadBack( path );
-    for( const char settings : { 0, 2 } ) // the file's grid and 33 MHz
+    // The file's grid and 33 MHz, with the usual windows and with windows of 8 and 24 bytes.
+    for( const char settings : { 0x00, 0x02, 0x12, 0x20 } )
     {
         Save( "session-csv-" + std::to_string( int( settings ) ), settings, csv );
         Save( "session-vcd-" + std::to_string( int( settings ) ), settings, vcd );

@@ -319,7 +319,7 @@ class CsvReader : public CaptureReader
     // not read (a fault there, or a row longer than is looked at).
     bool Origin( unsigned long long begin, TimeUnits& origin ) const
     {
-        std::vector<char> window( cWindow );
+        std::vector<char> window( Window( cWindow ) );
         RowBuffers row;
         row.levels.resize( mSummary.channels.size() );
         const size_t got = mText.ReadAt( begin, window.data(), window.size() );
@@ -340,7 +340,8 @@ class CsvReader : public CaptureReader
     bool Cut( unsigned long long begin, size_t count, const EdgeCounter& counter, TimeUnits origin,
               std::vector<PartStart>& parts ) const
     {
-        std::vector<char> window( 2 * cWindow );
+        const size_t reach = Window( cWindow );
+        std::vector<char> window( 2 * reach );
         RowBuffers row;
         row.levels.resize( mSummary.channels.size() );
         const unsigned long long size = mText.Size();
@@ -352,7 +353,7 @@ class CsvReader : public CaptureReader
             const unsigned long long place = begin + ( size - begin ) / count * k;
             if( !parts.empty() && place <= parts.back().begin )
                 continue;
-            const unsigned long long from = place - std::min<unsigned long long>( place - begin, cWindow );
+            const unsigned long long from = place - std::min<unsigned long long>( place - begin, reach );
             const size_t got = mText.ReadAt( from, window.data(), window.size() );
             const std::string_view text( window.data(), got );
             // The line that holds `place` is the row before unless blank; rows after it follow.

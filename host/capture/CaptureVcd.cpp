@@ -316,7 +316,7 @@ class VcdReader : public CaptureReader
         std::vector<std::vector<BitState>> levels( parts.size(), atBegin ); // where each later part begins
         bool backwards = true;
         {
-            std::vector<char> window( cLevelsWindow );
+            std::vector<char> window( Window( cLevelsWindow ) );
             for( size_t k = 0; k < parts.size() && backwards; ++k )
                 backwards = LevelsBefore( at, counter, begin, parts[ k ].begin, atBegin, window, levels[ k ] );
         }
@@ -470,7 +470,7 @@ class VcdReader : public CaptureReader
         // Below the size the allocator maps on its own: freeing such a mapping would raise that
         // size for the rest of the run, and the store's blocks would then stay in its heap.
         constexpr size_t cWindow = 1 << 15;
-        std::vector<char> window( cWindow );
+        std::vector<char> window( Window( cWindow ) );
         GridPlacer placer = GridPlacer::AtRate( 0, rate );
         const unsigned long long size = at.text.Size();
         for( size_t k = 1; k < count; ++k )

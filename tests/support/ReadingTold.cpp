@@ -99,7 +99,7 @@ std::string ReadingTold( const std::string& path, U64 rate, const PlanChooser& c
     }
 }
 
-std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChooser& plan )
+std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChooser& plan, size_t window )
 {
     struct stat file;
     const unsigned bytes = stat( path.c_str(), &file ) == 0 ? unsigned( file.st_size ) : 0;
@@ -109,11 +109,12 @@ std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChoo
     std::string differs;
     for( const unsigned parts : { 2u, 3u, 7u, std::max( bytes, 2u ) } )
     {
-        SplitFirstPass( parts, 1, 1 );
+        SplitFirstPass( parts, 1, 1, window );
         const std::string split = ReadingTold( path, rate, plan );
         if( split != whole )
         {
-            differs = "In " + std::to_string( parts ) + " parts at " + std::to_string( rate ) + " Hz:\n" + split +
+            differs = "In " + std::to_string( parts ) + " parts at " + std::to_string( rate ) + " Hz, windows of " +
+                      std::to_string( window ) + " bytes:\n" + split +
                       "\nIn one pass:\n" + whole;
             break;
         }

@@ -188,11 +188,18 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         SCOPED_TRACE( c.path + " at " + std::to_string( c.rate ) );
         SplitFirstPass( 1, 0 );
         const std::string one = Told( c.path, c.rate );
-        // Also more parts than threads, each thread reading several with the same block.
-        for( const auto& split : { std::make_pair( 2u, 0u ), { 3u, 0u }, { 7u, 0u }, { 7u, 2u } } )
+        // Also more parts than threads, each thread reading several with the same block; and
+        // windows around the cuts that hold a few lines only.
+        const struct
         {
-            SplitFirstPass( split.first, 256, split.second );
-            EXPECT_EQ( Told( c.path, c.rate ), one ) << split.first << " parts on " << split.second << " threads";
+            unsigned parts, threads;
+            size_t window;
+        } splits[] = { { 2, 0, 0 }, { 3, 0, 0 }, { 7, 0, 0 }, { 7, 2, 0 }, { 7, 2, 40 } };
+        for( const auto& split : splits )
+        {
+            SplitFirstPass( split.parts, 256, split.threads, split.window );
+            EXPECT_EQ( Told( c.path, c.rate ), one )
+                << split.parts << " parts on " << split.threads << " threads, windows of " << split.window;
         }
     }
 }
