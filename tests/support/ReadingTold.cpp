@@ -113,8 +113,8 @@ std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChoo
         const std::string split = ReadingTold( path, rate, plan );
         if( split != whole )
         {
-            differs = "In " + std::to_string( parts ) + " parts at " + std::to_string( rate ) + " Hz, windows of " +
-                      std::to_string( window ) + " bytes:\n" + split +
+            differs = "In " + std::to_string( parts ) + " parts at " + std::to_string( rate ) + " Hz" +
+                      ( window != 0 ? ", windows of " + std::to_string( window ) + " bytes" : "" ) + ":\n" + split +
                       "\nIn one pass:\n" + whole;
             break;
         }

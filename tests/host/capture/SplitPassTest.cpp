@@ -289,6 +289,12 @@ TEST( SplitPassTest, TinyPartsTellWhatOnePassTells )
         // A time beyond the grid of the rate after the file's first error, and where a part
         // would begin.
         { "far.csv", 33000000, 0, "Time,,,1\n0,1,1,1\n0\n0,0,1,1\n888888888880,1,1,1" },
+        { "far.vcd", 33000000, 0,
+          "$timescale 1 s $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0\n1!\n#1\n?\n#1\n0!\n#888888888880\n1!\n" },
+        // A time and a value on one line, parted by a vertical tab: the level before a cut is
+        // the value's. Else the parts count an edge too many, and the second pass, finding one
+        // less, says the capture changed.
+        { "tab.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 ! #\n$end\n#6\n\n0!\n#124\v1!\n#136\n1!" },
     };
     for( const auto& c : cases )
         EXPECT_EQ( SplitDisagreement( folder.Write( c.name, c.text ), c.rate, LinesFrom( c.first ) ), "" ) << c.name;
