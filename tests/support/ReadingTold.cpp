@@ -8,6 +8,8 @@
 namespace
 {
 // Keeps the streamed edges, and notes a broken promise of the interface (see TransitionSink).
+const char* const cOutOfOrder = "streamed out of order\n";
+
 class EdgeList : public TransitionSink
 {
   public:
@@ -91,7 +93,7 @@ std::string ReadingTold( const std::string& path, U64 rate, const PlanChooser& c
                 told += " " + std::to_string( sample );
             told += "\n";
         }
-        return told + ( sink.broken ? "streamed out of order\n" : "" );
+        return told + ( sink.broken ? cOutOfOrder : "" );
     }
     catch( const CaptureError& e )
     {
@@ -106,6 +108,8 @@ std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChoo
     // One thread: the parts are read in turn, as on one core.
     SplitFirstPass( 1, 0, 1 );
     const std::string whole = ReadingTold( path, rate, plan );
+    if( whole.find( cOutOfOrder ) != std::string::npos )
+        return "One pass " + std::string( cOutOfOrder ) + whole;
     std::string differs;
     for( const unsigned parts : { 2u, 3u, 7u, std::max( bytes, 2u ) } )
     {

@@ -20,5 +20,5 @@ std::string ReadingTold( const std::string& path, U64 rate, const PlanChooser& p
 // Reads the capture in one pass, then split (SplitFirstPass) into 2, 3, 7 and as many parts as
 // it has bytes, of as little as one byte each, on one thread, both passes, reading `window`
 // bytes at once around a cut (0: the usual); answers the first split reading that differs from
-// one pass, beside it ("" when all agree).
+// one pass, beside it ("" when all agree); or one pass that broke a promise of TransitionSink.
 std::string SplitDisagreement( const std::string& path, U64 rate, const PlanChooser& plan, size_t window = 0 );

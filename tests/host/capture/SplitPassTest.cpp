@@ -188,6 +188,7 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         SCOPED_TRACE( c.path + " at " + std::to_string( c.rate ) );
         SplitFirstPass( 1, 0 );
         const std::string one = Told( c.path, c.rate );
+        EXPECT_EQ( one.find( "out of order" ), std::string::npos ) << one;
         // Also more parts than threads, each thread reading several with the same block; and
         // windows around the cuts that hold a few lines only.
         const struct
