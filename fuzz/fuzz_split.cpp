@@ -16,13 +16,10 @@
 
 namespace
 {
-std::string sFolder, sPath;
-
-void RemoveFiles()
-{
-    unlink( sPath.c_str() );
-    rmdir( sFolder.c_str() );
-}
+// The input's file: unnamed, so that a worker ended by the fuzzer leaves nothing behind, and
+// read by its /proc path, as any file is.
+int sFile = -1;
+std::string sPath;
 
 void Fail( const char* what )
 {
@@ -34,12 +31,10 @@ void Fail( const char* what )
 extern "C" int LLVMFuzzerInitialize( int*, char*** )
 {
     const char* tmp = std::getenv( "TMPDIR" );
-    std::string folder = std::string( tmp != nullptr && *tmp != '\0' ? tmp : "/tmp" ) + "/fuzz_split-XXXXXX";
-    if( mkdtemp( &folder[ 0 ] ) == nullptr )
-        Fail( "fuzz_split: a scratch folder" );
-    sFolder = folder;
-    sPath = folder + "/capture";
-    std::atexit( RemoveFiles );
+    sFile = open( tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600 );
+    if( sFile < 0 )
+        Fail( "fuzz_split: a scratch file" );
+    sPath = "/proc/self/fd/" + std::to_string( sFile );
     return 0;
 }
 
@@ -49,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t* data, size_t size )
         return 0;
     static const U64 cRates[] = { 0, 10000000, 33000000, 1000000000 };
     static const size_t cWindows[] = { 0, 8, 24, 64 };
-    const int fd = open( sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600 );
-    if( fd < 0 || write( fd, data + 1, size - 1 ) != ssize_t( size - 1 ) || close( fd ) != 0 )
+    if( ftruncate( sFile, 0 ) != 0 || pwrite( sFile, data + 1, size - 1, 0 ) != ssize_t( size - 1 ) )
         Fail( sPath.c_str() );
     const std::string differs =
         SplitDisagreement( sPath, cRates[ data[ 0 ] & 3 ], LinesFrom( data[ 0 ] >> 2 & 3 ), cWindows[ data[ 0 ] >> 4 & 3 ] );
