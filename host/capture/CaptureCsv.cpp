@@ -325,7 +325,7 @@ class CsvReader : public CaptureReader
     // not read (a fault there, or a row longer than is looked at).
     bool Origin( unsigned long long begin, TimeUnits& origin ) const
     {
-        std::vector<char> window( cWindow );
+        std::vector<char> window( Window( cWindow ) );
         RowBuffers row;
         row.levels.resize( mSummary.channels.size() );
         const size_t got = mText.ReadAt( begin, window.data(), window.size() );
@@ -346,7 +346,8 @@ class CsvReader : public CaptureReader
     bool Cut( unsigned long long begin, size_t count, const EdgeCounter& counter, TimeUnits origin,
               std::vector<PartStart>& parts ) const
     {
-        std::vector<char> window( 2 * cWindow );
+        const size_t reach = Window( cWindow );
+        std::vector<char> window( 2 * reach );
         RowBuffers row;
         row.levels.resize( mSummary.channels.size() );
         const unsigned long long size = mText.Size();
@@ -358,7 +359,7 @@ class CsvReader : public CaptureReader
             const unsigned long long place = begin + ( size - begin ) / count * k;
             if( !parts.empty() && place <= parts.back().begin )
                 continue;
-            const unsigned long long from = place - std::min<unsigned long long>( place - begin, cWindow );
+            const unsigned long long from = place - std::min<unsigned long long>( place - begin, reach );
             const size_t got = mText.ReadAt( from, window.data(), window.size() );
             const std::string_view text( window.data(), got );
             // The line that holds `place` is the row before unless blank; rows after it follow.
@@ -378,7 +379,16 @@ class CsvReader : public CaptureReader
                     return false;
                 if( read == 0 )
                     continue;
-                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                bool later;
+                try
+                {
+                    later = any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) );
+                }
+                catch( const CaptureError& )
+                {
+                    return false; // beyond the grid: one pass tells whether an error comes first
+                }
+                if( later )
                 {
                     part.begin = from + lineStart;
                     break;

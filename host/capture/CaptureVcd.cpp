@@ -38,6 +38,9 @@ bool IsBlank( char c )
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
+// The blanks IsBlank tells, and with the newline: where a line read in place is taken apart as
+// the tokens are ("#5\v1!" is a time and a value).
+constexpr std::string_view cWhite = " \t\r\v\f\n", cBlanks = cWhite.substr( 0, 5 );
 
 // Whitespace-separated tokens, each a view into the scanner's block: valid until the next one.
 class Tokens
@@ -66,7 +69,7 @@ class Tokens
         }
     }
     size_t Line() const { return mText.LineNumber(); }
-    bool AtLineEnd() const { return mRest.find_first_not_of( " \t\r\v\f" ) == std::string_view::npos; }
+    bool AtLineEnd() const { return mRest.find_first_not_of( cBlanks ) == std::string_view::npos; }
     void Rewind()
     {
         mText.Rewind();
@@ -325,7 +328,7 @@ class VcdReader : public CaptureReader
         std::vector<std::vector<char>> known( parts.size(), knownAtBegin );
         bool backwards = true;
         {
-            std::vector<char> window( cLevelsWindow );
+            std::vector<char> window( Window( cLevelsWindow ) );
             for( size_t k = 0; k < parts.size() && backwards; ++k )
                 backwards = LevelsBefore( at, counter, begin, parts[ k ].begin, knownAtBegin, window, levels[ k ],
                                           known[ k ] );
@@ -421,11 +424,11 @@ class VcdReader : public CaptureReader
                 return false; // the window's first line may be cut
             std::string_view line = text.substr( start, end - start );
             end = start;
-            const size_t first = line.find_first_not_of( " \t\r\n" );
+            const size_t first = line.find_first_not_of( cWhite );
             if( first == std::string_view::npos )
                 continue;
-            line = line.substr( first, line.find_last_not_of( " \t\r\n" ) - first + 1 );
-            const size_t blank = line.find_first_of( " \t" );
+            line = line.substr( first, line.find_last_not_of( cWhite ) - first + 1 );
+            const size_t blank = line.find_first_of( cBlanks );
             char level = line[ 0 ];
             std::string_view id;
             if( level == '#' )
@@ -443,8 +446,8 @@ class VcdReader : public CaptureReader
             else if( level == 'b' || level == 'B' || level == 'r' || level == 'R' )
             {
                 // A value and its identifier; only a 1-bit binary value is a level.
-                const size_t idStart = blank == std::string_view::npos ? blank : line.find_first_not_of( " \t", blank );
-                if( idStart == std::string_view::npos || line.find_first_of( " \t", idStart ) != std::string_view::npos )
+                const size_t idStart = blank == std::string_view::npos ? blank : line.find_first_not_of( cBlanks, blank );
+                if( idStart == std::string_view::npos || line.find_first_of( cBlanks, idStart ) != std::string_view::npos )
                     return false;
                 if( ( level != 'b' && level != 'B' ) || blank != 2 )
                     continue;
@@ -485,7 +488,7 @@ class VcdReader : public CaptureReader
         // Below the size the allocator maps on its own: freeing such a mapping would raise that
         // size for the rest of the run, and the store's blocks would then stay in its heap.
         constexpr size_t cWindow = 1 << 15;
-        std::vector<char> window( cWindow );
+        std::vector<char> window( Window( cWindow ) );
         GridPlacer placer = GridPlacer::AtRate( 0, rate );
         const unsigned long long size = at.text.Size();
         for( size_t k = 1; k < count; ++k )
@@ -505,16 +508,18 @@ class VcdReader : public CaptureReader
                 if( line == std::string_view::npos || text[ start ] != '#' )
                     continue;
                 TimeUnits time;
+                bool later;
                 try
                 {
                     const std::string_view timeLine = text.substr( start, line - start );
                     time = Time( at, timeLine.substr( 0, std::find_if( timeLine.begin(), timeLine.end(), IsBlank ) - timeLine.begin() ) );
+                    later = any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) );
                 }
                 catch( const CaptureError& )
                 {
-                    return false;
+                    return false; // not a time, or beyond the grid: one pass tells whether an error comes first
                 }
-                if( any && ( rate == 0 ? time != part.before : placer.Place( time ) != placer.Place( part.before ) ) )
+                if( later )
                 {
                     part.begin = place + start;
                     break;

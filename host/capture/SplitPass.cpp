@@ -14,15 +14,17 @@ constexpr unsigned long long cPartBytes = 8ULL << 20; // the least worth a threa
 constexpr unsigned long long cStateBytes = 16ULL << 20;
 unsigned gParts = 0, gThreads = 0;
 unsigned long long gPartBytes = cPartBytes;
+size_t gWindow = 0;
 std::mutex gHelpersLock;
 std::unique_ptr<I3C::ThreadPool> gHelpers; // under the lock
 }
 
-void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads )
+void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads, size_t window )
 {
     gParts = parts;
     gThreads = threads;
     gPartBytes = bytes != 0 ? bytes : cPartBytes;
+    gWindow = window;
     std::lock_guard<std::mutex> lock( gHelpersLock );
     gHelpers.reset(); // as many as the cores now asked for
 }
@@ -53,6 +55,11 @@ size_t PartsFor( unsigned long long bytes, unsigned long long partBytes, unsigne
     const unsigned long long kept =
         threads >= cStateBytes ? 0 : partBytes == 0 ? parts : ( cStateBytes - threads ) / partBytes;
     return size_t( std::min<unsigned long long>( std::min<unsigned long long>( parts, kept ), bytes / gPartBytes ) );
+}
+
+size_t Window( size_t usual )
+{
+    return gWindow != 0 ? std::min( usual, gWindow ) : usual;
 }
 
 unsigned long long ChunkBytes()

@@ -26,8 +26,12 @@ struct PartStart
 
 // Up to `parts` parts (0: four per core) of at least `bytes` each (tests make them tiny; 0: the
 // usual size); parts 1 reads every file in one piece. `threads`: the cores seen (0: as many as
-// `parts`, or this machine's when that is 0 too).
-void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads = 0 );
+// `parts`, or this machine's when that is 0 too). `window`: the most read at once around a cut
+// (Window; tests make it tiny, to meet lines longer than it; 0: the usual).
+void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads = 0, size_t window = 0 );
+// The bytes read at once around a cut, to find where a part begins and its levels there:
+// `usual`, or fewer where SplitFirstPass asked for them.
+size_t Window( size_t usual );
 // How many parts `bytes` of a file make, when each part keeps `partBytes` of its own and each
 // thread `threadBytes` for the whole pass (their sum is kept within a bound: a wide file makes
 // fewer parts); below 2 the file is read in one piece.

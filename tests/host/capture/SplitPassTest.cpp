@@ -2,10 +2,8 @@
 // what the program says of them, and every error at its line; a second pass read in chunks
 // must hand over the edges one pass hands over.
 #include "CaptureReader.h"
-#include "GridReport.h"
 #include "HostTestSupport.h"
-#include "HostTypes.h"
-#include "ReaderTestSupport.h"
+#include "ReadingTold.h"
 #include "SplitPass.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -75,66 +73,25 @@ std::string Bus( bool vcd, long long start, long long step, int rows, int wires 
     return text;
 }
 
-// What the program makes of a capture: its summary's counts and what it says of them, or the
-// error. `during` runs inside the first pass, where the channels are chosen; `between` after it.
+// What the program makes of a capture (ReadingTold), SCL, SDA and SDA1 found by their names,
+// wherever they are.
 std::string Told( const std::string& path, U64 rate, const std::function<void()>& during = {},
                   const std::function<void()>& between = {} )
 {
-    ChannelPlan plan;
-    try
-    {
-        // SCL, SDA and SDA1 by their names, wherever they are.
-        const std::unique_ptr<CaptureReader> reader = OpenCapture( path, rate, [ & ]( const CaptureSummary& named ) {
-            if( during )
-                during();
-            for( size_t c = 0; c < named.channels.size(); ++c )
-            {
-                const std::string& name = named.channels[ c ].name;
-                const std::string last = name.substr( name.rfind( '.' ) + 1 );
-                for( const auto& [ wanted, index ] : { std::make_pair( "SCL", &plan.scl ), { "SDA", &plan.sda },
-                                                       { "SDA1", &plan.lanes[ 0 ] } } )
-                    if( last == wanted )
-                        *index = int( c );
-            }
-            return UsedChannels( plan );
-        } );
-        if( between )
-            between();
-        const CaptureSummary& summary = reader->Summary();
-        std::string told = std::to_string( summary.sampleRate ) + " " + std::to_string( summary.endSample ) + " " +
-                           std::to_string( summary.triggerSample ) + " " + std::to_string( U64( summary.usedMinGap ) ) + " " + std::to_string( U64( summary.joinedMinGap ) ) + "\n";
-        for( const ChannelSummary& c : summary.channels )
-            told += c.name + " " + std::to_string( c.initial ) + " " + std::to_string( c.edges ) + " " +
-                    std::to_string( c.merged ) + " " + std::to_string( U64( c.minGap ) ) + " " +
-                    std::to_string( c.collapsed ) + " " + std::to_string( c.crowded ) + " " +
-                    std::to_string( c.joined ) + " " + std::to_string( c.aliasOf ) + " " +
-                    std::to_string( c.unknownLevels ) + " " + std::to_string( c.floatingLevels ) + "\n";
-        told += DescribeCapture( summary, plan ) + "\n" + LevelWarning( summary, plan ) + "\n" +
-                CollapseWarning( summary, plan ) + "\n" + JoinWarning( summary, plan ) + "\n";
-        try
+    const auto byName = []( const CaptureSummary& named ) {
+        ChannelPlan plan;
+        for( size_t c = 0; c < named.channels.size(); ++c )
         {
-            CheckSampleGrid( summary, plan, rate );
+            const std::string& name = named.channels[ c ].name;
+            const std::string last = name.substr( name.rfind( '.' ) + 1 );
+            for( const auto& [ wanted, index ] :
+                 { std::make_pair( "SCL", &plan.scl ), { "SDA", &plan.sda }, { "SDA1", &plan.lanes[ 0 ] } } )
+                if( last == wanted )
+                    *index = int( c );
         }
-        catch( const HostError& e )
-        {
-            told += e.what();
-        }
-        const std::vector<size_t> used = UsedChannels( plan );
-        RecordingSink sink( used.size() );
-        reader->Stream( used, sink );
-        for( const std::vector<U64>& line : sink.transitions )
-        {
-            told += "edges:";
-            for( U64 sample : line )
-                told += " " + std::to_string( sample );
-            told += "\n";
-        }
-        return told;
-    }
-    catch( const CaptureError& e )
-    {
-        return e.what();
-    }
+        return plan;
+    };
+    return ReadingTold( path, rate, byName, during, between );
 }
 
 // The used lines change at three times only, far apart, while an unused line changes on
@@ -270,11 +227,19 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         SCOPED_TRACE( c.path + " at " + std::to_string( c.rate ) );
         SplitFirstPass( 1, 0 );
         const std::string one = Told( c.path, c.rate );
-        // Also more parts than threads, each thread reading several with the same block.
-        for( const auto& split : { std::make_pair( 2u, 0u ), { 3u, 0u }, { 7u, 0u }, { 7u, 2u } } )
+        EXPECT_EQ( one.find( "out of order" ), std::string::npos ) << one;
+        // Also more parts than threads, each thread reading several with the same block; and
+        // windows around the cuts that hold a few lines only.
+        const struct
         {
-            SplitFirstPass( split.first, 256, split.second );
-            EXPECT_EQ( Told( c.path, c.rate ), one ) << split.first << " parts on " << split.second << " threads";
+            unsigned parts, threads;
+            size_t window;
+        } splits[] = { { 2, 0, 0 }, { 3, 0, 0 }, { 7, 0, 0 }, { 7, 2, 0 }, { 7, 2, 40 } };
+        for( const auto& split : splits )
+        {
+            SplitFirstPass( split.parts, 256, split.threads, split.window );
+            EXPECT_EQ( Told( c.path, c.rate ), one )
+                << split.parts << " parts on " << split.threads << " threads, windows of " << split.window;
         }
     }
     // Those read as the plain file.
@@ -351,4 +316,31 @@ TEST( SplitPassTest, ThreadsTakeThePartsInTurn )
             throw std::runtime_error( "part 7" );
     } ) );
     EXPECT_TRUE( RunParts( 0, []( size_t, size_t ) {} ) );
+}
+
+// Inputs of the split fuzzer (fuzz/fuzz_split.cpp), minimized: read in parts as small as a byte,
+// each must tell what one pass tells, its first error included.
+TEST( SplitPassTest, TinyPartsTellWhatOnePassTells )
+{
+    ScratchFolder folder;
+    OnePassAfter restore;
+    const struct
+    {
+        const char* name;
+        U64 rate;
+        size_t first; // the first line used
+        std::string text;
+    } cases[] = {
+        // A time beyond the grid of the rate after the file's first error, and where a part
+        // would begin.
+        { "far.csv", 33000000, 0, "Time,,,1\n0,1,1,1\n0\n0,0,1,1\n888888888880,1,1,1" },
+        { "far.vcd", 33000000, 0,
+          "$timescale 1 s $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0\n1!\n#1\n?\n#1\n0!\n#888888888880\n1!\n" },
+        // A time and a value on one line, parted by a vertical tab: the level before a cut is
+        // the value's. Else the parts count an edge too many, and the second pass, finding one
+        // less, says the capture changed.
+        { "tab.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 ! #\n$end\n#6\n\n0!\n#124\v1!\n#136\n1!" },
+    };
+    for( const auto& c : cases )
+        EXPECT_EQ( SplitDisagreement( folder.Write( c.name, c.text ), c.rate, LinesFrom( c.first ) ), "" ) << c.name;
 }
