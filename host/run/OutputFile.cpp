@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 #include "HostTypes.h"
+#include "NeededThread.h"
 #include "RunSignals.h"
 #include <algorithm>
 #include <climits>
@@ -206,7 +207,15 @@ std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> f
     mPumpFailed = std::move( failed );
     mPumpLines = 0;
     mPumpErrno = 0;
-    mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    try
+    {
+        mPump = NeededThread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    }
+    catch( ... )
+    {
+        close( ends[ 0 ] ); // the write end is closed with the file
+        throw;
+    }
     return DescriptorPath( ends[ 1 ] );
 }
 

@@ -1,10 +1,11 @@
 #include "OutputThread.h"
+#include "NeededThread.h"
 #include <chrono>
 
 OutputThread::OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write,
                             std::function<void( std::exception_ptr )> failed )
     : mCommitted( std::move( committed ) ), mWrite( std::move( write ) ), mFailed( std::move( failed ) ),
-      mThread( [ this ] { Run(); } )
+      mThread( NeededThread( [ this ] { Run(); } ) )
 {
 }
 

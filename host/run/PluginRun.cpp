@@ -1,4 +1,5 @@
 #include "PluginRun.h"
+#include "NeededThread.h"
 #include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,7 @@ bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    std::thread thread( [ action = std::move( action ), done ] {
+    std::thread thread = NeededThread( [ action = std::move( action ), done ] {
         try
         {
             action();
@@ -204,7 +205,7 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         session.SetBufferLimit( options.bufferTransitions );
     // The plug-in reads its extra lanes only where SCL and SDA stand.
     session.SetLeadChannels( { HostChannel( plan.scl ), HostChannel( plan.sda ) } );
-    session.StartWorker();
+    StartNeeded( [ &session ] { session.StartWorker(); } );
     if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );
     if( started )

@@ -1,8 +1,9 @@
 #include "RunMonitor.h"
+#include "NeededThread.h"
 #include <chrono>
 
 RunMonitor::RunMonitor( std::function<void( double )> progress, std::function<double()> measure )
-    : mProgress( std::move( progress ) ), mMeasure( std::move( measure ) ), mThread( [ this ] { Run(); } )
+    : mProgress( std::move( progress ) ), mMeasure( std::move( measure ) ), mThread( NeededThread( [ this ] { Run(); } ) )
 {
 }
 

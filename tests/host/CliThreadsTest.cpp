@@ -75,28 +75,6 @@ Counted RunCounted( const ScratchFolder& folder, const std::vector<std::string>&
     counted.threads = none ? 0 : size;
     return counted;
 }
-
-// About 20 MB of SDR transfers as a change-list: its first pass is split, its second read in
-// chunks, and its export made in blocks.
-std::string LargeCsv( const ScratchFolder& folder )
-{
-    SdrWaveform wave( 100000000, 12.5e6 );
-    wave.Idle();
-    for( int transfer = 0; transfer < 10000; ++transfer )
-    {
-        wave.Start();
-        wave.Address( 0x7E, false );
-        wave.Start();
-        wave.Address( 0x52, transfer % 2 == 1 );
-        for( U8 byte = 0; byte < 4; ++byte )
-            transfer % 2 == 1 ? wave.Read( U8( transfer + byte ), byte < 3 ) : wave.Write( U8( transfer + byte ) );
-        wave.Stop();
-        wave.Idle( 1 );
-    }
-    const std::string path = folder.Path( "cap.csv" );
-    WriteChangeListCsv( wave.ToCapture(), path );
-    return path;
-}
 }
 
 // On one CPU the run starts no helpers for its passes or its export; on more, one set of them
