@@ -61,8 +61,10 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
                      const std::function<void( size_t, unsigned long long, unsigned long long, CallRecorder& )>& read )
 {
     const unsigned long long size = ChunkBytes();
-    // Started for this pass and ended with it; first, so that the chunks' jobs go before it.
-    I3C::ThreadPool helpers( std::min( ChunkSlots(), Cores() - 1 ) );
+    // One per chunk in flight: reading the text is most of the pass's work, and this thread and
+    // the worker wait on it at times. Started for this pass and ended with it; first, so that
+    // the chunks' jobs go before it.
+    I3C::ThreadPool helpers( ChunkSlots() );
     std::vector<Chunk> chunks;
     chunks.reserve( ChunkSlots() );
     for( size_t k = 0; k < ChunkSlots(); ++k )
