@@ -1,6 +1,6 @@
 #include "PluginRun.h"
-#include "NeededThread.h"
 #include "Watchdog.h"
+#include "NeededThread.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
