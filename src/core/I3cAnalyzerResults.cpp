@@ -107,7 +107,9 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         const unsigned slots =
             unsigned( std::min<U64>( std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads ), std::max<U64>( blockCount, 1 ) ) );
         I3C::ThreadPool makers( slots > 1 ? slots : 0 );
-        std::vector<ExportBlock> blocks( slots );
+        // Twice as many blocks as threads: while this thread fetches frames and writes rows,
+        // every thread has a block waiting to be made.
+        std::vector<ExportBlock> blocks( slots > 1 ? 2 * slots : 1 );
         // Writes a made block's rows; progress is reported per frame, and a cancel keeps the
         // rows up to the frame it came at.
         U64 written = 0;
