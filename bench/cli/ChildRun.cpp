@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +27,59 @@ void Redirect( const char* path, int flags, int target )
         _exit( 126 );
     close( fd );
 }
+
+// The VmPeak line of a process's status, in bytes; 0 when not read.
+uint64_t VirtualPeak( pid_t pid )
+{
+    std::FILE* status = std::fopen( ( "/proc/" + std::to_string( pid ) + "/status" ).c_str(), "r" );
+    if( status == nullptr )
+        return 0;
+    unsigned long long kilobytes = 0;
+    char line[ 256 ];
+    while( std::fgets( line, sizeof line, status ) != nullptr )
+        if( std::sscanf( line, "VmPeak: %llu kB", &kilobytes ) == 1 )
+            break;
+    std::fclose( status );
+    return uint64_t( kilobytes ) * 1024;
+}
+
+// Waits for the child's end. A traced child stops once after its exec, where it is asked to
+// stop again as it exits, and there its peak virtual size is read; every signal it stops for is
+// passed on to it.
+int WaitForEnd( pid_t pid, bool traced, rusage& usage, uint64_t& virtualPeak )
+{
+    bool execed = false;
+    for( ;; )
+    {
+        int status = 0;
+        if( wait4( pid, &status, 0, &usage ) < 0 )
+        {
+            if( errno == EINTR )
+                continue;
+            std::perror( "wait4" );
+            return -1;
+        }
+        if( !traced || !WIFSTOPPED( status ) )
+            return status;
+        int signal = WSTOPSIG( status );
+        if( signal == SIGTRAP && !execed )
+        {
+            execed = true;
+            ptrace( PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL );
+            signal = 0;
+        }
+        else if( status >> 8 == ( SIGTRAP | ( PTRACE_EVENT_EXIT << 8 ) ) )
+        {
+            virtualPeak = VirtualPeak( pid );
+            signal = 0;
+        }
+        ptrace( PTRACE_CONT, pid, nullptr, signal );
+    }
+}
 }
 
 ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
-                   const std::function<void( pid_t )>& started )
+                   const std::function<void( pid_t )>& started, const ChildSetup& setup )
 {
     // Everything the child needs is made before the fork.
     std::vector<char*> args;
@@ -52,23 +105,24 @@ ChildRun RunChild( const std::vector<std::string>& argv, const std::string& outP
         Redirect( "/dev/null", O_RDONLY, 0 );
         Redirect( out, O_WRONLY | O_CREAT | O_TRUNC, 1 );
         Redirect( err, O_WRONLY | O_CREAT | O_TRUNC, 2 );
+        if( setup.virtualPeak && ptrace( PTRACE_TRACEME, 0, nullptr, nullptr ) != 0 )
+            _exit( 126 );
+        if( setup.beforeExec )
+            setup.beforeExec();
         execv( args[ 0 ], args.data() );
         _exit( 127 );
     }
     if( started )
         started( pid );
-    int status = 0;
     rusage usage{};
-    while( wait4( pid, &status, 0, &usage ) < 0 )
-        if( errno != EINTR )
-        {
-            std::perror( "wait4" );
-            return run;
-        }
+    const int status = WaitForEnd( pid, setup.virtualPeak, usage, run.peakVirtualBytes );
+    if( status < 0 )
+        return run;
     run.seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
     run.cpuSeconds = Seconds( usage.ru_utime ) + Seconds( usage.ru_stime );
     run.peakBytes = uint64_t( usage.ru_maxrss ) * 1024; // kilobytes on Linux
     run.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : -1;
+    run.signal = WIFSIGNALED( status ) ? WTERMSIG( status ) : 0;
     return run;
 }
 
@@ -102,4 +156,15 @@ std::string FindProgram( const std::string& name )
         start = colon + 1;
     }
     return "";
+}
+
+std::vector<std::string> FindPrograms( const std::string& program, const std::string& baseline )
+{
+    std::vector<std::string> programs = { FindProgram( program ) };
+    if( !baseline.empty() )
+        programs.push_back( FindProgram( baseline ) );
+    for( const std::string& found : programs )
+        if( found.empty() )
+            throw std::runtime_error( "no program at " + program + ( baseline.empty() ? "" : " or " + baseline ) );
+    return programs;
 }

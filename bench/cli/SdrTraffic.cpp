@@ -78,3 +78,11 @@ TrafficSize WriteSdrTraffic( uint64_t transfers, const std::vector<CaptureStream
         stream->Finish( size.endSample );
     return size;
 }
+
+TrafficSize WriteSdrCaptures( uint64_t transfers, const std::string& folder )
+{
+    const auto csv = OpenChangeListStream( folder + "/capture.csv" );
+    const auto vcd = OpenVcdStream( folder + "/capture.vcd" );
+    const auto sr = OpenSigrokSession( folder + "/capture.sr" );
+    return WriteSdrTraffic( transfers, { csv.get(), vcd.get(), sr.get() } );
+}

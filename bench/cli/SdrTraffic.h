@@ -4,6 +4,7 @@
 // data bytes with their ninth bits (parity when written, T-bit when read) and STOP, with
 // 12.5 MHz SCL. Only one transfer is held at a time.
 #include "CaptureStream.h"
+#include <string>
 #include <vector>
 
 struct TrafficSize
@@ -13,3 +14,6 @@ struct TrafficSize
 };
 
 TrafficSize WriteSdrTraffic( uint64_t transfers, const std::vector<CaptureStream*>& streams );
+
+// The traffic as capture.csv (a change-list), capture.vcd and capture.sr in `folder`.
+TrafficSize WriteSdrCaptures( uint64_t transfers, const std::string& folder );

@@ -61,6 +61,10 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
                      const std::function<void( size_t, unsigned long long, unsigned long long, CallRecorder& )>& read )
 {
     const unsigned long long size = ChunkBytes();
+    // One per chunk in flight: reading the text is most of the pass's work, and this thread and
+    // the worker wait on it at times. Started for this pass and ended with it; first, so that
+    // the chunks' jobs go before it.
+    I3C::ThreadPool helpers( ChunkSlots() );
     std::vector<Chunk> chunks;
     chunks.reserve( ChunkSlots() );
     for( size_t k = 0; k < ChunkSlots(); ++k )
@@ -115,7 +119,7 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
         // At most a call for every two bytes (a row "0,1\n" makes two): the chunk's thread
         // then allocates nothing, and gets no heap of its own.
         chunk.recorder.Start( size_t( chunk.to - chunk.from ) / 2 + 16 );
-        chunk.read = Helpers().Run( [ &read, &chunk, slot ] { read( slot, chunk.from, chunk.to, chunk.recorder ); } );
+        chunk.read = helpers.Run( [ &read, &chunk, slot ] { read( slot, chunk.from, chunk.to, chunk.recorder ); } );
         ++pending;
     }
 }

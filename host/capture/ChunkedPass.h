@@ -46,7 +46,7 @@ bool SplitsSecondPass( unsigned long long bytes );
 
 // The rows from `begin` to `end` cut at line starts (with `atTimes`, only at lines that start
 // with '#'), read through `text`, read by `read( slot, from, to, recorder )` on the passes'
-// helper threads (Helpers(); here, where there are none), a few chunks at once (`slot` tells which of the reader's per-thread things to use, below
+// helper threads started for the pass, one per chunk in flight, a few chunks at once (`slot` tells which of the reader's per-thread things to use, below
 // ChunkSlots()), and replayed in order into `streamer`. An error a chunk meets means the file
 // changed since the first pass.
 void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned long long end,

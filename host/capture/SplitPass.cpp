@@ -3,8 +3,6 @@
 #include "I3cUsableCpus.h"
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -15,8 +13,6 @@ constexpr unsigned long long cStateBytes = 16ULL << 20;
 unsigned gParts = 0, gThreads = 0;
 unsigned long long gPartBytes = cPartBytes;
 size_t gWindow = 0;
-std::mutex gHelpersLock;
-std::unique_ptr<I3C::ThreadPool> gHelpers; // under the lock
 }
 
 void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads, size_t window )
@@ -25,22 +21,12 @@ void SplitFirstPass( unsigned parts, unsigned long long bytes, unsigned threads,
     gThreads = threads;
     gPartBytes = bytes != 0 ? bytes : cPartBytes;
     gWindow = window;
-    std::lock_guard<std::mutex> lock( gHelpersLock );
-    gHelpers.reset(); // as many as the cores now asked for
 }
 
 size_t Cores()
 {
     static const unsigned usable = I3C::UsableCpus();
     return gThreads != 0 ? gThreads : gParts != 0 ? gParts : usable;
-}
-
-I3C::ThreadPool& Helpers()
-{
-    std::lock_guard<std::mutex> lock( gHelpersLock );
-    if( !gHelpers )
-        gHelpers = std::make_unique<I3C::ThreadPool>( Cores() - 1 );
-    return *gHelpers;
 }
 
 size_t PartsFor( unsigned long long bytes, unsigned long long partBytes, unsigned long long threadBytes )
@@ -85,10 +71,11 @@ bool RunParts( size_t count, const std::function<void( size_t part, size_t threa
     // Each helper's runs are one job, so a `thread` is never used by two parts at once; a
     // helper that starts late finds the parts taken.
     const size_t helpers = count == 0 ? 0 : std::min( count, Cores() ) - 1;
+    I3C::ThreadPool pool( helpers );
     std::vector<I3C::ThreadPool::Job> jobs;
     jobs.reserve( helpers );
     for( size_t t = 1; t <= helpers; ++t )
-        jobs.push_back( Helpers().Run( [ &run, t ] { run( t ); } ) );
+        jobs.push_back( pool.Run( [ &run, t ] { run( t ); } ) );
     run( 0 );
     jobs.clear(); // waits for them
     return std::find( failed.begin(), failed.end(), 1 ) == failed.end();

@@ -10,11 +10,6 @@
 #include <functional>
 #include <vector>
 
-namespace I3C
-{
-class ThreadPool;
-}
-
 // Where a later part of the file begins (at a line whose time differs from the one before),
 // the last time before it and the levels that time left of the lines counted.
 struct PartStart
@@ -40,9 +35,7 @@ size_t PartsFor( unsigned long long bytes, unsigned long long partBytes = 0, uns
 unsigned long long ChunkBytes();
 // The cores the passes use: the CPUs the process may use (as SplitFirstPass sets them in tests).
 size_t Cores();
-// The passes' helper threads, Cores() - 1 of them beside the caller's: started when first
-// wanted and kept for the rest of the run.
-I3C::ThreadPool& Helpers();
 // Runs part( k, thread ) for every k below `count`; `thread` (below Cores()) tells which of the caller's per-thread states to use: no two parts run on one `thread` at once.
-// Parts are taken in turn by this thread and the helpers. False when any part threw.
+// Parts are taken in turn by this thread and helper threads, up to Cores() - 1 of them,
+// started for the call and ended before it returns. False when any part threw.
 bool RunParts( size_t count, const std::function<void( size_t part, size_t thread )>& part );

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 #include "FileAttributes.h"
 #include "HostTypes.h"
+#include "NeededThread.h"
 #include "RunSignals.h"
 #include <algorithm>
 #include <climits>
@@ -221,7 +222,15 @@ std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> f
     mPumpFailed = std::move( failed );
     mPumpLines = 0;
     mPumpErrno = 0;
-    mPump = std::thread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    try
+    {
+        mPump = NeededThread( [ this, from = ends[ 0 ] ] { Pump( from ); } );
+    }
+    catch( ... )
+    {
+        close( ends[ 0 ] ); // the write end is closed with the file
+        throw;
+    }
     return Openable( DescriptorPath( ends[ 1 ] ) );
 }
 

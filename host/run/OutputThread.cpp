@@ -1,5 +1,6 @@
 #include "OutputThread.h"
 #include <algorithm>
+#include "NeededThread.h"
 #include <chrono>
 
 namespace
@@ -11,7 +12,7 @@ constexpr U64 cBatch = 1 << 14;
 OutputThread::OutputThread( std::function<U64()> committed, std::function<void( U64, U64 )> write,
                             std::function<void( std::exception_ptr )> failed )
     : mCommitted( std::move( committed ) ), mWrite( std::move( write ) ), mFailed( std::move( failed ) ),
-      mThread( [ this ] { Run(); } )
+      mThread( NeededThread( [ this ] { Run(); } ) )
 {
 }
 

@@ -1,6 +1,7 @@
 #include "PluginRun.h"
 #include "BlockedInWrite.h"
 #include "Watchdog.h"
+#include "NeededThread.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,7 +23,7 @@ bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    std::thread thread( [ action = std::move( action ), done ] {
+    std::thread thread = NeededThread( [ action = std::move( action ), done ] {
         try
         {
             action();
@@ -228,7 +229,7 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         session.SetBufferLimit( options.bufferTransitions );
     // The plug-in reads its extra lanes only where SCL and SDA stand.
     session.SetLeadChannels( { HostChannel( plan.scl ), HostChannel( plan.sda ) } );
-    session.StartWorker();
+    StartNeeded( [ &session ] { session.StartWorker(); } );
     if( session.Results() == nullptr )
         throw HostError( "the plug-in set up no results" );
     if( started )

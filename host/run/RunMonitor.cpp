@@ -1,4 +1,5 @@
 #include "RunMonitor.h"
+#include "NeededThread.h"
 #include <chrono>
 
 void RunMonitor::Fail( std::exception_ptr error )
@@ -31,7 +32,7 @@ void RunMonitor::ThrowFirst()
 
 RunMonitor::Watch::Watch( RunMonitor& monitor, std::function<void( double )> progress, std::function<double()> measure )
     : mMonitor( monitor ), mProgress( std::move( progress ) ), mMeasure( std::move( measure ) ),
-      mThread( [ this ] { mMonitor.Run( mProgress, mMeasure ); } )
+      mThread( NeededThread( [ this ] { mMonitor.Run( mProgress, mMeasure ); } ) )
 {
 }
 

@@ -221,7 +221,7 @@ void Session::StartWorker()
     }
     if( !leads.empty() )
         mImpl->followers.Set( leads, others );
-    mImpl->started = true;
+    // Started only once the thread is: a worker that could not be started may be started again.
     mImpl->worker = std::thread( [ this ] {
         try
         {
@@ -242,6 +242,7 @@ void Session::StartWorker()
         }
         mImpl->feed.MarkEnded();
     } );
+    mImpl->started = true;
 }
 
 void Session::RecordFailure( const char* what )

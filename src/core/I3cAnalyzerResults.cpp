@@ -102,10 +102,14 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         const U32 sampleRate = static_cast<U32>( mAnalyzer->GetSampleRate() );
         const U64 count = GetNumFrames(); // frames committed from now on are not exported
         // Rows are made a block per CPU at once, as formatting is most of an export's time, on
-        // threads started for this export (on one CPU, here).
-        const unsigned slots = std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads );
+        // threads started for this export (on one CPU, or for an export of one block, here).
+        const U64 blockCount = ( count + cExportBlockFrames - 1 ) / cExportBlockFrames;
+        const unsigned slots =
+            unsigned( std::min<U64>( std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads ), std::max<U64>( blockCount, 1 ) ) );
         I3C::ThreadPool makers( slots > 1 ? slots : 0 );
-        std::vector<ExportBlock> blocks( slots );
+        // Twice as many blocks as threads: while this thread fetches frames and writes rows,
+        // every thread has a block waiting to be made.
+        std::vector<ExportBlock> blocks( slots > 1 ? 2 * slots : 1 );
         // Writes a made block's rows; progress is reported per frame, and a cancel keeps the
         // rows up to the frame it came at.
         U64 written = 0;

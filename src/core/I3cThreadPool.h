@@ -1,13 +1,17 @@
 #pragma once
-// Threads started once and handed jobs in turn, so that work done in many small pieces (a
-// capture's chunks, an export's blocks of rows) starts its threads once, not per piece.
+// Threads handed jobs in turn, so that work done in many small pieces (a capture's chunks, an
+// export's blocks of rows) starts its threads once, not per piece. A thread is started only
+// when a job finds none free, and with a small stack; a thread the system will not give is done
+// without. The pool's threads allocate and free nothing of their own (a job's state is made
+// and freed by the thread that hands it in): a thread that touches the heap gets a heap of its
+// own from the C library, tens of megabytes of address space each.
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <exception>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 namespace I3C
@@ -15,55 +19,55 @@ namespace I3C
 class ThreadPool
 {
   public:
-    // Starts up to `threads` threads: fewer where the system gives no more.
-    explicit ThreadPool( size_t threads );
+    // Up to `most` threads, none started yet. Jobs are handed in, and the pool ended, by one
+    // thread.
+    explicit ThreadPool( size_t most );
     // Runs the jobs handed in, then ends the threads.
     ~ThreadPool();
     ThreadPool( const ThreadPool& ) = delete;
     ThreadPool& operator=( const ThreadPool& ) = delete;
 
-    size_t Threads() const { return mThreads.size(); }
+    // The threads started so far.
+    size_t Threads() const;
 
     // A job handed to the pool. One dropped before it is done is waited for, as std::async's
-    // are: what it works on stays valid while it runs.
+    // are: what it works on stays valid while it runs. It goes before its pool.
     class Job
     {
       public:
-        Job() = default;
-        Job( Job&& ) noexcept = default;
-        Job& operator=( Job&& other ) noexcept
-        {
-            Wait();
-            mDone = std::move( other.mDone );
-            return *this;
-        }
-        ~Job() { Wait(); }
+        Job();
+        Job( Job&& ) noexcept;
+        Job& operator=( Job&& other ) noexcept;
+        ~Job();
 
-        bool Valid() const { return mDone.valid(); }
+        bool Valid() const { return mState != nullptr; }
         // Waits for it, and throws what it threw.
-        void Get() { mDone.get(); }
+        void Get();
 
       private:
         friend class ThreadPool;
-        explicit Job( std::future<void> done ) : mDone( std::move( done ) ) {}
-        void Wait() const
-        {
-            if( mDone.valid() )
-                mDone.wait();
-        }
-        std::future<void> mDone;
+        struct State;
+        explicit Job( std::unique_ptr<State> state );
+        void Wait() const;
+        std::unique_ptr<State> mState;
     };
 
-    // Runs `job` on the first thread free, in the order handed in; with no threads, here and now.
+    // Runs `job` on the first thread free, in the order handed in; where no thread is or can be
+    // started, here and now.
     Job Run( std::function<void()> job );
 
   private:
-    void Serve();
+    static void* Serve( void* pool );
+    bool StartThread();
 
-    std::mutex mLock;
-    std::condition_variable mWork;
-    std::deque<std::packaged_task<void()>> mJobs; // under the lock
-    bool mEnding = false;                         // under the lock
-    std::vector<std::thread> mThreads;
+    mutable std::mutex mLock;
+    std::condition_variable mWork, mDone;
+    Job::State* mFirst = nullptr; // the jobs waiting, in order; under the lock
+    Job::State* mLast = nullptr;
+    size_t mWaiting = 0;          // jobs waiting; under the lock
+    size_t mIdle = 0;             // threads waiting for a job; under the lock
+    size_t mMost;                 // lowered to those there are once the system gives no more
+    bool mEnding = false;         // under the lock
+    std::vector<pthread_t> mThreads; // under the lock
 };
 }

@@ -1,5 +1,6 @@
 // Jobs handed to threads started once: what a job throws reaches its handle, and a handle
-// dropped before its job is done waits for it, so that what the job works on stays valid.
+// dropped before its job is done waits for it, so that what the job works on stays valid. A
+// thread is started only for a job that finds none free.
 #include "core/I3cThreadPool.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -13,7 +14,7 @@ TEST( ThreadPoolTest, JobsRunOnTheThreadsOrHereWithNone )
     {
         SCOPED_TRACE( threads );
         I3C::ThreadPool pool( threads );
-        EXPECT_EQ( pool.Threads(), threads );
+        EXPECT_EQ( pool.Threads(), 0u );
         const std::thread::id here = std::this_thread::get_id();
         std::atomic<int> elsewhere{ 0 }, done{ 0 };
         {
@@ -27,10 +28,19 @@ TEST( ThreadPoolTest, JobsRunOnTheThreadsOrHereWithNone )
         } // dropped: waited for
         EXPECT_EQ( done.load(), 20 );
         EXPECT_EQ( elsewhere.load(), threads == 0 ? 0 : 20 );
+        EXPECT_EQ( pool.Threads(), threads );
 
         I3C::ThreadPool::Job failing = pool.Run( [] { throw std::runtime_error( "no" ); } );
         ASSERT_TRUE( failing.Valid() );
         EXPECT_THROW( failing.Get(), std::runtime_error );
         EXPECT_FALSE( failing.Valid() );
     }
+}
+
+TEST( ThreadPoolTest, AThreadIsStartedOnlyWhenNoneIsFree )
+{
+    I3C::ThreadPool pool( 4 );
+    for( int k = 0; k < 10; ++k )
+        pool.Run( [] {} ).Get(); // each job done before the next: one thread serves them all
+    EXPECT_EQ( pool.Threads(), 1u );
 }

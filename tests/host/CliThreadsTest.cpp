@@ -1,5 +1,6 @@
-// The threads the program starts: as many as the CPUs it may use, started once per run and
-// handed the pieces of work, never one per piece.
+// The threads the program starts: as many as the CPUs it may use, started once per pass or
+// export and handed the pieces of work, never one per piece, and none for work too small to
+// share out.
 #include "CliRun.h"
 #include "SdrWaveform.h"
 #include <gtest/gtest.h>
@@ -75,32 +76,10 @@ Counted RunCounted( const ScratchFolder& folder, const std::vector<std::string>&
     counted.threads = none ? 0 : size;
     return counted;
 }
-
-// About 20 MB of SDR transfers as a change-list: its first pass is split, its second read in
-// chunks, and its export made in blocks.
-std::string LargeCsv( const ScratchFolder& folder )
-{
-    SdrWaveform wave( 100000000, 12.5e6 );
-    wave.Idle();
-    for( int transfer = 0; transfer < 10000; ++transfer )
-    {
-        wave.Start();
-        wave.Address( 0x7E, false );
-        wave.Start();
-        wave.Address( 0x52, transfer % 2 == 1 );
-        for( U8 byte = 0; byte < 4; ++byte )
-            transfer % 2 == 1 ? wave.Read( U8( transfer + byte ), byte < 3 ) : wave.Write( U8( transfer + byte ) );
-        wave.Stop();
-        wave.Idle( 1 );
-    }
-    const std::string path = folder.Path( "cap.csv" );
-    WriteChangeListCsv( wave.ToCapture(), path );
-    return path;
-}
 }
 
 // On one CPU the run starts no helpers for its passes or its export; on more, one set of them
-// for the whole run. The outputs are the same.
+// per pass and export. The outputs are the same.
 TEST( CliThreadsTest, ARunStartsItsThreadsOnceForTheCpusItMayUse )
 {
     ScratchFolder folder;
@@ -131,4 +110,23 @@ TEST( CliThreadsTest, ARunStartsItsThreadsOnceForTheCpusItMayUse )
         EXPECT_TRUE( ReadFile( folder.Path( std::string( "one" ) + output ) ) ==
                      ReadFile( folder.Path( std::string( "more" ) + output ) ) )
             << output;
+}
+
+// An export of one block of frames is made on the export's own thread, on any number of CPUs.
+TEST( CliThreadsTest, AnExportTooSmallToSplitStartsNoThread )
+{
+    cpu_set_t mine;
+    CPU_ZERO( &mine );
+    sched_getaffinity( 0, sizeof mine, &mine );
+    if( CPU_COUNT( &mine ) < 2 )
+        GTEST_SKIP() << "needs two CPUs";
+    ScratchFolder folder;
+    const std::vector<std::string> arguments = { std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", "-o",
+                                                 folder.Path( "out.csv" ) };
+    const Counted one = RunCounted( folder, arguments, 1 );
+    const Counted all = RunCounted( folder, arguments, CPU_COUNT( &mine ) );
+    ASSERT_EQ( one.outcome.exitCode, 0 ) << one.outcome.err;
+    ASSERT_EQ( all.outcome.exitCode, 0 ) << all.outcome.err;
+    EXPECT_GT( one.threads, 0u ); // the counter was loaded
+    EXPECT_EQ( all.threads, one.threads );
 }

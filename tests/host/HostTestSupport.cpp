@@ -45,6 +45,26 @@ Capture OneByteWrite( U64 sampleRate, double sdaDelay )
     return wave.ToCapture();
 }
 
+std::string LargeCsv( const ScratchFolder& folder )
+{
+    SdrWaveform wave( 100000000, 12.5e6 );
+    wave.Idle();
+    for( int transfer = 0; transfer < 10000; ++transfer )
+    {
+        wave.Start();
+        wave.Address( 0x7E, false );
+        wave.Start();
+        wave.Address( 0x52, transfer % 2 == 1 );
+        for( U8 byte = 0; byte < 4; ++byte )
+            transfer % 2 == 1 ? wave.Read( U8( transfer + byte ), byte < 3 ) : wave.Write( U8( transfer + byte ) );
+        wave.Stop();
+        wave.Idle( 1 );
+    }
+    const std::string path = folder.Path( "cap.csv" );
+    WriteChangeListCsv( wave.ToCapture(), path );
+    return path;
+}
+
 std::string ReadFile( const std::string& path )
 {
     std::ifstream in( path, std::ios::binary );

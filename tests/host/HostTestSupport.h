@@ -33,6 +33,9 @@ bool SetFileFlag( const std::string& path, int flag, bool on );
 // A 1 MHz private write of 0x42 to 0x52, sampled at the rate, SDA changing `sdaDelay` of the way
 // into each SCL-low phase.
 Capture OneByteWrite( U64 sampleRate, double sdaDelay = 0.5 );
+// About 20 MB of SDR transfers as a change-list, written into the folder as cap.csv: its first
+// pass is split, its second read in chunks, and its export made in blocks. Answers its path.
+std::string LargeCsv( const ScratchFolder& folder );
 // The text with every `from` replaced by `to`.
 std::string Replace( std::string text, const std::string& from, const std::string& to );
 void ExpectSameCapture( const Capture& expected, const Capture& actual );

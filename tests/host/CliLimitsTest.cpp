@@ -1,0 +1,84 @@
+// The machine's limits as a shell or a container sets them: a run within a limit on its address
+// space (`ulimit -v`) or on its user's processes and threads (`ulimit -u`, pids.max) decodes
+// with fewer helper threads, or ends with one line naming the limit; never by a signal.
+#include "CliRun.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Set before the fork, for the child.
+rlim_t gLimit = 0;
+uid_t gUser = 0;
+
+void LimitAddressSpace()
+{
+    const rlimit limit{ gLimit, gLimit };
+    if( setrlimit( RLIMIT_AS, &limit ) != 0 )
+        _exit( 125 );
+}
+
+// The limit binds no root process: the child becomes a user of its own, which no other
+// process has, so that only its own threads count.
+void LimitThreads()
+{
+    const rlimit limit{ gLimit, gLimit };
+    if( setrlimit( RLIMIT_NPROC, &limit ) != 0 || setgid( gUser ) != 0 || setuid( gUser ) != 0 )
+        _exit( 125 );
+}
+
+std::vector<std::string> AllOutputs( const std::string& capture, const ScratchFolder& folder )
+{
+    std::vector<std::string> arguments = { capture };
+    for( const char* output : { "-o", "--bubbles", "--table", "--markers" } )
+        arguments.insert( arguments.end(), { output, folder.Path( std::string( "out" ) + output ) } );
+    return arguments;
+}
+}
+
+// A thread's stack and each thread's heap reserve address space: a run of a large capture with
+// every output, its passes and its export split among the CPUs, stays within 250 MB of it.
+TEST( CliLimitsTest, ARunStaysWithinAnAddressSpaceLimit )
+{
+#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+    GTEST_SKIP() << "a sanitizer's runtime reserves terabytes of address space";
+#endif
+    ScratchFolder folder;
+    const std::string capture = LargeCsv( folder );
+    gLimit = rlim_t( 250 ) << 20;
+    for( int run = 0; run < 3; ++run )
+    {
+        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitAddressSpace );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    }
+    EXPECT_EQ( ReadFile( folder.Path( "out-o" ) ).substr( 0, cExportHeader.size() ), cExportHeader );
+}
+
+// With 8 threads allowed the run succeeds, its helpers done without; with fewer it ends with
+// one line that names the limit, never by a signal.
+TEST( CliLimitsTest, AProcessLimitLeavesTheRunItsNeededThreadsOrOneLine )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to run the program as a user with no other process";
+    ScratchFolder folder;
+    const std::string capture = LargeCsv( folder );
+    chmod( folder.Path( "" ).c_str(), 0777 );
+    gUser = uid_t( 200000 + getpid() % 100000 );
+    for( rlim_t threads = 1; threads <= 8; ++threads )
+    {
+        SCOPED_TRACE( threads );
+        gLimit = threads;
+        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitThreads );
+        if( threads == 8 )
+            EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        else if( outcome.exitCode != 0 )
+        {
+            EXPECT_EQ( outcome.exitCode, 1 ) << outcome.err;
+            ExpectOneLineError( outcome, "cannot start a thread: Resource temporarily unavailable (the system's limit "
+                                         "on processes and threads, ulimit -u or the container's pids.max, is "
+                                         "reached)" );
+        }
+    }
+}
