@@ -69,10 +69,12 @@ std::string Ending( const ChildRun& run, const std::string& outputs )
     return "exit " + std::to_string( run.exitCode ) + ": " + line;
 }
 
-// The outputs' folder of a limited run, which a uid of its own may write in.
+// The outputs' folder of a limited run, which a uid of its own may write in. Emptied first: an
+// earlier benchmark's outputs belong to another uid, which the sticky folder keeps them for.
 std::string LimitedFolder( const std::string& folder )
 {
     const std::string outputs = folder + "/limited";
+    std::filesystem::remove_all( outputs );
     std::filesystem::create_directories( outputs );
     chmod( folder.c_str(), 0755 );
     chmod( outputs.c_str(), 01777 );
