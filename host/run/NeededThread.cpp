@@ -1,12 +1,32 @@
 #include "NeededThread.h"
 #include "HostTypes.h"
 #include <chrono>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <system_error>
 
 namespace
 {
 // How long a start refused for the limit is tried again, the wait doubling from 1 ms.
 const auto cRetryFor = std::chrono::milliseconds( 500 );
+
+// The system refuses a thread with one error both for its limit on processes and threads and
+// for a stack that finds no room: which of the two it was, told by mapping such a stack.
+std::string WhyRefused()
+{
+    size_t stack = 8 << 20;
+    pthread_attr_t attributes;
+    if( pthread_attr_init( &attributes ) == 0 )
+    {
+        pthread_attr_getstacksize( &attributes, &stack );
+        pthread_attr_destroy( &attributes );
+    }
+    void* room = mmap( nullptr, stack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0 );
+    if( room == MAP_FAILED )
+        return " (no room for its stack: the limit on the process's address space, ulimit -v, is reached)";
+    munmap( room, stack );
+    return " (the system's limit on processes and threads, ulimit -u or the container's pids.max, is reached)";
+}
 }
 
 void StartNeeded( const std::function<void()>& start )
@@ -25,10 +45,7 @@ void StartNeeded( const std::function<void()>& start )
                 std::this_thread::sleep_for( wait );
                 continue;
             }
-            throw HostError( "cannot start a thread: " + error.code().message() +
-                             ( limit ? " (the system's limit on processes and threads, ulimit -u or the container's "
-                                       "pids.max, is reached)"
-                                     : "" ) );
+            throw HostError( "cannot start a thread: " + error.code().message() + ( limit ? WhyRefused() : "" ) );
         }
 }
 

@@ -82,3 +82,31 @@ TEST( CliLimitsTest, AProcessLimitLeavesTheRunItsNeededThreadsOrOneLine )
         }
     }
 }
+
+// Under an address-space limit too small for the run, it ends with one line, never by a signal;
+// a thread refused for want of room for its stack is not blamed on the process limit.
+TEST( CliLimitsTest, TooLittleAddressSpaceEndsWithOneLineThatNamesIt )
+{
+#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+    GTEST_SKIP() << "a sanitizer's runtime reserves terabytes of address space";
+#endif
+    ScratchFolder folder;
+    const std::string capture = folder.Path( "small.csv" );
+    WriteChangeListCsv( OneByteWrite( 50000000 ), capture );
+    bool refusedThread = false;
+    for( rlim_t megabytes : { 20, 30, 40, 60, 100 } )
+    {
+        SCOPED_TRACE( megabytes );
+        gLimit = megabytes << 20;
+        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitAddressSpace );
+        if( outcome.exitCode == 0 )
+            continue;
+        ASSERT_EQ( outcome.exitCode, 1 ) << outcome.err;
+        if( outcome.err.find( "cannot start a thread" ) == std::string::npos )
+            continue;
+        refusedThread = true;
+        ExpectOneLineError( outcome, "cannot start a thread: Resource temporarily unavailable (no room for its stack: "
+                                     "the limit on the process's address space, ulimit -v, is reached)" );
+    }
+    EXPECT_TRUE( refusedThread ) << "no limit tried left the program without room for a thread";
+}
