@@ -391,13 +391,15 @@ EdgeStreamer::EdgeStreamer( const CaptureSummary& summary, const std::vector<siz
 
 void EdgeStreamer::Time( TimeUnits time )
 {
+    // The first pass met no time before its origin: no sample holds one.
+    if( time < mGrid.Origin() )
+        throw ChangedError( mSummary.source );
     AtSample( mGrid.Place( time ) );
 }
 
 void EdgeStreamer::AtSample( U64 sample )
 {
-    // A time before the first pass's origin wraps around to a huge sample; one before the row
-    // before was refused by the first pass.
+    // A time before the row before was refused by the first pass.
     if( sample >= mSummary.endSample || ( mAnyTime && sample < mSample ) )
         throw ChangedError( mSummary.source );
     if( !mAnyTime )

@@ -248,6 +248,9 @@ U64 GridPlacer::Place( TimeUnits time )
 {
     if( mAny && time == mLastTime )
         return mLastSample;
+    // No sample holds a time before the origin: refused, rather than wrapped to a huge one.
+    if( time < mOrigin )
+        throw CaptureError( "a time before the first sample" );
     U64 sample;
     if( mStep != 0 )
     {

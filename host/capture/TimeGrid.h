@@ -68,8 +68,8 @@ class GridFinder
 };
 
 // Places times on a grid: with an exact step (every time a multiple of it from the origin),
-// or at a rate, each time rounded to the nearest sample. Throws CaptureError when a sample
-// number would not fit.
+// or at a rate, each time rounded to the nearest sample. Throws CaptureError for a time before
+// the origin, or when a sample number would not fit.
 class GridPlacer
 {
   public:
@@ -81,6 +81,7 @@ class GridPlacer
     static GridPlacer AtRate( TimeUnits origin, U64 rate );
 
     U64 Rate() const { return mRate; }
+    TimeUnits Origin() const { return mOrigin; }
     bool Exact() const { return mStep != 0; }
     U64 Place( TimeUnits time );
     // At a rate: whether `time` lies within `tolerance` of its sample's time.

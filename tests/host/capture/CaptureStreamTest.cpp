@@ -189,6 +189,23 @@ TEST( CaptureStreamTest, ChangeListTimesAreReadInTheHeadersUnit )
     }
 }
 
+// A split pass places times read ahead of the checks of order (SplitPassTest): one before the
+// grid's origin has no sample, and is neither rounded to sample 0 nor wrapped around.
+TEST( CaptureStreamTest, NoSampleHoldsATimeBeforeTheGridsOrigin )
+{
+    GridFinder finder; // times before the trigger: the first is the origin, on a 1 us grid
+    finder.Add( -cMicrosecond );
+    finder.Add( cMicrosecond );
+    const TimeUnits farBefore = -50000104 * cMicrosecond * 1000000; // d * rate beyond 128 bits
+    for( GridPlacer grid : { GridPlacer::AtRate( 0, 33000000 ), GridPlacer::Coarsest( finder ) } )
+    {
+        SCOPED_TRACE( grid.Rate() );
+        for( const TimeUnits before : { grid.Origin() - cMicrosecond / 1000, farBefore } )
+            EXPECT_THROW( grid.Place( before ), CaptureError );
+        EXPECT_EQ( grid.Place( cMicrosecond ), grid.Exact() ? 2u : 33u );
+    }
+}
+
 TEST( CaptureStreamTest, AFileChangedBetweenThePassesIsRefused )
 {
     ScratchFolder folder;

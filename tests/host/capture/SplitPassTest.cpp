@@ -340,6 +340,8 @@ TEST( SplitPassTest, TinyPartsTellWhatOnePassTells )
         // the value's. Else the parts count an edge too many, and the second pass, finding one
         // less, says the capture changed.
         { "tab.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 ! #\n$end\n#6\n\n0!\n#124\v1!\n#136\n1!" },
+        // A time far before the origin near a cut: refused, not wrapped to a sample.
+        { "before.csv", 33000000, 0, "Time,,,S\n\n4,0,0,1\n-50000104,1,0,1" },
     };
     for( const auto& c : cases )
         EXPECT_EQ( SplitDisagreement( folder.Write( c.name, c.text ), c.rate, LinesFrom( c.first ) ), "" ) << c.name;
