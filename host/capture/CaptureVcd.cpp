@@ -339,13 +339,11 @@ class VcdReader : public CaptureReader
             std::vector<LevelTracker> trackers( parts.size(), LevelTracker( counter ) );
             if( !RunParts( parts.size(), [ & ]( size_t k, size_t thread ) { read( k, thread, trackers[ k ], nullptr ); } ) )
                 return false;
+            // Each from the levels before it: what a failed backwards read left is not kept.
             for( size_t k = 0; k < parts.size(); ++k )
             {
-                if( k > 0 )
-                {
-                    levels[ k ] = levels[ k - 1 ];
-                    known[ k ] = known[ k - 1 ];
-                }
+                levels[ k ] = k > 0 ? levels[ k - 1 ] : atBegin;
+                known[ k ] = k > 0 ? known[ k - 1 ] : knownAtBegin;
                 trackers[ k ].After( levels[ k ], known[ k ] );
             }
         }
@@ -449,10 +447,16 @@ class VcdReader : public CaptureReader
                 const size_t idStart = blank == std::string_view::npos ? blank : line.find_first_not_of( cBlanks, blank );
                 if( idStart == std::string_view::npos || line.find_first_of( cBlanks, idStart ) != std::string_view::npos )
                     return false;
-                if( ( level != 'b' && level != 'B' ) || blank != 2 )
-                    continue;
-                level = line[ 1 ];
                 id = line.substr( idStart );
+                // Any other value's identifier is known all the same: "R $end" ends a keyword
+                // block, whose lines are no values.
+                if( ( level != 'b' && level != 'B' ) || blank != 2 )
+                {
+                    if( mIds.Find( id ) == nullptr )
+                        return false;
+                    continue;
+                }
+                level = line[ 1 ];
             }
             else
                 return false;

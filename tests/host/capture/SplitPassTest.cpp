@@ -342,6 +342,11 @@ TEST( SplitPassTest, TinyPartsTellWhatOnePassTells )
         { "tab.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 ! #\n$end\n#6\n\n0!\n#124\v1!\n#136\n1!" },
         // A time far before the origin near a cut: refused, not wrapped to a sample.
         { "before.csv", 33000000, 0, "Time,,,S\n\n4,0,0,1\n-50000104,1,0,1" },
+        // "0!" inside a keyword block, before a cut: the levels there read backwards must not
+        // take it for a value (the line "R $end" ends the block), nor keep it when they give up
+        // and the part before is read instead. Else the second pass says the capture changed.
+        { "block.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 a S $end\n$var wire 1 ! s $end\n#0\n$\n0!\nR $end\n#0\n0a\n#2\n" },
+        { "late.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 a n $end\n$var wire 1 ! S $end\n#0\n$\n0!\nR $end\n#0\n#2\n1a" },
     };
     for( const auto& c : cases )
         EXPECT_EQ( SplitDisagreement( folder.Write( c.name, c.text ), c.rate, LinesFrom( c.first ) ), "" ) << c.name;
