@@ -343,10 +343,18 @@ TEST( SplitPassTest, TinyPartsTellWhatOnePassTells )
         // A time far before the origin near a cut: refused, not wrapped to a sample.
         { "before.csv", 33000000, 0, "Time,,,S\n\n4,0,0,1\n-50000104,1,0,1" },
         // "0!" inside a keyword block, before a cut: the levels there read backwards must not
-        // take it for a value (the line "R $end" ends the block), nor keep it when they give up
-        // and the part before is read instead. Else the second pass says the capture changed.
-        { "block.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 a S $end\n$var wire 1 ! s $end\n#0\n$\n0!\nR $end\n#0\n0a\n#2\n" },
-        { "late.vcd", 33000000, 0, "$timescale 1s $end\n$var wire 1 a n $end\n$var wire 1 ! S $end\n#0\n$\n0!\nR $end\n#0\n#2\n1a" },
+        // take it for a value (the line "R $end" ends the block). Else the second pass says the
+        // capture changed.
+        { "block.vcd", 33000000, 0,
+          "$timescale 1s $end\n$var wire 1 a S $end\n$var wire 1 ! s $end\n#0\n$\n0!\nR $end\n#0\n0a\n#2\n" },
+        { "late.vcd", 33000000, 0,
+          "$timescale 1s $end\n$var wire 1 a n $end\n$var wire 1 ! S $end\n#0\n$\n0!\nR $end\n#0\n#2\n1a" },
+        // "0!" after "r1.5" is the real's identifier "0!", which the levels read backwards take
+        // for a level of S until the line "r1.5" stops them: what they found is dropped when the
+        // part before is read for the levels instead.
+        { "real.vcd", 33000000, 0,
+          "$timescale 1s $end\n$var wire 1 ! S $end\n$var wire 1 a A $end\n$var real 64 0! r $end\n1!\n#0\n"
+          "x!\nx!\nx!\nx!\nx!\nx!\nx!\nx!\nx!\nx!\n#1\nr1.5\n0!\n#2\n0!\n#3\n1!\n" },
     };
     for( const auto& c : cases )
         EXPECT_EQ( SplitDisagreement( folder.Write( c.name, c.text ), c.rate, LinesFrom( c.first ) ), "" ) << c.name;
