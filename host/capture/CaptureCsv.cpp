@@ -103,7 +103,8 @@ TimeHeader HeaderTimeUnit( std::string_view header, TimeUnit& unit, std::string_
 }
 
 // A row's cells and levels: one set for each thread that reads rows.
-struct RowBuffers
+// Kept a cache line from another thread's, levels included: each thread writes its row's.
+struct alignas( 64 ) RowBuffers
 {
     std::vector<std::string_view> cells;
     std::vector<BitState> levels;
@@ -111,16 +112,19 @@ struct RowBuffers
     int exponent = 1 << 20;
     TimeUnits scale = 0;
 
-    // Room for a row of `channels` levels, made before a thread reads with it.
+    // Room for a row of `channels` levels, made before a thread reads with it; the levels take
+    // two cache lines at least, so that no other thread's writes share the line of their start.
     void Size( size_t channels )
     {
+        levels.reserve( LevelRoom( channels ) );
         levels.resize( channels );
         cells.reserve( channels + 2 );
     }
     static unsigned long long Bytes( size_t channels )
     {
-        return channels * sizeof( BitState ) + ( channels + 2 ) * sizeof( std::string_view );
+        return LevelRoom( channels ) * sizeof( BitState ) + ( channels + 2 ) * sizeof( std::string_view );
     }
+    static size_t LevelRoom( size_t channels ) { return std::max<size_t>( channels, 128 / sizeof( BitState ) ); }
 };
 
 class CsvReader : public CaptureReader

@@ -538,6 +538,11 @@ class VcdReader : public CaptureReader
         return !parts.empty();
     }
 
+    CaptureError NotATime( const Reading& r, std::string_view token ) const
+    {
+        return Error( r, "'" + std::string( token ) + "' is not a time" );
+    }
+
     TimeUnits Time( const Reading& r, std::string_view token ) const
     {
         if( r.multiplier == 0 )
@@ -547,15 +552,24 @@ class VcdReader : public CaptureReader
         U64 count = 0;
         bool tooLarge = false;
         if( digits.empty() )
-            throw Error( r, "'" + std::string( token ) + "' is not a time" );
-        for( char c : digits )
-        {
-            if( c < '0' || c > '9' )
-                throw Error( r, "'" + std::string( token ) + "' is not a time" );
-            const U64 digit = U64( c - '0' );
-            tooLarge = tooLarge || count > ( ~U64( 0 ) - digit ) / 10;
-            count = count * 10 + digit;
-        }
+            throw NotATime( r, token );
+        // Every time of a dump is read here: 19 digits always fit, and only a longer count is
+        // checked for overflow.
+        if( digits.size() <= 19 )
+            for( const char c : digits )
+            {
+                if( c < '0' || c > '9' )
+                    throw NotATime( r, token );
+                count = count * 10 + U64( c - '0' );
+            }
+        else
+            for( const char c : digits )
+            {
+                if( c < '0' || c > '9' )
+                    throw NotATime( r, token );
+                tooLarge |= __builtin_mul_overflow( count, 10u, &count );
+                tooLarge |= __builtin_add_overflow( count, U64( c - '0' ), &count );
+            }
         DecimalTime time;
         if( tooLarge || !ScaledDecimalTime( count, r.multiplier, r.decimals, time ) )
         {

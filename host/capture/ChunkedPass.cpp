@@ -52,7 +52,9 @@ bool SplitsSecondPass( unsigned long long bytes )
 
 size_t ChunkSlots()
 {
-    return std::min( cMostSlots, std::max<size_t>( 2, Cores() ) );
+    // As many on few cores: chunks read ahead carry the pass over the times this thread waits
+    // for the worker, and a free core takes the next at once.
+    return cMostSlots;
 }
 
 void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned long long end,
@@ -61,10 +63,10 @@ void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned
                      const std::function<void( size_t, unsigned long long, unsigned long long, CallRecorder& )>& read )
 {
     const unsigned long long size = ChunkBytes();
-    // One per chunk in flight: reading the text is most of the pass's work, and this thread and
-    // the worker wait on it at times. Started for this pass and ended with it; first, so that
-    // the chunks' jobs go before it.
-    I3C::ThreadPool helpers( ChunkSlots() );
+    // One per core, up to one per chunk in flight: reading the text is most of the pass's work,
+    // and this thread and the worker wait on it at times. Started for this pass and ended with
+    // it; first, so that the chunks' jobs go before it.
+    I3C::ThreadPool helpers( std::min( ChunkSlots(), Cores() ) );
     std::vector<Chunk> chunks;
     chunks.reserve( ChunkSlots() );
     for( size_t k = 0; k < ChunkSlots(); ++k )

@@ -46,12 +46,13 @@ bool SplitsSecondPass( unsigned long long bytes );
 
 // The rows from `begin` to `end` cut at line starts (with `atTimes`, only at lines that start
 // with '#'), read through `text`, read by `read( slot, from, to, recorder )` on the passes'
-// helper threads started for the pass, one per chunk in flight, a few chunks at once (`slot` tells which of the reader's per-thread things to use, below
-// ChunkSlots()), and replayed in order into `streamer`. An error a chunk meets means the file
+// helper threads started for the pass, one per core up to one per chunk in flight, a few chunks
+// at once (`slot` tells which of the reader's per-chunk things to use, below ChunkSlots()), and
+// replayed in order into `streamer`. An error a chunk meets means the file
 // changed since the first pass.
 void StreamInChunks( const TextScanner& text, unsigned long long begin, unsigned long long end,
                      const GridPlacer& grid, const std::vector<size_t>& chosen, size_t channels,
                      EdgeStreamer& streamer, bool atTimes,
                      const std::function<void( size_t, unsigned long long, unsigned long long, CallRecorder& )>& read );
-// How many chunks are read at once at most.
+// How many chunks are in flight at most.
 size_t ChunkSlots();

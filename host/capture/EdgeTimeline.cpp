@@ -227,11 +227,12 @@ void EdgeCounter::Together( U64 changedSlots )
     mKeySlots |= changedSlots;
 }
 
-// The gap of joined edges is left out: no rate parts them, and none needs to.
+// The gap of joined edges is left out: no rate parts them, and none needs to. Most gaps are
+// no shorter than the shortest, which is told first.
 void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
 {
-    if( !Joins( gap, slotsBefore, slots ) )
-        KeepShorter( mUsedMinGap, gap );
+    if( gap != 0 && ( mUsedMinGap == 0 || gap < mUsedMinGap ) && !Joins( gap, slotsBefore, slots ) )
+        mUsedMinGap = gap;
 }
 
 EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels,

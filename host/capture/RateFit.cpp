@@ -16,6 +16,15 @@ TimeUnits CeilDiv( TimeUnits a, TimeUnits b )
 }
 }
 
+void RateFit::Keep( TimeUnits distance )
+{
+    if( mFirstCount < cFirst )
+        mFirst[ mFirstCount++ ] = distance;
+    if( distance >= mNextRung )
+        Climb( distance );
+    mNextKept = mFirstCount < cFirst ? cAny : mNextRung;
+}
+
 void RateFit::Climb( TimeUnits distance )
 {
     while( mNext < cRungs && distance >= mNextRung )
@@ -39,6 +48,7 @@ void RateFit::Append( const RateFit& later )
         mNext = later.mNext;
         mNextRung = later.mNextRung;
     }
+    mNextKept = mFirstCount < cFirst ? cAny : mNextRung;
 }
 
 U64 RateFit::Rate( TimeUnits tolerance ) const

@@ -7,16 +7,19 @@
 
 class RateFit
 {
+    __extension__ typedef unsigned __int128 Unsigned;
+
   public:
     // A distance from the origin (not below the one before) and the step from the time before
     // (0 for the first).
     void Add( TimeUnits distance, TimeUnits step )
     {
-        KeepShorter( mShortestStep, step );
-        if( mFirstCount < cFirst )
-            mFirst[ mFirstCount++ ] = distance;
-        if( distance >= mNextRung )
-            Climb( distance );
+        // Every time of a text capture comes here: one unsigned compare keeps the shorter step
+        // (steps are never negative; 0, none, wraps to the largest) and one tells a time to keep.
+        if( Unsigned( step - 1 ) < Unsigned( mShortestStep - 1 ) )
+            mShortestStep = step;
+        if( distance >= mNextKept )
+            Keep( distance );
     }
     // Takes in the times of a later part of the file (see GridFinder::Append).
     void Append( const RateFit& later );
@@ -25,6 +28,7 @@ class RateFit
     U64 Rate( TimeUnits tolerance ) const;
 
   private:
+    void Keep( TimeUnits distance );
     void Climb( TimeUnits distance );
 
     static constexpr size_t cFirst = 64;
@@ -37,4 +41,8 @@ class RateFit
     int mNext = 0; // the first rung without a time
     TimeUnits mNextRung = TimeUnits( 1000000000000000 ); // 1 ns: the distance it takes
     TimeUnits mShortestStep = 0;
+    // The least distance Keep is called for: any while the first times are kept (the lowest
+    // TimeUnits), then the next rung.
+    static constexpr TimeUnits cAny = TimeUnits( Unsigned( 1 ) << 127 );
+    TimeUnits mNextKept = cAny;
 };

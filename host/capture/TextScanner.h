@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-class TextScanner
+// Aligned to a cache line: threads reading at once each move their own scanner on, line by line.
+class alignas( 64 ) TextScanner
 {
   public:
     // Opens the file (CaptureError when it cannot be opened or is not a regular file).
