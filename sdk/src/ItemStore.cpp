@@ -20,17 +20,23 @@ void ItemStore::CountWith( const std::vector<std::string>& keys )
     if( keys.size() > cMostCounted )
         throw std::logic_error( "too many keys to count records by" );
     mCountedKeys = keys;
+    mCountedSizes = 0;
+    for( const std::string& key : keys )
+        mCountedSizes |= U64( 1 ) << SizeBit( key.size() );
 }
 
+// Per record: keys only, and compared only where a counted key has their size.
 void ItemStore::Count( const FrameV2& frame )
 {
     const char* in = frame.Bytes();
     for( size_t i = 0; i < frame.FieldCount(); ++i )
     {
-        FieldView field;
-        in = ReadFrameField( in, field );
+        std::string_view key;
+        in = ReadFrameKey( in, key );
+        if( ( mCountedSizes >> SizeBit( key.size() ) & 1 ) == 0 )
+            continue;
         for( size_t k = 0; k < mCountedKeys.size(); ++k )
-            if( field.key == mCountedKeys[ k ] )
+            if( key == mCountedKeys[ k ] )
                 ++mCounted[ k ];
     }
 }

@@ -12,6 +12,7 @@
 #include "Chunks.h"
 #include "FieldCodec.h"
 #include "NameIndex.h"
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -158,6 +159,8 @@ class ItemStore
     void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
     // Counts the record under each counted key among its fields.
     void Count( const FrameV2& frame );
+    // A key size's bit in mCountedSizes; sizes past 63 share the last.
+    static unsigned SizeBit( size_t size ) { return unsigned( std::min<size_t>( size, 63 ) ); }
 
     // The name's id, a new one unless `mayAdd` is false (then cNoName); `source` is where the
     // caller had the text (0: unknown). Inline, as records ask for several names each.
@@ -208,6 +211,7 @@ class ItemStore
     Channel mWatchedChannel;
     std::function<void( U64, int )> mWatched;
     std::vector<std::string> mCountedKeys;
+    U64 mCountedSizes = 0; // bit SizeBit( size ) of each counted key's size
     U64 mCounted[ cMostCounted ] = {};
 
     // ---- polled by the readers for every item: a line of their own ----
