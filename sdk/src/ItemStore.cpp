@@ -20,12 +20,15 @@ void ItemStore::CountWith( const std::vector<std::string>& keys )
     if( keys.size() > cMostCounted )
         throw std::logic_error( "too many keys to count records by" );
     mCountedKeys = keys;
-    mCountedSizes = 0;
-    for( const std::string& key : keys )
-        mCountedSizes |= U64( 1 ) << SizeBit( key.size() );
+    std::fill( std::begin( mCountedBySize ), std::end( mCountedBySize ), cNoneCounted );
+    for( size_t k = 0; k < keys.size(); ++k )
+    {
+        U8& place = mCountedBySize[ SizeSlot( keys[ k ].size() ) ];
+        place = place == cNoneCounted ? U8( k ) : cSeveralCounted;
+    }
 }
 
-// Per record: keys only, and compared only where a counted key has their size.
+// Per record: keys only, each compared with the counted key of its size, if any.
 void ItemStore::Count( const FrameV2& frame )
 {
     const char* in = frame.Bytes();
@@ -33,8 +36,16 @@ void ItemStore::Count( const FrameV2& frame )
     {
         std::string_view key;
         in = ReadFrameKey( in, key );
-        if( ( mCountedSizes >> SizeBit( key.size() ) & 1 ) == 0 )
+        const U8 counted = mCountedBySize[ SizeSlot( key.size() ) ];
+        if( counted == cNoneCounted )
             continue;
+        if( counted != cSeveralCounted )
+        {
+            const std::string& wanted = mCountedKeys[ counted ];
+            if( key.size() == wanted.size() && text::Same( key.data(), wanted.data(), key.size() ) )
+                ++mCounted[ counted ];
+            continue;
+        }
         for( size_t k = 0; k < mCountedKeys.size(); ++k )
             if( key == mCountedKeys[ k ] )
                 ++mCounted[ k ];
