@@ -11,6 +11,12 @@ BitState Level( AnalyzerChannelData* cursor )
 {
     return cursor != nullptr ? cursor->GetBitState() : BIT_HIGH;
 }
+
+// The worker is the counts' only writer: a plain load and store, not a locked add per mark.
+void Bump( std::atomic<U64>& count )
+{
+    count.store( count.load( std::memory_order_relaxed ) + 1, std::memory_order_relaxed );
+}
 }
 
 ResultWatch::ResultWatch( standin::Session& session, const Channel& scl, const Channel& sda )
@@ -31,16 +37,16 @@ ResultWatch::ResultWatch( standin::Session& session, const Channel& scl, const C
         if( kind == AnalyzerResults::UpArrow )
         {
             if( sample == marks->markedRise )
-                marks->bitsAtRise.fetch_add( 1, std::memory_order_relaxed );
+                Bump( marks->bitsAtRise );
             marks->anyBit = true;
             marks->lowBit = Level( marks->sda ) == BIT_LOW;
             return;
         }
-        marks->marked.fetch_add( 1, std::memory_order_relaxed );
+        Bump( marks->marked );
         const bool rise = Level( marks->scl ) == BIT_HIGH;
         marks->markedRise = rise ? sample : ~U64( 0 );
         if( !rise && Level( marks->sda ) == BIT_LOW && ( !marks->anyBit || marks->lowBit ) )
-            marks->fallsAfterRise.fetch_add( 1, std::memory_order_relaxed );
+            Bump( marks->fallsAfterRise );
     } );
 }
 

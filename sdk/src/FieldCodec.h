@@ -118,4 +118,27 @@ inline const char* ReadFrameField( const char* in, FieldView& field )
     field.key = std::string_view( in, size_t( keySize ) );
     return ReadValue( in + keySize, field );
 }
+
+// The key of the field at `in`, past its value without decoding it: for walks that look at keys only.
+inline const char* ReadFrameKey( const char* in, std::string_view& key )
+{
+    const auto kind = FrameV2::Field::Kind( U8( *in++ ) );
+    U64 size;
+    in = ReadVarint( in, size );
+    key = std::string_view( in, size_t( size ) );
+    in += size;
+    switch( kind )
+    {
+    case FrameV2::Field::String:
+        in = ReadVarint( in, size );
+        return in + size;
+    case FrameV2::Field::Byte:
+    case FrameV2::Field::Boolean:
+        return in + 1;
+    case FrameV2::Field::Double:
+        return in + sizeof( double );
+    default:
+        return ReadVarint( in, size );
+    }
+}
 }

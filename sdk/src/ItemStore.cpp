@@ -20,17 +20,34 @@ void ItemStore::CountWith( const std::vector<std::string>& keys )
     if( keys.size() > cMostCounted )
         throw std::logic_error( "too many keys to count records by" );
     mCountedKeys = keys;
+    std::fill( std::begin( mCountedBySize ), std::end( mCountedBySize ), cNoneCounted );
+    for( size_t k = 0; k < keys.size(); ++k )
+    {
+        U8& place = mCountedBySize[ SizeSlot( keys[ k ].size() ) ];
+        place = place == cNoneCounted ? U8( k ) : cSeveralCounted;
+    }
 }
 
+// Per record: keys only, each compared with the counted key of its size, if any.
 void ItemStore::Count( const FrameV2& frame )
 {
     const char* in = frame.Bytes();
     for( size_t i = 0; i < frame.FieldCount(); ++i )
     {
-        FieldView field;
-        in = ReadFrameField( in, field );
+        std::string_view key;
+        in = ReadFrameKey( in, key );
+        const U8 counted = mCountedBySize[ SizeSlot( key.size() ) ];
+        if( counted == cNoneCounted )
+            continue;
+        if( counted != cSeveralCounted )
+        {
+            const std::string& wanted = mCountedKeys[ counted ];
+            if( key.size() == wanted.size() && text::Same( key.data(), wanted.data(), key.size() ) )
+                ++mCounted[ counted ];
+            continue;
+        }
         for( size_t k = 0; k < mCountedKeys.size(); ++k )
-            if( field.key == mCountedKeys[ k ] )
+            if( key == mCountedKeys[ k ] )
                 ++mCounted[ k ];
     }
 }

@@ -12,6 +12,7 @@
 #include "Chunks.h"
 #include "FieldCodec.h"
 #include "NameIndex.h"
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -158,6 +159,10 @@ class ItemStore
     void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
     // Counts the record under each counted key among its fields.
     void Count( const FrameV2& frame );
+    // A key size's place in mCountedBySize; sizes past 63 share the last.
+    static size_t SizeSlot( size_t size ) { return std::min<size_t>( size, 63 ); }
+    static constexpr U8 cNoneCounted = 0xFF;
+    static constexpr U8 cSeveralCounted = 0xFE;
 
     // The name's id, a new one unless `mayAdd` is false (then cNoName); `source` is where the
     // caller had the text (0: unknown). Inline, as records ask for several names each.
@@ -208,6 +213,9 @@ class ItemStore
     Channel mWatchedChannel;
     std::function<void( U64, int )> mWatched;
     std::vector<std::string> mCountedKeys;
+    // Per key size: the counted key of that size, cNoneCounted or cSeveralCounted (set by
+    // CountWith, before Count may run).
+    U8 mCountedBySize[ 64 ] = {};
     U64 mCounted[ cMostCounted ] = {};
 
     // ---- polled by the readers for every item: a line of their own ----

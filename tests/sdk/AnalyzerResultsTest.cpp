@@ -461,6 +461,37 @@ TEST( AnalyzerResultsTest, TheSessionCountsRecordsByFieldAndWatchesMarkersKeptOr
     }
 }
 
+// Counting reads keys only: each field kind's value must be stepped over, and a key must equal a
+// counted one, not merely share its size (long keys share one size class).
+TEST( AnalyzerResultsTest, RecordsAreCountedByWholeKeysPastValuesOfEveryKind )
+{
+    const std::string longKey( 70, 'k' ), longerKey( 90, 'k' ), prefixOfLongKey( 64, 'k' );
+    TestAnalyzer analyzer( []( TestAnalyzer& ) {} );
+    PlainResults results;
+    analyzer.Host().AttachResults( &results );
+    analyzer.Host().KeepResults( false, false );
+    analyzer.Host().CountRecordsWith( { "Data", "BT Data", longKey } );
+    FrameV2 everyKind, lookalikes;
+    everyKind.AddString( "s", std::string( 200, 'x' ).c_str() ); // a long text, and the record spills
+    everyKind.AddInteger( "i", -300 );
+    everyKind.AddBoolean( "b", true );
+    everyKind.AddDouble( "d", 2.5 );
+    everyKind.AddByte( "y", 255 );
+    everyKind.AddByte( "Data", 1 );
+    everyKind.AddString( longKey.c_str(), "long" );
+    lookalikes.AddByte( "Info", 1 );                // the size of "Data"
+    lookalikes.AddByte( "BT Dat", 1 );              // a prefix
+    lookalikes.AddString( "BT Datb", "" );          // the size of "BT Data"
+    lookalikes.AddString( longerKey.c_str(), "x" ); // the size class of longKey
+    lookalikes.AddString( prefixOfLongKey.c_str(), "x" );
+    for( const FrameV2* record : { &everyKind, &lookalikes, &everyKind } )
+        results.AddFrameV2( *record, "DATA", 1, 2 );
+    results.CommitResults();
+    EXPECT_EQ( results.HostCountedRecords( 0 ), 2u );
+    EXPECT_EQ( results.HostCountedRecords( 1 ), 0u );
+    EXPECT_EQ( results.HostCountedRecords( 2 ), 2u );
+}
+
 TEST( AnalyzerResultsTest, ALongExportKeepsItsFirstProgressCallsAndStillCancels )
 {
     PlainResults results;
