@@ -12,7 +12,7 @@ const auto cRetryFor = std::chrono::milliseconds( 500 );
 
 // The system refuses a thread with one error both for its limit on processes and threads and
 // for a stack that finds no room: which of the two it was, told by mapping such a stack.
-std::string WhyRefused()
+bool StackFits()
 {
     size_t stack = 8 << 20;
     pthread_attr_t attributes;
@@ -23,9 +23,9 @@ std::string WhyRefused()
     }
     void* room = mmap( nullptr, stack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0 );
     if( room == MAP_FAILED )
-        return " (no room for its stack: the limit on the process's address space, ulimit -v, is reached)";
+        return false;
     munmap( room, stack );
-    return " (the system's limit on processes and threads, ulimit -u or the container's pids.max, is reached)";
+    return true;
 }
 }
 
@@ -39,13 +39,20 @@ void StartNeeded( const std::function<void()>& start )
         }
         catch( const std::system_error& error )
         {
-            const bool limit = error.code() == std::errc::resource_unavailable_try_again;
-            if( limit && waited < cRetryFor )
+            const bool refused = error.code() == std::errc::resource_unavailable_try_again;
+            // Only the process limit may let go soon; an address space without room stays so.
+            const bool room = !refused || StackFits();
+            if( refused && room && waited < cRetryFor )
             {
                 std::this_thread::sleep_for( wait );
                 continue;
             }
-            throw HostError( "cannot start a thread: " + error.code().message() + ( limit ? WhyRefused() : "" ) );
+            throw HostError(
+                "cannot start a thread: " + error.code().message() +
+                ( !refused ? ""
+                  : room   ? " (the system's limit on processes and threads, ulimit -u or the container's pids.max, "
+                             "is reached)"
+                           : " (no room for its stack: the limit on the process's address space, ulimit -v, is reached)" ) );
         }
 }
 

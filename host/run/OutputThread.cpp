@@ -1,6 +1,6 @@
 #include "OutputThread.h"
-#include <algorithm>
 #include "NeededThread.h"
+#include <algorithm>
 #include <chrono>
 
 namespace

@@ -1,7 +1,7 @@
 #include "PluginRun.h"
 #include "BlockedInWrite.h"
-#include "Watchdog.h"
 #include "NeededThread.h"
+#include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>

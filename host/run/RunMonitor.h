@@ -17,6 +17,7 @@ class RunMonitor
 
     // Records an error, from any thread; the first one recorded is the run's.
     void Fail( std::exception_ptr error );
+    // Whether an error is recorded, for a wait that should end at one.
     bool Failed();
     // What stops the current step of the run at the first error; set by the run's own thread as
     // it moves on, and waited for while one runs. It only asks (it must not block): whatever
