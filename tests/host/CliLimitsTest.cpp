@@ -4,7 +4,6 @@
 #include "CliRun.h"
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -64,13 +63,14 @@ TEST( CliLimitsTest, AProcessLimitLeavesTheRunItsNeededThreadsOrOneLine )
         GTEST_SKIP() << "needs root, to run the program as a user with no other process";
     ScratchFolder folder;
     const std::string capture = LargeCsv( folder );
-    chmod( folder.Path( "" ).c_str(), 0777 );
+    OpenToAll( folder );
+    const std::string program = ProgramForAll( folder );
     gUser = uid_t( 200000 + getpid() % 100000 );
     for( rlim_t threads = 1; threads <= 8; ++threads )
     {
         SCOPED_TRACE( threads );
         gLimit = threads;
-        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitThreads );
+        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitThreads, program );
         if( threads == 8 )
             EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
         else if( outcome.exitCode != 0 )

@@ -47,22 +47,6 @@ void WithDescriptorsUpTo()
 // A long run's export fails well after its progress showed.
 const auto WithFilesCutShort = WithFilesUpTo<8 << 20>;
 
-// A folder an ordinary user may write into.
-void OpenToAll( const ScratchFolder& folder )
-{
-    ASSERT_EQ( chmod( folder.Path( "" ).c_str(), 0777 ), 0 );
-}
-
-// The ordinary user may not reach the build or the sources (a checkout in a private folder):
-// the program and the libraries beside it are copied into the folder; answers the program.
-std::string ProgramForAll( const ScratchFolder& folder )
-{
-    const std::filesystem::path built = std::filesystem::path( I3C_DECODE_PATH ).parent_path();
-    for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
-        std::filesystem::copy_file( built / file, folder.Path( file ) );
-    return folder.Path( "i3c-decode" );
-}
-
 struct TerminalRun
 {
     int exitCode = -1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -156,4 +157,17 @@ bool SetFileFlag( const std::string& path, int flag, bool on )
     if( fd >= 0 )
         close( fd );
     return done;
+}
+
+void OpenToAll( const ScratchFolder& folder )
+{
+    ASSERT_EQ( chmod( folder.Path( "" ).c_str(), 0777 ), 0 );
+}
+
+std::string ProgramForAll( const ScratchFolder& folder )
+{
+    const std::filesystem::path built = std::filesystem::path( I3C_DECODE_PATH ).parent_path();
+    for( const char* file : { "i3c-decode", "libI3cAnalyzer.so", "libAnalyzer.so" } )
+        std::filesystem::copy_file( built / file, folder.Path( file ) );
+    return folder.Path( "i3c-decode" );
 }

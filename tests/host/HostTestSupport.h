@@ -36,6 +36,11 @@ Capture OneByteWrite( U64 sampleRate, double sdaDelay = 0.5 );
 // About 20 MB of SDR transfers as a change-list, written into the folder as cap.csv: its first
 // pass is split, its second read in chunks, and its export made in blocks. Answers its path.
 std::string LargeCsv( const ScratchFolder& folder );
+// A folder an ordinary user may write into.
+void OpenToAll( const ScratchFolder& folder );
+// The ordinary user may not reach the build or the sources (a checkout in a private folder):
+// the program and the libraries beside it are copied into the folder; answers the program.
+std::string ProgramForAll( const ScratchFolder& folder );
 // The text with every `from` replaced by `to`.
 std::string Replace( std::string text, const std::string& from, const std::string& to );
 void ExpectSameCapture( const Capture& expected, const Capture& actual );
