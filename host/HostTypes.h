@@ -76,7 +76,7 @@ struct RunReport
     U64 frames = 0;
     U64 undersampledFrames = 0; // frames whose record the plug-in marked "Undersampling"
     std::string savedSettings;  // the plug-in's settings string of the run, for --settings
-    U64 byteFields = 0;         // fields of a byte (data or a command) in the records: 0 when no frame holds one
+    bool anyByte = false;       // whether a record holds a byte (data or a command)
     // The samples where the plug-in's SDR decoder found SDA changing with SCL (it marks them on
     // SCL): those of a rise it read a bit at, SDA's new level (as changed before the rise), and
     // the rest, read as changed after SCL's edge (but a START on an idle bus).

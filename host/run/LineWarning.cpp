@@ -35,7 +35,7 @@ std::string LineWarning( const RunReport& report, const CaptureSummary& summary,
     if( count != 0 )
         return "warning: in " + summary.source + ", " + still + ( count == 1 ? " never changes" : " never change" ) +
                ": name the bus's " + ( count == 1 ? "line with " : "lines with " ) + options;
-    if( report.byteFields != 0 )
+    if( report.anyByte )
         return "";
     const std::string decoded = report.frames == 0   ? "no frame was decoded"
                                 : report.frames == 1 ? "the one frame decoded holds no byte"

@@ -3,9 +3,11 @@
 
 namespace
 {
-// The fields counted, in this order: the one of a frame read from too few samples (one record per
-// frame), then those of a byte in each mode.
-const std::vector<std::string> cCountedFields = { "Undersampling", "Data", "DDR Command", "DDR Data", "BT Data" };
+// The records counted: those of a frame read from too few samples (one record per frame), which
+// the plug-in marks only after an X on SCL, so none is looked at before the first; then whether
+// any holds a byte, in any mode.
+const std::vector<standin::RecordCount> cCounts = { { { "Undersampling" }, ~U64( 0 ), true },
+                                                    { { "Data", "DDR Command", "DDR Data", "BT Data" }, 1 } };
 
 BitState Level( AnalyzerChannelData* cursor )
 {
@@ -21,41 +23,44 @@ void Bump( std::atomic<U64>& count )
 
 ResultWatch::ResultWatch( standin::Session& session, const Channel& scl, const Channel& sda )
 {
-    session.CountRecordsWith( cCountedFields );
+    session.CountRecords( cCounts );
     // The SDR decoder marks SDA changing with SCL with an X on SCL, and each bit it reads with an
     // arrow at SCL's rise, where both its cursors stand: their levels are those after the edges.
     // An X where SCL is high followed by an arrow there is a rise read as a bit. An X where both
     // fell, after the latest bit was read low (or before any), had SDA rise between: a STOP, or
-    // a target's release after its ninth bit, and then a START or a data change.
-    const U32 kinds = 1u << AnalyzerResults::ErrorX | 1u << AnalyzerResults::UpArrow;
-    session.WatchMarkers( kinds, scl, [ marks = mMarks, host = &session, scl, sda ]( U64 sample, int kind ) {
+    // a target's release after its ninth bit, and then a START or a data change. The arrows, one
+    // per bit, are only noted with SDA's level, but those on the sample of the latest X at a rise.
+    standin::MarkerWatch watch;
+    watch.channel = scl;
+    watch.kinds = 1u << AnalyzerResults::ErrorX;
+    watch.noted = AnalyzerResults::UpArrow;
+    watch.probe = sda;
+    watch.seen = [ marks = mMarks, host = &session, scl, sda ]( U64 sample, int kind,
+                                                                 const standin::NotedMarker& latest ) {
+        if( kind == AnalyzerResults::UpArrow )
+        {
+            Bump( marks->bitsAtRise );
+            return sample;
+        }
         if( marks->scl == nullptr )
         {
             marks->scl = host->ChannelData( scl );
             marks->sda = host->ChannelData( sda );
         }
-        if( kind == AnalyzerResults::UpArrow )
-        {
-            if( sample == marks->markedRise )
-                Bump( marks->bitsAtRise );
-            marks->anyBit = true;
-            marks->lowBit = Level( marks->sda ) == BIT_LOW;
-            return;
-        }
         Bump( marks->marked );
-        const bool rise = Level( marks->scl ) == BIT_HIGH;
-        marks->markedRise = rise ? sample : ~U64( 0 );
-        if( !rise && Level( marks->sda ) == BIT_LOW && ( !marks->anyBit || marks->lowBit ) )
+        if( Level( marks->scl ) == BIT_HIGH )
+            return sample;
+        if( Level( marks->sda ) == BIT_LOW && ( !latest.any || latest.level == BIT_LOW ) )
             Bump( marks->fallsAfterRise );
-    } );
+        return standin::MarkerWatch::cNoSample;
+    };
+    session.WatchMarkers( watch );
 }
 
 void ResultWatch::Fill( AnalyzerResults& results, RunReport& report ) const
 {
     report.undersampledFrames = results.HostCountedRecords( 0 );
-    report.byteFields = 0;
-    for( size_t key = 1; key < cCountedFields.size(); ++key )
-        report.byteFields += results.HostCountedRecords( key );
+    report.anyByte = results.HostCountedRecords( 1 ) != 0;
     report.sdaBeforeSclRise = mMarks->bitsAtRise.load( std::memory_order_relaxed );
     report.sdaAfterSclEdge = mMarks->marked.load( std::memory_order_relaxed ) - report.sdaBeforeSclRise;
     report.fallsAfterRise = mMarks->fallsAfterRise.load( std::memory_order_relaxed );

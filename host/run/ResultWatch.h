@@ -1,6 +1,6 @@
 #pragma once
 // What a run counts of the plug-in's results for what it says after them, kept or not: the
-// frames marked undersampled, the frames that hold a byte, and where the SDR decoder found SDA
+// frames marked undersampled, whether any frame holds a byte, and where the SDR decoder found SDA
 // changing on the sample of an SCL edge, by how it read them.
 #include "HostTypes.h"
 #include <AnalyzerResults.h>
@@ -21,11 +21,8 @@ class ResultWatch
     struct Marks
     {
         std::atomic<U64> marked{ 0 }, bitsAtRise{ 0 }, fallsAfterRise{ 0 };
-        // Worker only: its cursors, found at the first mark; the latest marked rise; whether a
-        // bit was read yet, and SDA's level at the latest.
+        // Worker only: its cursors, found at the first mark.
         AnalyzerChannelData *scl = nullptr, *sda = nullptr;
-        U64 markedRise = ~U64( 0 );
-        bool anyBit = false, lowBit = false;
     };
     std::shared_ptr<Marks> mMarks = std::make_shared<Marks>();
 };

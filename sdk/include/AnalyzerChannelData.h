@@ -8,6 +8,7 @@ namespace standin
 class ChannelStore;
 class Feed;
 class Followers;
+class ItemStore;
 class Session;
 struct TransitionBlock;
 }
@@ -40,6 +41,7 @@ class alignas( 64 ) AnalyzerChannelData
 
   private:
     friend class standin::Followers;
+    friend class standin::ItemStore; // reads a watch's probe level
     friend class standin::Session;
     // For a worker that reads this channel only at `sample` or from `ahead` on: moves the
     // cursor forward to the sample (or to the last sample below the worker's view if that is

@@ -19,6 +19,7 @@ struct Frame
     U8 mFlags;
 };
 
+class AnalyzerChannelData;
 namespace standin
 {
 class ItemStore;
@@ -117,6 +118,39 @@ struct FrameV2View
     size_t fieldCount;
 };
 
+// FrameV2 records a host counts: those with a field of any of `keys`, up to `most` of them (1:
+// whether there is one). With `fromWatchCall`, only once the marker watch was first called: for
+// records that the plug-in adds only after a marker it watches, so that before, no record costs
+// a look.
+struct RecordCount
+{
+    std::vector<std::string> keys;
+    U64 most = ~U64( 0 );
+    bool fromWatchCall = false;
+};
+
+// The latest marker of a watch's noted kind: its sample, and the probe channel's level there.
+struct NotedMarker
+{
+    U64 sample = 0;
+    BitState level = BIT_HIGH;
+    bool any = false; // none yet
+};
+
+// A host's watch of the markers the plug-in adds on one channel, kept or not, run on the
+// worker. A marker of the noted kind is only noted, cheaply, as the plug-in may add one per
+// bit; one of `kinds` calls `seen` with the latest noted marker before it, and so does a noted
+// marker on the sample the latest call answered (cNoSample: none).
+struct MarkerWatch
+{
+    static constexpr U64 cNoSample = ~U64( 0 );
+    Channel channel;
+    U32 kinds = 0;  // bit 1 << kind
+    int noted = -1; // a kind not among `kinds`, or -1
+    Channel probe;
+    std::function<U64( U64 sample, int kind, const NotedMarker& latest )> seen;
+};
+
 // The name of an AnalyzerResults::MarkerType as spelled in the enumeration, "Unknown" for
 // any other number.
 const char* MarkerTypeName( int kind );
@@ -192,15 +226,14 @@ class AnalyzerResults
     // shows them); a host that reads neither drops them as they are added. Before the worker
     // starts.
     void HostKeep( bool frames_v2, bool markers );
-    // Counts, per key, the FrameV2 records added with a field of that key, kept or not (at
-    // most 8 keys). Before the worker starts.
-    void HostCountRecordsWith( const std::vector<std::string>& keys );
-    // Calls `seen`, on the worker, with the sample and kind of each marker that the plug-in adds
-    // on this channel of a kind whose bit (1 << kind) is set in `kinds`, kept or not. Before the
-    // worker starts.
-    void HostWatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen );
-    // The committed records counted under the key at this place in the list.
-    U64 HostCountedRecords( size_t key );
+    // Counts FrameV2 records added, kept or not, by their keys (at most 8 counts of 8 keys in
+    // all). Before the worker starts.
+    void HostCountRecords( const std::vector<standin::RecordCount>& counts );
+    // Watches the markers on a channel (see MarkerWatch); `probe` is the cursor of its probe
+    // channel (null: read as high). Before the worker starts.
+    void HostWatchMarkers( const standin::MarkerWatch& watch, AnalyzerChannelData* probe );
+    // The committed records of the count at this place in the list.
+    U64 HostCountedRecords( size_t count );
     // The export asks to stop once this many progress calls were made (0: never).
     void HostCancelExportAfter( U64 progress_calls );
     // The export's progress calls, the first 4096 of them.

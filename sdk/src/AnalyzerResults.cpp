@@ -246,19 +246,19 @@ void AnalyzerResults::HostKeep( bool frames_v2, bool markers )
     mStore->items.Keep( frames_v2, markers );
 }
 
-void AnalyzerResults::HostCountRecordsWith( const std::vector<std::string>& keys )
+void AnalyzerResults::HostCountRecords( const std::vector<standin::RecordCount>& counts )
 {
-    mStore->items.CountWith( keys );
+    mStore->items.CountRecords( counts );
 }
 
-void AnalyzerResults::HostWatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
+void AnalyzerResults::HostWatchMarkers( const standin::MarkerWatch& watch, AnalyzerChannelData* probe )
 {
-    mStore->items.WatchMarkers( kinds, channel, std::move( seen ) );
+    mStore->items.WatchMarkers( watch, probe );
 }
 
-U64 AnalyzerResults::HostCountedRecords( size_t key )
+U64 AnalyzerResults::HostCountedRecords( size_t count )
 {
-    return mStore->items.CountedRecords( key );
+    return mStore->items.CountedRecords( count );
 }
 
 void AnalyzerResults::HostCancelExportAfter( U64 progress_calls )

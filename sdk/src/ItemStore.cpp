@@ -1,4 +1,5 @@
 #include "ItemStore.h"
+#include "AnalyzerChannelData.h"
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -15,23 +16,38 @@ constexpr size_t cMostNames = size_t( 1 ) << 14;
 constexpr size_t cLongestInterned = 64;
 }
 
-void ItemStore::CountWith( const std::vector<std::string>& keys )
+void ItemStore::CountRecords( const std::vector<RecordCount>& counts )
 {
-    if( keys.size() > cMostCounted )
-        throw std::logic_error( "too many keys to count records by" );
-    mCountedKeys = keys;
+    size_t keys = 0;
+    for( const RecordCount& count : counts )
+        keys += count.keys.size();
+    if( counts.size() > cMostCounted || keys > cMostCounted )
+        throw std::logic_error( "too many counts or keys to count records by" );
+    mCounts = counts;
+    mCountedKeys.clear();
+    mCounting = mCountingOnCall = 0;
+    std::fill( std::begin( mCounted ), std::end( mCounted ), 0 );
     std::fill( std::begin( mCountedBySize ), std::end( mCountedBySize ), cNoneCounted );
-    for( size_t k = 0; k < keys.size(); ++k )
+    for( size_t c = 0; c < counts.size(); ++c )
     {
-        U8& place = mCountedBySize[ SizeSlot( keys[ k ].size() ) ];
+        const U32 bit = 1u << c;
+        for( const std::string& key : counts[ c ].keys )
+            mCountedKeys.push_back( { key, bit } );
+        if( counts[ c ].most != 0 )
+            ( counts[ c ].fromWatchCall ? mCountingOnCall : mCounting ) |= bit;
+    }
+    for( size_t k = 0; k < mCountedKeys.size(); ++k )
+    {
+        U8& place = mCountedBySize[ SizeSlot( mCountedKeys[ k ].key.size() ) ];
         place = place == cNoneCounted ? U8( k ) : cSeveralCounted;
     }
 }
 
-// Per record: keys only, each compared with the counted key of its size, if any.
+// Keys only, each compared with the counted key of its size, if any.
 void ItemStore::Count( const FrameV2& frame )
 {
     const char* in = frame.Bytes();
+    U32 hits = 0;
     for( size_t i = 0; i < frame.FieldCount(); ++i )
     {
         std::string_view key;
@@ -41,15 +57,49 @@ void ItemStore::Count( const FrameV2& frame )
             continue;
         if( counted != cSeveralCounted )
         {
-            const std::string& wanted = mCountedKeys[ counted ];
+            const std::string& wanted = mCountedKeys[ counted ].key;
             if( key.size() == wanted.size() && text::Same( key.data(), wanted.data(), key.size() ) )
-                ++mCounted[ counted ];
+                hits |= mCountedKeys[ counted ].count;
             continue;
         }
-        for( size_t k = 0; k < mCountedKeys.size(); ++k )
-            if( key == mCountedKeys[ k ] )
-                ++mCounted[ k ];
+        for( const CountedKey& one : mCountedKeys )
+            if( key == one.key )
+                hits |= one.count;
     }
+    hits &= mCounting;
+    for( size_t c = 0; hits != 0; ++c, hits >>= 1 )
+        if( ( hits & 1 ) != 0 )
+        {
+            if( ++mCounted[ c ] == mCounts[ c ].most )
+                mCounting &= ~( 1u << c );
+            mCountsChanged = true;
+        }
+}
+
+void ItemStore::CallWatch( U64 sample, int kind, const Channel& channel )
+{
+    mCounting |= mCountingOnCall;
+    mCountingOnCall = 0;
+    const NotedMarker latest = mNotedAny ? NotedMarker{ mNotedSample, BitState( mProbeInitial ^ ( mNotedIndex & 1 ) ), true }
+                                         : NotedMarker();
+    mCallAt = mWatch.seen( sample, kind, latest );
+    if( kind == mWatch.noted )
+        Note( sample );
+    if( mKeepMarkers )
+        KeepMarker( sample, kind, channel );
+}
+
+void ItemStore::WatchMarkers( const MarkerWatch& watch, AnalyzerChannelData* probe )
+{
+    if( watch.noted >= 0 && ( watch.kinds >> ( watch.noted & 31 ) & 1 ) != 0 )
+        throw std::logic_error( "a watch's noted kind is among the kinds it is called for" );
+    mWatch = watch;
+    mWatchedKinds = !watch.seen ? 0 : watch.noted < 0 ? watch.kinds : watch.kinds | 1u << ( watch.noted & 31 );
+    mProbeIndex = probe != nullptr ? &probe->mIndex : &cNoTransitions;
+    mProbeInitial = probe != nullptr ? probe->mInitial : 1;
+    mNotedSample = mNotedIndex = 0;
+    mNotedAny = false;
+    mCallAt = MarkerWatch::cNoSample;
 }
 
 U64 ItemStore::AddFrame( const Frame& frame )
@@ -62,7 +112,7 @@ U64 ItemStore::AddFrame( const Frame& frame )
 // type, start (delta), end - start, field count, then per field (key << 3 | kind) and value.
 void ItemStore::AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end )
 {
-    if( !mCountedKeys.empty() )
+    if( mCounting != 0 )
         Count( frame );
     if( !mKeepRecords )
         return;
@@ -101,8 +151,11 @@ void ItemStore::Commit()
     mCommittedFrames.store( mFrames.Size(), std::memory_order_release );
     mCommittedRecords.store( mRecords.Count(), std::memory_order_release );
     mCommittedMarkers.store( mMarkers.Count(), std::memory_order_release );
-    for( size_t k = 0; k < mCountedKeys.size(); ++k )
-        mCommittedCounted[ k ].store( mCounted[ k ], std::memory_order_release );
+    if( !mCountsChanged )
+        return;
+    mCountsChanged = false;
+    for( size_t c = 0; c < mCounts.size(); ++c )
+        mCommittedCounted[ c ].store( mCounted[ c ], std::memory_order_release );
 }
 
 Frame ItemStore::FrameAt( U64 index ) const

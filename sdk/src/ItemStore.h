@@ -96,15 +96,58 @@ class ItemStore
     // ---- worker ----
     U64 AddFrame( const Frame& frame );
     void AddFrameV2( const FrameV2& frame, std::string_view type, U64 start, U64 end );
-    // Inline, as the plug-in adds several markers per frame. The common case (one of the two
-    // channels of the latest markers, kind and slot without escapes, within a block and a
-    // chunk) calls nothing but a watcher of its kind and channel.
+    // Inline, as the plug-in adds several markers per frame, and one per bit on SCL that a watch
+    // notes.
     void AddMarker( U64 sample, int kind, const Channel& channel )
     {
-        if( ( mWatchedKinds >> ( kind & 31 ) & 1 ) != 0 && SameChannel( channel, mWatchedChannel ) )
-            mWatched( sample, kind );
-        if( !mKeepMarkers )
-            return;
+        if( ( mWatchedKinds >> ( kind & 31 ) & 1 ) != 0 && SameChannel( channel, mWatch.channel ) )
+        {
+            // The call, rare, out of line: this path calls nothing.
+            if( kind != mWatch.noted || sample == mCallAt )
+                return CallWatch( sample, kind, channel );
+            Note( sample );
+        }
+        if( mKeepMarkers )
+            KeepMarker( sample, kind, channel );
+    }
+    void Commit();
+    // Whether FrameV2 records and markers are kept (both unless set); ones not kept are dropped
+    // as they are added. Before the worker starts.
+    void Keep( bool records, bool markers )
+    {
+        mKeepRecords = records;
+        mKeepMarkers = markers;
+    }
+    // Counts records added, kept or not, by their keys (see RecordCount): at most cMostCounted
+    // counts of cMostCounted keys in all. Before the worker starts.
+    static constexpr size_t cMostCounted = 8;
+    void CountRecords( const std::vector<RecordCount>& counts );
+    // Before the worker starts; `probe` is the watch's probe channel's cursor (null: high).
+    void WatchMarkers( const MarkerWatch& watch, AnalyzerChannelData* probe );
+
+    // ---- any thread ----
+    U64 FrameCount() const { return mCommittedFrames.load( std::memory_order_acquire ); }
+    Frame FrameAt( U64 index ) const;
+    U64 FrameV2Count() const { return mCommittedRecords.load( std::memory_order_acquire ); }
+    // Of the count at this place in CountRecords's list.
+    U64 CountedRecords( size_t count ) const { return mCommittedCounted[ count ].load( std::memory_order_acquire ); }
+    void VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const;
+    U64 MarkerCount() const { return mCommittedMarkers.load( std::memory_order_acquire ); }
+    void VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const;
+
+  private:
+    static constexpr U64 cNoName = NameIndex::cNone;
+    // A marker's first byte: kind and channel slot, a nibble each; cEscape says the number
+    // follows as a varint.
+    static constexpr U64 cEscape = 15;
+    static constexpr size_t cMostMarkerBytes = 1 + 3 * cMaxVarint;
+    void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
+    // Counts the record in each count going on that has one of its keys.
+    void Count( const FrameV2& frame );
+    // The common case (one of the two channels of the latest markers, kind and slot without
+    // escapes, within a block and a chunk) calls nothing.
+    void KeepMarker( U64 sample, int kind, const Channel& channel )
+    {
         const U64 kindCode = Zigzag( kind );
         const U64 slot = mRecentChannels[ 0 ].Is( channel )   ? mRecentChannels[ 0 ].slot
                          : mRecentChannels[ 1 ].Is( channel ) ? mRecentChannels[ 1 ].slot
@@ -119,46 +162,15 @@ class ItemStore
         else
             AddMarkerAnyhow( sample, kindCode, channel );
     }
-    void Commit();
-    // Whether FrameV2 records and markers are kept (both unless set); ones not kept are dropped
-    // as they are added. Before the worker starts.
-    void Keep( bool records, bool markers )
+    // The probe's level is told by its cursor's count of transitions passed, read at a call.
+    void Note( U64 sample )
     {
-        mKeepRecords = records;
-        mKeepMarkers = markers;
+        mNotedSample = sample;
+        mNotedIndex = *mProbeIndex;
+        mNotedAny = true;
     }
-    // Counts, per key, the records added with a field of that key, kept or not (at most
-    // cMostCounted keys). Before the worker starts.
-    static constexpr size_t cMostCounted = 8;
-    void CountWith( const std::vector<std::string>& keys );
-    // Calls `seen` with the sample and kind of each marker on this channel whose kind's bit is
-    // set in `kinds` (bit 1 << kind), kept or not, on the worker. Before the worker starts.
-    void WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
-    {
-        mWatchedKinds = seen ? kinds : 0;
-        mWatchedChannel = channel;
-        mWatched = std::move( seen );
-    }
-
-    // ---- any thread ----
-    U64 FrameCount() const { return mCommittedFrames.load( std::memory_order_acquire ); }
-    Frame FrameAt( U64 index ) const;
-    U64 FrameV2Count() const { return mCommittedRecords.load( std::memory_order_acquire ); }
-    // Of the key at this place in CountWith's list.
-    U64 CountedRecords( size_t key ) const { return mCommittedCounted[ key ].load( std::memory_order_acquire ); }
-    void VisitFramesV2( U64 first, U64 last, const std::function<void( const FrameV2View& )>& visit ) const;
-    U64 MarkerCount() const { return mCommittedMarkers.load( std::memory_order_acquire ); }
-    void VisitMarkers( U64 first, U64 last, const std::function<void( const StoredMarker& )>& visit ) const;
-
-  private:
-    static constexpr U64 cNoName = NameIndex::cNone;
-    // A marker's first byte: kind and channel slot, a nibble each; cEscape says the number
-    // follows as a varint.
-    static constexpr U64 cEscape = 15;
-    static constexpr size_t cMostMarkerBytes = 1 + 3 * cMaxVarint;
-    void AddMarkerAnyhow( U64 sample, U64 kindCode, const Channel& channel );
-    // Counts the record under each counted key among its fields.
-    void Count( const FrameV2& frame );
+    // A watched marker that calls the watch, then noted and kept as any other.
+    void CallWatch( U64 sample, int kind, const Channel& channel );
     // A key size's place in mCountedBySize; sizes past 63 share the last.
     static size_t SizeSlot( size_t size ) { return std::min<size_t>( size, 63 ); }
     static constexpr U8 cNoneCounted = 0xFF;
@@ -209,14 +221,31 @@ class ItemStore
     {
         return a.mDeviceId == b.mDeviceId && a.mChannelIndex == b.mChannelIndex && a.mDataType == b.mDataType;
     }
+    // The watch's kinds and its noted kind's bit.
     U32 mWatchedKinds = 0;
-    Channel mWatchedChannel;
-    std::function<void( U64, int )> mWatched;
-    std::vector<std::string> mCountedKeys;
+    MarkerWatch mWatch;
+    // The probe's count of transitions passed and its level at none; a probe of no channel is
+    // high with a count of none.
+    static constexpr U64 cNoTransitions = 0;
+    const U64* mProbeIndex = &cNoTransitions;
+    U64 mProbeInitial = 1;
+    U64 mNotedSample = 0, mNotedIndex = 0;
+    bool mNotedAny = false;
+    U64 mCallAt = MarkerWatch::cNoSample;
+    std::vector<RecordCount> mCounts;
+    struct CountedKey
+    {
+        std::string key;
+        U32 count; // its count's bit
+    };
+    std::vector<CountedKey> mCountedKeys;
     // Per key size: the counted key of that size, cNoneCounted or cSeveralCounted (set by
-    // CountWith, before Count may run).
+    // CountRecords, before Count may run).
     U8 mCountedBySize[ 64 ] = {};
     U64 mCounted[ cMostCounted ] = {};
+    U32 mCounting = 0;           // a bit per count going on: a record with none costs one test
+    U32 mCountingOnCall = 0;     // those to go on from the watch's first call
+    bool mCountsChanged = false; // since the latest commit
 
     // ---- polled by the readers for every item: a line of their own ----
     alignas( 64 ) std::atomic<U64> mCommittedFrames{ 0 };

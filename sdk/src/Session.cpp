@@ -79,24 +79,28 @@ void Session::KeepResults( bool frames_v2, bool markers )
         mResults->HostKeep( frames_v2, markers );
 }
 
-void Session::CountRecordsWith( const std::vector<std::string>& keys )
+void Session::CountRecords( const std::vector<RecordCount>& counts )
 {
     if( mImpl->started )
         throw std::logic_error( "what the results count must be set before the worker starts" );
-    mCountedKeys = keys;
+    mCounts = counts;
     if( mResults != nullptr )
-        mResults->HostCountRecordsWith( keys );
+        mResults->HostCountRecords( counts );
 }
 
-void Session::WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen )
+void Session::WatchMarkers( const MarkerWatch& watch )
 {
     if( mImpl->started )
         throw std::logic_error( "what the results watch must be set before the worker starts" );
-    mWatchedKinds = kinds;
-    mWatchedChannel = channel;
-    mWatched = std::move( seen );
+    mWatch = watch;
+    ApplyWatch();
+}
+
+// Again once the worker starts, when every channel, the probe among them, has its cursor.
+void Session::ApplyWatch()
+{
     if( mResults != nullptr )
-        mResults->HostWatchMarkers( kinds, channel, mWatched );
+        mResults->HostWatchMarkers( mWatch, ChannelData( mWatch.probe ) );
 }
 
 void Session::AttachResults( AnalyzerResults* results )
@@ -105,8 +109,8 @@ void Session::AttachResults( AnalyzerResults* results )
     if( results != nullptr )
     {
         results->HostKeep( mKeepFramesV2, mKeepMarkers );
-        results->HostCountRecordsWith( mCountedKeys );
-        results->HostWatchMarkers( mWatchedKinds, mWatchedChannel, mWatched );
+        results->HostCountRecords( mCounts );
+        ApplyWatch();
     }
 }
 
@@ -221,6 +225,7 @@ void Session::StartWorker()
     }
     if( !leads.empty() )
         mImpl->followers.Set( leads, others );
+    ApplyWatch();
     // Started only once the thread is: a worker that could not be started may be started again.
     mImpl->worker = std::thread( [ this ] {
         try

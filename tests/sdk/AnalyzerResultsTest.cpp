@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -421,20 +422,36 @@ TEST( AnalyzerResultsTest, TheSessionKeepsOnlyTheRecordsAndMarkersAskedFor )
         }
 }
 
-// A host may count records by their fields and hear of markers without keeping either.
+// A host may count records by their keys, each count up to its most and some only from the
+// watch's first call, and watch markers, without keeping either: a noted kind is only noted with
+// the probe's level, but on the sample a call asked for.
 TEST( AnalyzerResultsTest, TheSessionCountsRecordsByFieldAndWatchesMarkersKeptOrNot )
 {
+    using Seen = std::tuple<U64, int, U64, BitState, bool>; // sample, kind, the latest noted one's sample, level, any
     for( const bool attachFirst : { true, false } )
     {
         TestAnalyzer analyzer( []( TestAnalyzer& ) {} );
         PlainResults results;
+        analyzer.Host().AddChannel( cSda, BIT_LOW ); // the probe
         if( attachFirst )
             analyzer.Host().AttachResults( &results );
         analyzer.Host().KeepResults( false, false );
-        analyzer.Host().CountRecordsWith( { "data", "info", "none" } );
-        std::vector<std::pair<U64, int>> seen;
-        analyzer.Host().WatchMarkers( 1u << AnalyzerResults::ErrorX | 1u << AnalyzerResults::UpArrow, cScl,
-                                      [ &seen ]( U64 sample, int kind ) { seen.emplace_back( sample, kind ); } );
+        analyzer.Host().CountRecords( { { { "data" } },
+                                        { { "info" }, 1 },
+                                        { { "none", "data" } },
+                                        { { "info" }, 5, true },
+                                        { { "data" }, 0 } } );
+        std::vector<Seen> seen;
+        standin::MarkerWatch watch;
+        watch.channel = cScl;
+        watch.kinds = 1u << AnalyzerResults::ErrorX;
+        watch.noted = AnalyzerResults::UpArrow;
+        watch.probe = cSda;
+        watch.seen = [ &seen ]( U64 sample, int kind, const standin::NotedMarker& latest ) {
+            seen.emplace_back( sample, kind, latest.sample, latest.level, latest.any );
+            return kind == AnalyzerResults::ErrorX ? sample : standin::MarkerWatch::cNoSample;
+        };
+        analyzer.Host().WatchMarkers( watch );
         if( !attachFirst )
             analyzer.Host().AttachResults( &results );
         FrameV2 data, info, both, neither;
@@ -445,19 +462,26 @@ TEST( AnalyzerResultsTest, TheSessionCountsRecordsByFieldAndWatchesMarkersKeptOr
         neither.AddByte( "other", 3 );
         for( const FrameV2* record : { &data, &info, &both, &neither, &data } )
             results.AddFrameV2( *record, "DATA", 1, 2 );
+        results.AddMarker( 1, AnalyzerResults::ErrorX, cScl ); // called, before any noted
+        results.AddFrameV2( both, "DATA", 1, 2 );
+        results.AddMarker( 2, AnalyzerResults::UpArrow, cScl ); // noted only: not on sample 1
         results.AddMarker( 3, AnalyzerResults::ErrorX, cScl );
-        results.AddMarker( 3, AnalyzerResults::UpArrow, cScl );
+        results.AddMarker( 3, AnalyzerResults::UpArrow, cScl ); // on the sample asked for
+        results.AddMarker( 3, AnalyzerResults::UpArrow, cScl ); // no longer asked for
         results.AddMarker( 4, AnalyzerResults::ErrorX, cSda );
         results.AddMarker( 5, AnalyzerResults::DownArrow, cScl );
         EXPECT_EQ( results.HostCountedRecords( 0 ), 0u ) << "not committed yet";
         results.CommitResults();
-        EXPECT_EQ( results.HostCountedRecords( 0 ), 3u );
-        EXPECT_EQ( results.HostCountedRecords( 1 ), 2u );
-        EXPECT_EQ( results.HostCountedRecords( 2 ), 0u );
+        EXPECT_EQ( results.HostCountedRecords( 0 ), 4u );
+        EXPECT_EQ( results.HostCountedRecords( 1 ), 1u ) << "up to its most";
+        EXPECT_EQ( results.HostCountedRecords( 2 ), 4u ) << "once per record";
+        EXPECT_EQ( results.HostCountedRecords( 3 ), 1u ) << "from the watch's first call";
+        EXPECT_EQ( results.HostCountedRecords( 4 ), 0u );
         EXPECT_EQ( results.HostFrameV2Count(), 0u );
         EXPECT_EQ( results.HostMarkerCount(), 0u );
-        EXPECT_EQ( seen, ( std::vector<std::pair<U64, int>>{ { 3, AnalyzerResults::ErrorX },
-                                                            { 3, AnalyzerResults::UpArrow } } ) );
+        EXPECT_EQ( seen, ( std::vector<Seen>{ { 1, AnalyzerResults::ErrorX, 0, BIT_HIGH, false },
+                                             { 3, AnalyzerResults::ErrorX, 2, BIT_LOW, true },
+                                             { 3, AnalyzerResults::UpArrow, 2, BIT_LOW, true } } ) );
     }
 }
 
@@ -470,7 +494,7 @@ TEST( AnalyzerResultsTest, RecordsAreCountedByWholeKeysPastValuesOfEveryKind )
     PlainResults results;
     analyzer.Host().AttachResults( &results );
     analyzer.Host().KeepResults( false, false );
-    analyzer.Host().CountRecordsWith( { "Data", "BT Data", longKey } );
+    analyzer.Host().CountRecords( { { { "Data" } }, { { "BT Data" } }, { { longKey } } } );
     FrameV2 everyKind, lookalikes;
     everyKind.AddString( "s", std::string( 200, 'x' ).c_str() ); // a long text, and the record spills
     everyKind.AddInteger( "i", -300 );

@@ -1,6 +1,7 @@
 #pragma once
 // The host's side of one analyzer: the capture it is fed, the worker thread that decodes it,
 // and what the worker hands back. Only the stand-in host and tests use this header.
+#include "../AnalyzerResults.h"
 #include "../AnalyzerTypes.h"
 #include <atomic>
 #include <chrono>
@@ -91,14 +92,13 @@ class Session
     // reads neither says so (the host application shows them). Applies to the results attached
     // now and later; before StartWorker.
     void KeepResults( bool frames_v2, bool markers );
-    // Counts, per key, the FrameV2 records added with a field of that key, kept or not, so
-    // that a host may tell of them without keeping them (at most 8 keys). Applies as
-    // KeepResults does.
-    void CountRecordsWith( const std::vector<std::string>& keys );
-    // Calls `seen`, on the worker thread, with the sample and kind of each marker that the
-    // plug-in adds on this channel of a kind whose bit (1 << kind) is set in `kinds`, kept or
-    // not. Applies as KeepResults does.
-    void WatchMarkers( U32 kinds, const Channel& channel, std::function<void( U64, int )> seen );
+    // Counts FrameV2 records added, kept or not, by their keys (see RecordCount), so that a
+    // host may tell of them without keeping them (at most 8 counts of 8 keys in all). Applies
+    // as KeepResults does.
+    void CountRecords( const std::vector<RecordCount>& counts );
+    // Watches the markers that the plug-in adds on a channel, kept or not, on the worker
+    // thread (see MarkerWatch). Applies as KeepResults does.
+    void WatchMarkers( const MarkerWatch& watch );
 
     // ---- what the plug-in registered ----
     AnalyzerSettings* Settings() const { return mSettings; }
@@ -116,6 +116,7 @@ class Session
 
   private:
     void RecordFailure( const char* what );
+    void ApplyWatch();
 
     struct Impl;
     Analyzer& mAnalyzer;
@@ -125,10 +126,8 @@ class Session
     bool mFrameV2 = false;
     bool mKeepFramesV2 = true;
     bool mKeepMarkers = true;
-    std::vector<std::string> mCountedKeys;
-    U32 mWatchedKinds = 0;
-    Channel mWatchedChannel;
-    std::function<void( U64, int )> mWatched;
+    std::vector<RecordCount> mCounts;
+    MarkerWatch mWatch;
     U64 mSampleRate = 0;
     U64 mTrigger = 0;
     U32 mSimulationSampleRate = 10000000;
