@@ -66,8 +66,10 @@ class alignas( 64 ) AnalyzerChannelData
     U64 SampleInBlock( U64 index ) const;
     void Step();
     void ConsumeUpTo( U64 sample );
+    // AdvanceToAbsPosition beyond the delivered data.
     void CatchUp( U64 sample );
     U64 SlowNextEdge();
+    U64 WaitThenAdvance();
 
     standin::ChannelStore* mStore;
     standin::Feed* mFeed;

@@ -53,14 +53,15 @@ U64 AnalyzerChannelData::GetSampleOfNextEdge()
     return mIndex < mVisible ? mNextEdge : SlowNextEdge();
 }
 
+// The cursor calls run per edge: their common paths call nothing, the rest is a tail call out of
+// line, so that they save no registers.
 void AnalyzerChannelData::AdvanceToAbsPosition( U64 sample )
 {
     if( sample <= mPosition )
         return;
-    if( sample < mDeliveredEnd )
-        ConsumeUpTo( sample );
-    else
-        CatchUp( sample );
+    if( sample >= mDeliveredEnd )
+        return CatchUp( sample );
+    ConsumeUpTo( sample );
     mPosition = sample;
     mPassed.store( mIndex, std::memory_order_relaxed );
 }
@@ -68,7 +69,7 @@ void AnalyzerChannelData::AdvanceToAbsPosition( U64 sample )
 U64 AnalyzerChannelData::AdvanceToNextEdge()
 {
     if( mIndex >= mVisible )
-        WaitForMoreData();
+        return WaitThenAdvance();
     const U64 edge = mNextEdge;
     Step();
     mPosition = edge;
@@ -230,7 +231,7 @@ bool AnalyzerChannelData::RefreshVisible()
     return false;
 }
 
-U64 AnalyzerChannelData::SlowNextEdge()
+[[gnu::noinline]] U64 AnalyzerChannelData::SlowNextEdge()
 {
     mFeed->ThrowIfStopping();
     Sync();
@@ -254,19 +255,27 @@ void AnalyzerChannelData::WaitForMoreData()
     }
 }
 
-void AnalyzerChannelData::CatchUp( U64 sample )
+[[gnu::noinline]] U64 AnalyzerChannelData::WaitThenAdvance()
+{
+    WaitForMoreData();
+    return AdvanceToNextEdge();
+}
+
+[[gnu::noinline]] void AnalyzerChannelData::CatchUp( U64 sample )
 {
     for( ;; )
     {
         ConsumeUpTo( sample );
         if( sample < mDeliveredEnd )
-            return;
+            break;
         mFeed->ThrowIfStopping();
         if( mDeliveredEnd < mFeed->View() )
             Sync();
         else if( mFeed->AdvanceViewBeyond( sample ) )
             Sync();
         else
-            return; // complete capture ending at or before the sample: every edge is consumed
+            break; // complete capture ending at or before the sample: every edge is consumed
     }
+    mPosition = sample;
+    mPassed.store( mIndex, std::memory_order_relaxed );
 }

@@ -4,7 +4,7 @@
 
 namespace standin
 {
-void ChannelStore::AddTransition( U64 sample )
+void ChannelStore::Refuse( U64 sample ) const
 {
     if( sample == 0 )
         throw std::invalid_argument( "transition at sample 0: the level at sample 0 is the channel's initial level" );
@@ -13,11 +13,8 @@ void ChannelStore::AddTransition( U64 sample )
                                      " does not come after the channel's last one at " + std::to_string( mLast ) );
     if( mFeed.IsComplete() )
         throw std::logic_error( "transition added after the capture was completed" );
-    if( sample < mFeed.Delivered() )
-        throw std::invalid_argument( "transition at sample " + std::to_string( sample ) +
-                                     " lies in data already delivered (up to " + std::to_string( mFeed.Delivered() ) +
-                                     ")" );
-    mTransitions.Append( sample );
-    mLast = sample;
+    throw std::invalid_argument( "transition at sample " + std::to_string( sample ) +
+                                 " lies in data already delivered (up to " + std::to_string( mFeed.Delivered() ) +
+                                 ")" );
 }
 }

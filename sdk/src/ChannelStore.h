@@ -21,12 +21,22 @@ class alignas( 64 ) ChannelStore
     TransitionList& Transitions() { return mTransitions; }
 
     // Host side: appends a level change; throws std::invalid_argument for a sample that does
-    // not come after everything this channel holds and everything already delivered.
-    void AddTransition( U64 sample );
+    // not come after everything this channel holds and everything already delivered. Inline,
+    // per edge: one test for all of that (mLast is 0 while there is none).
+    void AddTransition( U64 sample )
+    {
+        if( sample <= mLast || mFeed.IsComplete() || sample < mFeed.Delivered() )
+            Refuse( sample );
+        mTransitions.Append( sample );
+        mLast = sample;
+    }
     // One past the last transition (0 if none).
     U64 EndOfTransitions() const { return mTransitions.Size() == 0 ? 0 : mLast + 1; }
 
   private:
+    // Throws what is wrong with the sample.
+    [[noreturn]] void Refuse( U64 sample ) const;
+
     Channel mChannel;
     BitState mInitial;
     Feed& mFeed;

@@ -14,21 +14,14 @@ TransitionList::~TransitionList()
     }
 }
 
-void TransitionList::Append( U64 sample )
+void TransitionList::LinkBlock()
 {
-    const U64 count = mCount.load( std::memory_order_relaxed );
-    const U64 offset = count & ( TransitionBlock::cSize - 1 );
-    if( offset == 0 )
-    {
-        TransitionBlock* block = mPool.Take();
-        if( mTail != nullptr )
-            mTail->next.store( block, std::memory_order_relaxed );
-        else
-            mFirst.store( block, std::memory_order_relaxed );
-        mTail = block; // the count's release below publishes the link
-    }
-    mTail->samples[ offset ] = sample;
-    mCount.store( count + 1, std::memory_order_release );
+    TransitionBlock* block = mPool.Take();
+    if( mTail != nullptr )
+        mTail->next.store( block, std::memory_order_relaxed );
+    else
+        mFirst.store( block, std::memory_order_relaxed );
+    mTail = block; // the count's release in Append publishes the link
 }
 
 const TransitionBlock* TransitionList::ReleaseFront()

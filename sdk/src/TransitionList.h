@@ -16,7 +16,16 @@ class TransitionList
     TransitionList& operator=( const TransitionList& ) = delete;
 
     // Host side. The entry (and a new block's link) is written before the count is published.
-    void Append( U64 sample );
+    // Inline, per edge; a new block out of line.
+    void Append( U64 sample )
+    {
+        const U64 count = mCount.load( std::memory_order_relaxed );
+        const U64 offset = count & ( TransitionBlock::cSize - 1 );
+        if( offset == 0 )
+            LinkBlock();
+        mTail->samples[ offset ] = sample;
+        mCount.store( count + 1, std::memory_order_release );
+    }
     U64 Size() const { return mCount.load( std::memory_order_relaxed ); } // host side only
 
     // Worker side: entries below the acquired count are complete.
@@ -37,6 +46,9 @@ class TransitionList
     void DropAfterFront();
 
   private:
+    // A new tail block, linked after the old one.
+    void LinkBlock();
+
     BlockPool& mPool;
     TransitionBlock* mTail = nullptr; // host side
     std::atomic<TransitionBlock*> mFirst{ nullptr };
