@@ -283,16 +283,13 @@ TimeUnits ScaledTime( U64 value, int exponent )
     return TimeUnits( value ) * Pow10( exponent + cTimeDecimals );
 }
 
-bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time )
+DecimalUnit::DecimalUnit( U64 multiplier, int decimals )
+    : mMultiplier( multiplier ), mDecimals( decimals ), mUnits( TimeUnits( multiplier ) * Pow10( cTimeDecimals - decimals ) )
 {
-    if( decimals < 0 || decimals > cTimeDecimals )
-        return false;
-    const TimeUnits product = TimeUnits( count ) * multiplier; // below 2^64 * 2^64 / 2
-    // Below 10^12 s: product * 10^-decimals < 10^12.
-    if( product >= Pow10( cMaxWholeDigits + decimals ) )
-        return false;
-    time.units = product * Pow10( cTimeDecimals - decimals );
-    return true;
+    // Below 10^12 s: count * multiplier * 10^-decimals < 10^12, every count up to the largest
+    // U64 where that holds for it.
+    const TimeUnits most = ( Pow10( cMaxWholeDigits + decimals ) - 1 ) / TimeUnits( multiplier );
+    mMostCount = most < cU64Limit ? U64( most ) : ~U64( 0 );
 }
 
 int ExactDecimals( U64 sampleRate, int maxDecimals )

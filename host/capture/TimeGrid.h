@@ -134,8 +134,30 @@ class GridPlacer
 // value * 10^exponent s, for a value and exponent already known to be in range (the result
 // below 10^12 s, exponent at least -24).
 TimeUnits ScaledTime( U64 value, int exponent );
-// `count` steps of 10^-decimals s (decimals 0..24); false when out of range.
-bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time );
+// A unit of time, multiplier * 10^-decimals s (decimals 0..24, multiplier not 0), that many
+// counts are read in: what each takes is found once.
+class DecimalUnit
+{
+  public:
+    DecimalUnit() = default;
+    DecimalUnit( U64 multiplier, int decimals );
+    U64 Multiplier() const { return mMultiplier; } // 0: none given
+    int Decimals() const { return mDecimals; }
+    // `count` units; false when that is not below 10^12 s.
+    bool Time( U64 count, DecimalTime& time ) const
+    {
+        if( count > mMostCount )
+            return false;
+        time.units = TimeUnits( count ) * mUnits;
+        return true;
+    }
+
+  private:
+    U64 mMultiplier = 0;
+    int mDecimals = 0;
+    U64 mMostCount = 0; // below 10^12 s
+    TimeUnits mUnits = 0; // per count
+};
 
 // How a writer prints the time of a sample: the fewest decimals (up to maxDecimals) in which
 // every sample time at the rate is exact; maxDecimals when there are none.
