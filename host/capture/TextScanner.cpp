@@ -8,6 +8,9 @@
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -19,10 +22,22 @@ constexpr size_t cRead = 1 << 20, cPartRead = 1 << 18;
 // taken: lines much shorter than this leave most of it untouched.
 constexpr size_t cCapacity = cMaxLine + 1 + cRead;
 
-// Capture lines are short: a word at a time beats a call to memchr for each. `newlines` is
-// the newline in every byte of a word.
+// Capture lines are short: sixteen bytes at a time where the processor compares them at once,
+// else a word at a time, beat a call to memchr for each. `newlines` is the newline in every
+// byte of a word.
 const char* FindNewline( const char* p, const char* end, uint64_t newlines )
 {
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi64x( static_cast<long long>( newlines ) );
+    while( end - p >= 16 )
+    {
+        const __m128i bytes = _mm_loadu_si128( reinterpret_cast<const __m128i*>( p ) );
+        const unsigned found = unsigned( _mm_movemask_epi8( _mm_cmpeq_epi8( bytes, wanted ) ) );
+        if( found != 0 )
+            return p + __builtin_ctz( found );
+        p += 16;
+    }
+#endif
     constexpr uint64_t cLow7 = 0x7F7F7F7F7F7F7F7FULL;
     const char newlineChar = char( newlines );
     while( end - p >= 8 )
