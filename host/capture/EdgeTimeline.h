@@ -161,7 +161,7 @@ class alignas( 64 ) EdgeCounter
     void KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots );
 
     std::shared_ptr<Choice> mChoice;
-    const int* mLineOf; // mChoice's lineOf, looked up per level
+    const int* mLineOf = nullptr; // mChoice's lineOf, looked up per level
     std::vector<Line> mLines; // the counted lines'
     std::vector<OddLevels> mOdd;
     // Until the lines are chosen: every channel's level (cNoLevel: none yet) and 'x' and 'z'
