@@ -6,6 +6,7 @@
 #include "CaptureFile.h"
 #include "CaptureReader.h"
 #include "ChunkedPass.h"
+#include "Digits.h"
 #include "EdgeTimeline.h"
 #include "SplitPass.h"
 #include "TextScanner.h"
@@ -96,8 +97,7 @@ struct alignas( 64 ) Reading
     std::vector<std::string> body; // a declaration's tokens
     std::string value;              // a vector's value, for a message
     const char* declarationsEnd = nullptr; // what ended the declarations, once something has
-    U64 multiplier = 0;             // the timescale: multiplier * 10^-decimals s
-    int decimals = 0;
+    DecimalUnit timescale;
     bool anyTime = false, anyValue = false;
     TimeUnits last = 0;
     // A keyword block among the value changes, or a vector's identifier on a later line than its
@@ -299,8 +299,7 @@ class VcdReader : public CaptureReader
         auto read = [ & ]( size_t k, size_t thread, auto& timeline, EdgeCounter* counting ) {
             Reading& r = readings[ thread ];
             r.declarationsEnd = "value changes";
-            r.multiplier = at.multiplier;
-            r.decimals = at.decimals;
+            r.timescale = at.timescale;
             r.anyTime = true;
             r.last = k == 0 ? at.last : parts[ k - 1 ].before;
             r.anyValue = k == 0 && at.anyValue;
@@ -387,8 +386,7 @@ class VcdReader : public CaptureReader
                             r.text.Range( from, to );
                             r.tokens.Restart();
                             r.declarationsEnd = "value changes";
-                            r.multiplier = at.multiplier;
-                            r.decimals = at.decimals;
+                            r.timescale = at.timescale;
                             // Its first time has a time before it, in another chunk: the one
                             // pass over the times before this found them in order.
                             r.anyTime = true;
@@ -545,7 +543,7 @@ class VcdReader : public CaptureReader
 
     TimeUnits Time( const Reading& r, std::string_view token ) const
     {
-        if( r.multiplier == 0 )
+        if( r.timescale.Multiplier() == 0 )
             throw Error( r, "a time comes before $timescale: add '$timescale 1 ns $end' to the header, before "
                            "$enddefinitions, with the unit the dump's times count in" );
         const std::string_view digits = token.substr( 1 );
@@ -553,15 +551,21 @@ class VcdReader : public CaptureReader
         bool tooLarge = false;
         if( digits.empty() )
             throw NotATime( r, token );
-        // Every time of a dump is read here: 19 digits always fit, and only a longer count is
-        // checked for overflow.
+        // Every time of a dump is read here: 19 digits always fit, eight at once where they
+        // come so, and only a longer count is checked for overflow.
         if( digits.size() <= 19 )
-            for( const char c : digits )
+        {
+            const char* p = digits.data();
+            const char* const end = p + digits.size();
+            for( uint64_t eight; end - p >= 8 && EightDigits( p, eight ); p += 8 )
+                count = count * 100000000 + eight;
+            for( ; p < end; ++p )
             {
-                if( c < '0' || c > '9' )
+                if( *p < '0' || *p > '9' )
                     throw NotATime( r, token );
-                count = count * 10 + U64( c - '0' );
+                count = count * 10 + U64( *p - '0' );
             }
+        }
         else
             for( const char c : digits )
             {
@@ -571,11 +575,11 @@ class VcdReader : public CaptureReader
                 tooLarge |= __builtin_add_overflow( count, U64( c - '0' ), &count );
             }
         DecimalTime time;
-        if( tooLarge || !ScaledDecimalTime( count, r.multiplier, r.decimals, time ) )
+        if( tooLarge || !r.timescale.Time( count, time ) )
         {
             const std::string shown = token.size() > 40 ? std::string( token.substr( 0, 40 ) ) + "..." : std::string( token );
-            throw Error( r, "time " + shown + " is too large for the timescale of " + std::to_string( r.multiplier ) +
-                                " " + cUnits[ r.decimals / 3 ] );
+            throw Error( r, "time " + shown + " is too large for the timescale of " +
+                                std::to_string( r.timescale.Multiplier() ) + " " + cUnits[ r.timescale.Decimals() / 3 ] );
         }
         return time.units;
     }
@@ -663,8 +667,7 @@ class VcdReader : public CaptureReader
         for( int u = 0; u < 6; ++u )
             if( unit == cUnits[ u ] && ( number == "1" || number == "10" || number == "100" ) )
             {
-                r.multiplier = std::stoul( number );
-                r.decimals = 3 * u;
+                r.timescale = DecimalUnit( std::stoul( number ), 3 * u );
                 return;
             }
         throw Error( r, "timescale '" + text + "' is not 1, 10 or 100 s, ms, us, ns, ps or fs" );

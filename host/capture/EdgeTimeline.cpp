@@ -16,11 +16,13 @@ EdgeCounter::EdgeCounter( size_t channels, U64 rate, std::function<std::vector<s
       mRate( rate )
 {
     mChoice->lineOf.assign( channels, -1 );
+    mLineOf = mChoice->lineOf.data();
 }
 
 void EdgeCounter::AddLine()
 {
     mChoice->lineOf.push_back( -1 );
+    mLineOf = mChoice->lineOf.data();
     mEarlyLevels.push_back( cNoLevel );
 }
 
@@ -52,8 +54,8 @@ void EdgeCounter::Choose()
     {
         Line& line = mLines[ index ];
         const size_t channel = choice.channels[ index ];
-        line.known = mEarlyLevels[ channel ] != cNoLevel;
-        line.level = line.initial = line.known ? mEarlyLevels[ channel ] : uint8_t( BIT_HIGH );
+        line.level = mEarlyLevels[ channel ];
+        line.initial = line.level != cNoLevel ? line.level : uint8_t( BIT_HIGH );
         if( !mEarlyOdd.empty() )
             mOdd[ index ] = mEarlyOdd[ channel ];
         // The run's lines are counted together too, as far as a mask holds them.
@@ -70,7 +72,7 @@ void EdgeCounter::Choose()
 
 EdgeCounter::OddLevels* EdgeCounter::OddOf( size_t channel )
 {
-    const int at = mChoice->lineOf[ channel ];
+    const int at = mLineOf[ channel ];
     if( at >= 0 )
         return &mOdd[ size_t( at ) ];
     if( mChosen )
@@ -84,33 +86,48 @@ void EdgeCounter::Time( TimeUnits time )
 {
     if( !mAnyTime )
     {
-        mAnyTime = true;
-        mFinder.Add( time );
-        mTime = mFirstTime = time;
-        mUsedTime = mFinder.Origin();
-        mFit.Add( time - mFinder.Origin(), 0 );
-        if( mRate != 0 )
-        {
-            mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
-            mKey = mPlacer.Place( time );
-            if( mTolerance != 0 && !mPlacer.Near( time, mKey, mTolerance ) )
-                mOffGrid = true;
-        }
-        else
-            mKey = time == mFinder.Origin() ? 0 : 1;
-        Choose();
+        FirstTime( time );
         return;
     }
     mInitialPhase = false;
-    if( time == mTime )
+    const TimeUnits step = time - mTime;
+    if( step == 0 )
         return;
     Settle();
-    mFinder.Add( time );
-    mFit.Add( time - mFinder.Origin(), time - mTime );
+    mMoved = true;
     mTime = time;
+    mFinder.Next( time, step );
+    mFit.Add( time - mFinder.Origin(), step );
     // On the exact grid distinct times lie on distinct samples, in order: their ordinal stands
     // for the sample until the grid is known.
-    const U64 key = mRate != 0 ? mPlacer.Place( time ) : mKey + 1;
+    if( mRate != 0 )
+        KeyAtRate( time );
+    else
+        ++mKey;
+}
+
+void EdgeCounter::FirstTime( TimeUnits time )
+{
+    mAnyTime = true;
+    mFinder.Add( time );
+    mTime = mFirstTime = time;
+    mUsedTime = mFinder.Origin();
+    mFit.Add( time - mFinder.Origin(), 0 );
+    if( mRate != 0 )
+    {
+        mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
+        mKey = mPlacer.Place( time );
+        if( mTolerance != 0 && !mPlacer.Near( time, mKey, mTolerance ) )
+            mOffGrid = true;
+    }
+    else
+        mKey = time == mFinder.Origin() ? 0 : 1;
+    Choose();
+}
+
+void EdgeCounter::KeyAtRate( TimeUnits time )
+{
+    const U64 key = mPlacer.Place( time );
     if( mTolerance != 0 && ( key == mKey || !mPlacer.Near( time, key, mTolerance ) ) )
         mOffGrid = true;
     mKey = key;
@@ -144,40 +161,38 @@ void EdgeCounter::Settle()
         changedSlots |= SettleLine( index );
     mDirty.clear();
     // The first time's later levels are those of its sample, not changes after another.
-    if( changedSlots != 0 && mTime != mFirstTime )
+    if( changedSlots != 0 && mMoved )
         Together( changedSlots );
 }
 
 void EdgeCounter::Change( Line& line, BitState level )
 {
     // The first time's later levels are those of its sample.
-    if( mTime == mFirstTime && mKey == 0 )
+    if( mKey == 0 && !mMoved )
     {
         line.initial = uint8_t( level );
         return;
     }
     ++line.changes;
+    const TimeUnits gap = mTime - line.lastChange;
+    line.lastChange = mTime;
     if( line.changes > 1 )
-    {
-        KeepShorter( line.minGap, mTime - line.lastChange );
-    }
+        KeepShorter( line.minGap, gap );
     else if( !mFirstChange.empty() )
         mFirstChange[ size_t( &line - mLines.data() ) ] = mTime;
-    const TimeUnits lastChange = line.lastChange;
-    line.lastChange = mTime;
     if( mKey == 0 )
     {
         // Sample 0 holds the level the line settles at there, as an analyzer started then
         // records it: a change that is no edge, undone by a pulse there.
         line.initial = uint8_t( level );
         if( line.settled )
-            KeepShorter( mPulseMinGap, mTime - lastChange );
+            KeepShorter( mPulseMinGap, gap );
         line.settled = !line.settled;
     }
     else if( line.pending && line.pendingKey == mKey )
     {
         // A pulse within one sample: no edge.
-        KeepShorter( mPulseMinGap, mTime - lastChange );
+        KeepShorter( mPulseMinGap, gap );
         line.pending = false;
         --line.edges;
     }
@@ -189,7 +204,7 @@ void EdgeCounter::Change( Line& line, BitState level )
     }
 }
 
-void EdgeCounter::Together( U64 changedSlots )
+inline void EdgeCounter::Together( U64 changedSlots )
 {
     const TimeUnits gap = mTime - mUsedTime;
     const U64 slotsBefore = mUsedSlots;
@@ -212,8 +227,13 @@ void EdgeCounter::Together( U64 changedSlots )
         mKeySlots = changedSlots;
         return;
     }
-    // Distinct times on one sample: the decoder would see these edges at once with the earlier.
-    // Such edges are crowded, unless joined.
+    Crowded( gap, slotsBefore, changedSlots );
+}
+
+// Distinct times on one sample: the decoder would see these edges at once with the earlier.
+// Such edges are crowded, unless joined.
+void EdgeCounter::Crowded( TimeUnits gap, U64 slotsBefore, U64 changedSlots )
+{
     const bool joined = Joins( gap, slotsBefore, changedSlots );
     bool together = false;
     for( size_t slot = 0; slot < mUsed.size(); ++slot )
@@ -228,10 +248,12 @@ void EdgeCounter::Together( U64 changedSlots )
 }
 
 // The gap of joined edges is left out: no rate parts them, and none needs to. Most gaps are
-// no shorter than the shortest, which is told first.
+// no shorter than the shortest, which is told first, in one compare: gaps are never negative,
+// and 0 (none) wraps to the largest.
 void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
 {
-    if( gap != 0 && ( mUsedMinGap == 0 || gap < mUsedMinGap ) && !Joins( gap, slotsBefore, slots ) )
+    __extension__ typedef unsigned __int128 Unsigned;
+    if( Unsigned( gap - 1 ) < Unsigned( mUsedMinGap - 1 ) && !Joins( gap, slotsBefore, slots ) )
         mUsedMinGap = gap;
 }
 
@@ -241,14 +263,16 @@ EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const st
     EdgeCounter part( 0, mRate );
     part.mTolerance = mTolerance;
     part.mChoice = mChoice;
+    part.mLineOf = mLineOf;
     part.mChosen = true;
     part.mLines.resize( mLines.size() );
     part.mOdd.resize( mLines.size() );
     for( size_t index = 0; index < mLines.size(); ++index )
     {
-        part.mLines[ index ].usedSlot = mLines[ index ].usedSlot;
-        part.mLines[ index ].level = part.mLines[ index ].initial = uint8_t( levels[ index ] );
-        part.mLines[ index ].known = known == nullptr || ( *known )[ index ] != 0;
+        Line& line = part.mLines[ index ];
+        line.usedSlot = mLines[ index ].usedSlot;
+        line.initial = uint8_t( levels[ index ] );
+        line.level = known == nullptr || ( *known )[ index ] != 0 ? line.initial : cNoLevel;
     }
     part.mUsed.reserve( mUsed.size() );
     for( const Used& used : mUsed )
@@ -283,15 +307,15 @@ void EdgeCounter::Append( EdgeCounter& later )
     mFit.Append( later.mFit );
     mOffGrid = mOffGrid || later.mOffGrid;
     mTime = later.mTime;
+    mMoved = mTime != mFirstTime;
     for( size_t c = 0; c < mLines.size(); ++c )
     {
         Line& line = mLines[ c ];
         const Line& next = later.mLines[ c ];
-        line.level = next.level;
         // A line first given a level in the later part starts at it.
-        if( !line.known && next.known )
+        if( line.level == cNoLevel && next.level != cNoLevel )
             line.initial = next.initial;
-        line.known = next.known;
+        line.level = next.level;
         if( next.changes == 0 )
             continue;
         // The gap across the cut, then the later part's own.

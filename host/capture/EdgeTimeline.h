@@ -36,10 +36,10 @@ class alignas( 64 ) EdgeCounter
     // Once chosen: the channels counted, in order; a counted line is told by its place here.
     const std::vector<size_t>& Counted() const { return mChoice->channels; }
     // A channel's place among the counted lines, -1 if it is not counted.
-    int LineOf( size_t channel ) const { return mChoice->lineOf[ channel ]; }
-    BitState LevelOf( size_t line ) const { return BitState( mLines[ line ].level ); }
+    int LineOf( size_t channel ) const { return mLineOf[ channel ]; }
+    BitState LevelOf( size_t line ) const { return KnownOf( line ) ? BitState( mLines[ line ].level ) : BIT_HIGH; }
     // False while a line has had no level (none given, or only 'x').
-    bool KnownOf( size_t line ) const { return mLines[ line ].known; }
+    bool KnownOf( size_t line ) const { return mLines[ line ].level != cNoLevel; }
 
     // A file's first pass split among threads: a counter for a later part of it, which begins
     // after a time `before` of the file whose sample differs from that of the part's first
@@ -56,7 +56,7 @@ class alignas( 64 ) EdgeCounter
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
     {
-        const int at = mChoice->lineOf[ channel ];
+        const int at = mLineOf[ channel ];
         if( at < 0 )
         {
             if( !mChosen )
@@ -65,12 +65,11 @@ class alignas( 64 ) EdgeCounter
         }
         const size_t index = size_t( at );
         Line& line = mLines[ index ];
-        if( line.level == uint8_t( level ) && line.known )
+        if( line.level == uint8_t( level ) ) // never so for a line without a level yet
             return;
-        if( mInitialPhase || !line.known )
+        if( mInitialPhase || line.level == cNoLevel )
         {
             line.level = line.initial = uint8_t( level );
-            line.known = true;
             return;
         }
         if( !line.dirty )
@@ -115,6 +114,7 @@ class alignas( 64 ) EdgeCounter
     bool Fill( CaptureSummary& summary );
 
   private:
+    static constexpr uint8_t cNoLevel = 2; // no level given yet
     // 64 bytes: a dump of many wires touches one line's state per value change. On a cache
     // line of its own, so that the parts of a split pass, counted at once, share none.
     struct alignas( 64 ) Line
@@ -123,9 +123,9 @@ class alignas( 64 ) EdgeCounter
         TimeUnits minGap = 0;
         U64 pendingKey = 0; // an edge there, cancelled by another change there
         U64 changes = 0, edges = 0;
-        uint8_t level = BIT_HIGH, initial = BIT_HIGH; // a line given no level reads high
+        uint8_t level = cNoLevel; // cNoLevel until given one (a line given none reads high)
+        uint8_t initial = BIT_HIGH;
         uint8_t before = BIT_HIGH; // the level before the changes at the current time
-        bool known = false; // given a level yet
         bool settled = false; // changed on sample 0 after the first time, to another level
         bool pending = false;
         bool dirty = false; // changed at the current time
@@ -151,18 +151,21 @@ class alignas( 64 ) EdgeCounter
         std::vector<size_t> channels; // per line, its channel
     };
     OddLevels* OddOf( size_t channel );
+    void FirstTime( TimeUnits time );
+    void KeyAtRate( TimeUnits time );
     void Settle();
     U64 SettleLine( size_t index ); // its used slot's bit if it changed
     void Change( Line& line, BitState level );
     void Together( U64 changedSlots );
+    void Crowded( TimeUnits gap, U64 slotsBefore, U64 changedSlots );
     void KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots );
 
     std::shared_ptr<Choice> mChoice;
+    const int* mLineOf = nullptr; // mChoice's lineOf, looked up per level
     std::vector<Line> mLines; // the counted lines'
     std::vector<OddLevels> mOdd;
     // Until the lines are chosen: every channel's level (cNoLevel: none yet) and 'x' and 'z'
     // (the latter made when one is met), for the lines then counted.
-    static constexpr uint8_t cNoLevel = 2;
     std::vector<uint8_t> mEarlyLevels;
     std::vector<OddLevels> mEarlyOdd;
     // Lines changed at the current time: the first 64 as bits, the rest listed. Most rows
@@ -178,6 +181,7 @@ class alignas( 64 ) EdgeCounter
     TimeUnits mTolerance = 0; // see CheckFit
     bool mOffGrid = false;
     bool mInitialPhase = true, mAnyTime = false;
+    bool mMoved = false; // the time has moved on from the first: mTime != mFirstTime
     TimeUnits mTime = 0, mFirstTime = 0;
     U64 mKey = 0; // the sample, or on the exact grid the ordinal of the time (0: the origin)
     // The used lines' last time with a change, its key, the slots changed then and on that key

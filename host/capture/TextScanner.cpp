@@ -8,6 +8,9 @@
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -19,11 +22,24 @@ constexpr size_t cRead = 1 << 20, cPartRead = 1 << 18;
 // taken: lines much shorter than this leave most of it untouched.
 constexpr size_t cCapacity = cMaxLine + 1 + cRead;
 
-// Capture lines are short: a word at a time beats a call to memchr for each.
-const char* FindNewline( const char* p, const char* end, char newlineChar )
+// Capture lines are short: sixteen bytes at a time where the processor compares them at once,
+// else a word at a time, beat a call to memchr for each. `newlines` is the newline in every
+// byte of a word.
+const char* FindNewline( const char* p, const char* end, uint64_t newlines )
 {
-    constexpr uint64_t cOnes = 0x0101010101010101ULL, cLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t newlines = cOnes * uint8_t( newlineChar );
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi64x( static_cast<long long>( newlines ) );
+    while( end - p >= 16 )
+    {
+        const __m128i bytes = _mm_loadu_si128( reinterpret_cast<const __m128i*>( p ) );
+        const unsigned found = unsigned( _mm_movemask_epi8( _mm_cmpeq_epi8( bytes, wanted ) ) );
+        if( found != 0 )
+            return p + __builtin_ctz( found );
+        p += 16;
+    }
+#endif
+    constexpr uint64_t cLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const char newlineChar = char( newlines );
     while( end - p >= 8 )
     {
         uint64_t word;
@@ -75,7 +91,7 @@ TextScanner::~TextScanner() = default;
 std::unique_ptr<TextScanner> TextScanner::Another() const
 {
     std::unique_ptr<TextScanner> another( new TextScanner( mFile, mPath, mStamp, cPartRead ) );
-    another->mNewline = mNewline;
+    another->SetNewline( mNewline );
     return another;
 }
 
@@ -142,13 +158,23 @@ bool TextScanner::Refill()
     }
 }
 
+// The next `size` bytes as a line, and `consumed` bytes (the line and its newline) read.
+inline bool TextScanner::Hand( std::string_view& line, size_t size, size_t consumed )
+{
+    line = std::string_view( mBuffer.get() + mBegin, size );
+    mBegin += consumed;
+    if( ++mLineNumber == 1 && line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
+        line.remove_prefix( 3 );
+    return true;
+}
+
 bool TextScanner::NextLine( std::string_view& line )
 {
     for( ;; )
     {
         const char* begin = mBuffer.get() + mBegin;
         const size_t available = mEnd - mBegin;
-        const char* newline = FindNewline( begin, begin + available, mNewline );
+        const char* newline = FindNewline( begin, begin + available, mNewlines );
         if( newline != nullptr && size_t( newline - begin ) <= cMaxLine )
             return Hand( line, size_t( newline - begin ), size_t( newline - begin ) + 1 );
         if( available > cMaxLine )
@@ -162,14 +188,4 @@ bool TextScanner::NextLine( std::string_view& line )
             return Hand( line, mEnd - mBegin, mEnd - mBegin );
         }
     }
-}
-
-// The next `size` bytes as a line, and `consumed` bytes (the line and its newline) read.
-bool TextScanner::Hand( std::string_view& line, size_t size, size_t consumed )
-{
-    line = std::string_view( mBuffer.get() + mBegin, size );
-    mBegin += consumed;
-    if( ++mLineNumber == 1 && line.substr( 0, 3 ) == "\xEF\xBB\xBF" )
-        line.remove_prefix( 3 );
-    return true;
 }

@@ -26,7 +26,11 @@ class alignas( 64 ) TextScanner
     // What ends a line: '\n' (also ending "\r\n"), or '\r' alone for a file that ends its
     // lines so (an old spreadsheet's). Kept by Another.
     char Newline() const { return mNewline; }
-    void SetNewline( char newline ) { mNewline = newline; }
+    void SetNewline( char newline )
+    {
+        mNewline = newline;
+        mNewlines = 0x0101010101010101ULL * static_cast<unsigned char>( newline );
+    }
     // The next line without its newline; false at the end of the file. CaptureError for a line
     // longer than 1048576 characters: no capture has such lines (a binary file taken for text).
     bool NextLine( std::string_view& line );
@@ -83,6 +87,7 @@ class alignas( 64 ) TextScanner
     bool mAtEnd = false;
     size_t mLineNumber = 0;
     char mNewline = '\n';
+    unsigned long long mNewlines = 0x0A0A0A0A0A0A0A0AULL; // mNewline in every byte of a word
     unsigned long long mReadTo = 0, mLimit = ~0ULL; // the file's bytes read so far, and up to where
     FileStamp mStamp;
 };

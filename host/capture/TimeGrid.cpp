@@ -68,13 +68,6 @@ TimeUnits RoundDiv( TimeUnits a, TimeUnits b )
     return ( a + b / 2 ) / b;
 }
 
-U64 ToSample( TimeUnits value )
-{
-    // Keep well inside U64 so that the host may add to a sample number without overflow.
-    if( value >= ( TimeUnits( 1 ) << 62 ) )
-        throw CaptureError( "the capture is too long for its sample rate" );
-    return static_cast<U64>( value );
-}
 
 bool IsDigit( char c )
 {
@@ -172,19 +165,15 @@ void GridFinder::Add( TimeUnits time )
         SetGcd( time < 0 ? -time : time ); // the first time and time 0 both lie on the grid
         return;
     }
-    const TimeUnits difference = time - mLast;
-    mLast = time;
     // Each time's distance from the origin is the last one's plus this difference, so the gcd
-    // of the differences is that of the distances. Mostly the difference is a multiple of it.
-    if( difference == 0 )
-        return;
-    if( mShift >= 0 && difference < cU64Limit )
-    {
-        const U64 d = U64( difference );
-        if( ( d & ( ( U64( 1 ) << mShift ) - 1 ) ) == 0 && ( d >> mShift ) * mInverse <= mLargest )
-            return;
-    }
-    SetGcd( Gcd( mGcd, difference ) );
+    // of the differences is that of the distances.
+    Next( time, time - mLast );
+}
+
+void GridFinder::Widen( TimeUnits difference )
+{
+    if( difference != 0 )
+        SetGcd( Gcd( mGcd, difference ) );
 }
 
 void GridFinder::StartAt( TimeUnits origin, TimeUnits time )
@@ -204,11 +193,13 @@ void GridFinder::Append( const GridFinder& later )
 void GridFinder::SetGcd( TimeUnits gcd )
 {
     mGcd = gcd;
-    mShift = -1;
+    mShift = 0;
+    mLowBits = ~U64( 0 );
     if( gcd == 0 || gcd >= cU64Limit )
         return;
     U64 odd = U64( gcd );
     mShift = __builtin_ctzll( odd );
+    mLowBits = ( U64( 1 ) << mShift ) - 1;
     odd >>= mShift;
     // The inverse modulo 2^64 by Newton's iteration: each step doubles the correct bits.
     U64 inverse = odd;
@@ -233,6 +224,7 @@ GridPlacer GridPlacer::Coarsest( const GridFinder& finder )
     grid.mOrigin = finder.Origin();
     grid.mRate = U64( rate );
     grid.mStep = step;
+    grid.mStep64 = step < cU64Limit ? U64( step ) : 0;
     return grid;
 }
 
@@ -244,34 +236,31 @@ GridPlacer GridPlacer::AtRate( TimeUnits origin, U64 rate )
     return grid;
 }
 
-U64 GridPlacer::Place( TimeUnits time )
+U64 GridPlacer::TooLong()
 {
-    if( mAny && time == mLastTime )
-        return mLastSample;
+    throw CaptureError( "the capture is too long for its sample rate" );
+}
+
+U64 GridPlacer::PlaceAnew( TimeUnits time )
+{
     // No sample holds a time before the origin: refused, rather than wrapped to a huge one.
     if( time < mOrigin )
         throw CaptureError( "a time before the first sample" );
+    const auto toSample = []( TimeUnits value ) { return value < TimeUnits( cSampleLimit ) ? U64( value ) : TooLong(); };
     U64 sample;
     if( mStep != 0 )
-    {
-        // Times mostly rise by small steps: a 64-bit division from the last one.
-        const TimeUnits difference = time - mLastTime;
-        if( mAny && difference > 0 && difference < cU64Limit && mStep < cU64Limit )
-            sample = ToSample( TimeUnits( mLastSample ) + U64( difference ) / U64( mStep ) );
-        else
-            sample = ToSample( ( time - mOrigin ) / mStep );
-    }
+        sample = toSample( ( time - mOrigin ) / mStep );
     else
     {
         // d * rate can exceed int128: then split d into whole seconds and the rest, which gives
         // the same sample with a division more.
         const TimeUnits d = time - mOrigin;
         if( mRate < ( U64( 1 ) << 33 ) && d < ( TimeUnits( 1 ) << 94 ) ) // d below 5 hours
-            sample = ToSample( RoundDiv( d * mRate, cPerSecond ) );
+            sample = toSample( RoundDiv( d * mRate, cPerSecond ) );
         else
         {
             const TimeUnits whole = d / cPerSecond, rest = d % cPerSecond;
-            sample = ToSample( whole * mRate + RoundDiv( rest * mRate, cPerSecond ) );
+            sample = toSample( whole * mRate + RoundDiv( rest * mRate, cPerSecond ) );
         }
     }
     mAny = true;
@@ -294,16 +283,13 @@ TimeUnits ScaledTime( U64 value, int exponent )
     return TimeUnits( value ) * Pow10( exponent + cTimeDecimals );
 }
 
-bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time )
+DecimalUnit::DecimalUnit( U64 multiplier, int decimals )
+    : mMultiplier( multiplier ), mDecimals( decimals ), mUnits( TimeUnits( multiplier ) * Pow10( cTimeDecimals - decimals ) )
 {
-    if( decimals < 0 || decimals > cTimeDecimals )
-        return false;
-    const TimeUnits product = TimeUnits( count ) * multiplier; // below 2^64 * 2^64 / 2
-    // Below 10^12 s: product * 10^-decimals < 10^12.
-    if( product >= Pow10( cMaxWholeDigits + decimals ) )
-        return false;
-    time.units = product * Pow10( cTimeDecimals - decimals );
-    return true;
+    // Below 10^12 s: count * multiplier * 10^-decimals < 10^12, every count up to the largest
+    // U64 where that holds for it.
+    const TimeUnits most = ( Pow10( cMaxWholeDigits + decimals ) - 1 ) / TimeUnits( multiplier );
+    mMostCount = most < cU64Limit ? U64( most ) : ~U64( 0 );
 }
 
 int ExactDecimals( U64 sampleRate, int maxDecimals )

@@ -41,6 +41,15 @@ class GridFinder
 {
   public:
     void Add( TimeUnits time );
+    // Add, for a time `difference` (not negative) after the last one: every time of a text
+    // capture comes here, and is mostly a multiple of the gcd from the last.
+    void Next( TimeUnits time, TimeUnits difference )
+    {
+        mLast = time;
+        const U64 low = U64( difference );
+        if( U64( difference >> 64 ) != 0 || ( low & mLowBits ) != 0 || ( low >> mShift ) * mInverse > mLargest )
+            Widen( difference );
+    }
     // Begins a finder for a later part of a file whose origin is known, after one of its times
     // (already counted by the part before).
     void StartAt( TimeUnits origin, TimeUnits time );
@@ -59,12 +68,14 @@ class GridFinder
     bool mAny = false;
     TimeUnits mOrigin = 0, mLast = 0;
     void SetGcd( TimeUnits gcd );
+    void Widen( TimeUnits difference ); // the gcd with a difference it may not divide
 
     TimeUnits mGcd = 0; // of every time less the origin
     // A multiple of the gcd, when it fits 64 bits, is told without a division: its low mShift
-    // bits are zero and the rest times the inverse of the gcd's odd part stays small.
-    U64 mInverse = 0, mLargest = 0;
-    int mShift = -1; // -1: no such test
+    // bits (mLowBits) are zero and the rest times the inverse of the gcd's odd part stays
+    // small. Without such a test, mLowBits is all ones: only 0 passes it.
+    U64 mInverse = 0, mLargest = 0, mLowBits = ~U64( 0 );
+    int mShift = 0;
 };
 
 // Places times on a grid: with an exact step (every time a multiple of it from the origin),
@@ -83,14 +94,38 @@ class GridPlacer
     U64 Rate() const { return mRate; }
     TimeUnits Origin() const { return mOrigin; }
     bool Exact() const { return mStep != 0; }
-    U64 Place( TimeUnits time );
+    U64 Place( TimeUnits time )
+    {
+        // Every time of a pass comes here: on an exact grid, times mostly rise by small steps,
+        // a 64-bit division from the last one.
+        if( mAny )
+        {
+            const TimeUnits difference = time - mLastTime;
+            if( difference == 0 )
+                return mLastSample;
+            if( mStep64 != 0 && U64( difference >> 64 ) == 0 )
+            {
+                const U64 steps = U64( difference ) / mStep64;
+                mLastSample = steps < cSampleLimit - mLastSample ? mLastSample + steps : TooLong();
+                mLastTime = time;
+                return mLastSample;
+            }
+        }
+        return PlaceAnew( time );
+    }
     // At a rate: whether `time` lies within `tolerance` of its sample's time.
     bool Near( TimeUnits time, U64 sample, TimeUnits tolerance ) const;
 
   private:
+    // Sample numbers stay well inside U64, so that the host may add to one without overflow.
+    static constexpr U64 cSampleLimit = U64( 1 ) << 62;
+    U64 PlaceAnew( TimeUnits time );
+    [[noreturn]] static U64 TooLong();
+
     TimeUnits mOrigin = 0;
     U64 mRate = 0;
     TimeUnits mStep = 0;  // exact grids
+    U64 mStep64 = 0;      // the step, where it fits 64 bits
     TimeUnits mLastTime = 0;
     U64 mLastSample = 0;
     bool mAny = false;
@@ -99,8 +134,30 @@ class GridPlacer
 // value * 10^exponent s, for a value and exponent already known to be in range (the result
 // below 10^12 s, exponent at least -24).
 TimeUnits ScaledTime( U64 value, int exponent );
-// `count` steps of 10^-decimals s (decimals 0..24); false when out of range.
-bool ScaledDecimalTime( U64 count, U64 multiplier, int decimals, DecimalTime& time );
+// A unit of time, multiplier * 10^-decimals s (decimals 0..24, multiplier not 0), that many
+// counts are read in: what each takes is found once.
+class DecimalUnit
+{
+  public:
+    DecimalUnit() = default;
+    DecimalUnit( U64 multiplier, int decimals );
+    U64 Multiplier() const { return mMultiplier; } // 0: none given
+    int Decimals() const { return mDecimals; }
+    // `count` units; false when that is not below 10^12 s.
+    bool Time( U64 count, DecimalTime& time ) const
+    {
+        if( count > mMostCount )
+            return false;
+        time.units = TimeUnits( count ) * mUnits;
+        return true;
+    }
+
+  private:
+    U64 mMultiplier = 0;
+    int mDecimals = 0;
+    U64 mMostCount = 0; // below 10^12 s
+    TimeUnits mUnits = 0; // per count
+};
 
 // How a writer prints the time of a sample: the fewest decimals (up to maxDecimals) in which
 // every sample time at the rate is exact; maxDecimals when there are none.
