@@ -298,17 +298,36 @@ void OutputFile::StopPump()
         mPump.join();
 }
 
-U64 OutputFile::LinesOfTemporary( char& last ) const
+void OutputFile::FollowTemporary()
 {
-    std::vector<char> buffer( cBlock );
-    U64 lines = 0;
-    off_t at = 0;
-    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), at ) ) > 0; at += size )
+    // A file written again from the start (shorter than what was counted) is counted again.
+    struct stat info;
+    if( fstat( mFd, &info ) == 0 && U64( info.st_size ) < mFollowed )
     {
-        lines += CountLines( buffer.data(), size_t( size ) );
-        last = buffer[ size_t( size ) - 1 ];
+        mFollowed = 0;
+        mFollowedLines = 0;
+        mWrittenOut = 0;
     }
-    return lines;
+    std::vector<char> buffer( cBlock );
+    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), off_t( mFollowed ) ) ) > 0; )
+    {
+        mFollowedLines += CountLines( buffer.data(), size_t( size ) );
+        mFollowedLast = buffer[ size_t( size ) - 1 ];
+        mFollowed += U64( size );
+    }
+}
+
+void OutputFile::FollowWriter()
+{
+    if( mTarget.kind != OutputTarget::Replace )
+        return;
+    FollowTemporary();
+    // What is written and read back is on its way to the disk in large steps, as Write does.
+    if( mFollowed - mWrittenOut >= cWriteOutStep )
+    {
+        mWritten = mFollowed;
+        WriteOut();
+    }
 }
 
 void OutputFile::EndWriter( U64 lines )
@@ -316,7 +335,11 @@ void OutputFile::EndWriter( U64 lines )
     U64 written = 0;
     char last = '\0';
     if( mTarget.kind == OutputTarget::Replace )
-        written = LinesOfTemporary( last );
+    {
+        FollowTemporary();
+        written = mFollowedLines;
+        last = mFollowedLast;
+    }
     else
     {
         StopPump();
