@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 #include "FileAttributes.h"
 #include "HostTypes.h"
+#include "I3cThreadPool.h"
 #include "NeededThread.h"
 #include "RunSignals.h"
 #include <algorithm>
@@ -572,15 +573,32 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
 void OutputFile::EndCommit( const std::vector<OutputFile*>& files )
 {
     // The old files are held open: their names all go first, then their blocks are freed,
-    // which takes a while for large files.
+    // which takes a while for large files (their cached pages, and where the file system
+    // discards what it frees, the disk's answer): large ones side by side, the largest here.
+    std::vector<std::pair<U64, OutputFile*>> held;
     for( OutputFile* file : files )
+    {
         file->DropOld();
-    for( OutputFile* file : files )
+        struct stat info;
         if( file->mOldFd >= 0 )
-        {
-            close( file->mOldFd );
-            file->mOldFd = -1;
-        }
+            held.emplace_back( fstat( file->mOldFd, &info ) == 0 ? U64( info.st_size ) : 0, file );
+    }
+    std::sort( held.begin(), held.end(), []( const auto& a, const auto& b ) { return a.first > b.first; } );
+    const size_t large = size_t(
+        std::count_if( held.begin(), held.end(), []( const auto& old ) { return old.first >= cFreedAside; } ) );
+    I3C::ThreadPool helpers( large > 1 ? large - 1 : 0 );
+    std::vector<I3C::ThreadPool::Job> freeing; // waited for before the threads end
+    for( size_t k = 1; k < large; ++k )
+        freeing.push_back( helpers.Run( [ file = held[ k ].second ] { file->CloseOld(); } ) );
+    for( size_t k = 0; k < held.size(); ++k )
+        if( k == 0 || k >= large )
+            held[ k ].second->CloseOld();
+}
+
+void OutputFile::CloseOld()
+{
+    close( mOldFd );
+    mOldFd = -1;
 }
 
 void OutputFile::Commit()

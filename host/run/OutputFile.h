@@ -97,7 +97,10 @@ class OutputFile
     void PutBack( std::vector<std::string>& left );
     void DropHidden( std::vector<std::string>& left );
     void DropOld();
+    void CloseOld();
     static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
+    // Old files this large are freed side by side.
+    static constexpr U64 cFreedAside = U64( 4 ) << 20;
 
     OutputTarget mTarget;
     int mFd = -1;             // the temporary file or the stream
