@@ -213,7 +213,11 @@ void OutputFile::WriteOut()
 std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
 {
     if( mTarget.kind == OutputTarget::Replace )
+    {
+        // Made here: following the writer, called while it runs, must not fail.
+        mFollowBuffer.resize( cBlock );
         return Openable( mUnnamed ? DescriptorPath( mFd ) : mTemporary );
+    }
     // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
     int ends[ 2 ];
     if( pipe2( ends, O_CLOEXEC ) != 0 )
@@ -309,7 +313,9 @@ void OutputFile::FollowTemporary()
         mFollowedLines = 0;
         mWrittenOut = 0;
     }
-    std::vector<char> buffer( cBlock );
+    std::vector<char>& buffer = mFollowBuffer;
+    if( buffer.empty() )
+        buffer.resize( cBlock );
     for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), off_t( mFollowed ) ) ) > 0; )
     {
         mFollowedLines += CountLines( buffer.data(), size_t( size ) );
@@ -340,6 +346,7 @@ void OutputFile::EndWriter( U64 lines )
         FollowTemporary();
         written = mFollowedLines;
         last = mFollowedLast;
+        std::vector<char>().swap( mFollowBuffer );
     }
     else
     {

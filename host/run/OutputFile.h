@@ -112,6 +112,7 @@ class OutputFile
     U64 mFollowed = 0;
     U64 mFollowedLines = 0;
     char mFollowedLast = '\0';
+    std::vector<char> mFollowBuffer; // while a writer writes the temporary
     std::string mTemporary;   // the named temporary's path
     int mSlot = -1;           // its place in the list of temporaries to remove on a signal
     // While committed: the file replaced, under a hidden name (and held open, so that removing

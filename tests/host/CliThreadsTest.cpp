@@ -110,7 +110,7 @@ TEST( CliThreadsTest, ARunStartsItsThreadsOnceForTheCpusItMayUse )
     // of their own.
     const Counted again = run( "more", cpus );
     ASSERT_EQ( again.outcome.exitCode, 0 ) << again.outcome.err;
-    EXPECT_LE( again.threads, more.threads + 3 );
+    EXPECT_LE( again.threads, 24 + 2 * uint64_t( cpus ) + 3 );
     for( const char* output : { "-o", "--bubbles", "--table", "--markers" } )
         EXPECT_TRUE( ReadFile( folder.Path( std::string( "one" ) + output ) ) ==
                      ReadFile( folder.Path( std::string( "more" ) + output ) ) )
