@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 #include "FileAttributes.h"
 #include "HostTypes.h"
+#include "I3cThreadPool.h"
 #include "NeededThread.h"
 #include "RunSignals.h"
 #include <algorithm>
@@ -212,7 +213,11 @@ void OutputFile::WriteOut()
 std::string OutputFile::BeginWriter( std::function<void( std::exception_ptr )> failed )
 {
     if( mTarget.kind == OutputTarget::Replace )
+    {
+        // Made here: following the writer, called while it runs, must not fail.
+        mFollowBuffer.resize( cBlock );
         return Openable( mUnnamed ? DescriptorPath( mFd ) : mTemporary );
+    }
     // The writer truncates what it opens: it gets a pipe, copied into the stream as it comes.
     int ends[ 2 ];
     if( pipe2( ends, O_CLOEXEC ) != 0 )
@@ -298,17 +303,38 @@ void OutputFile::StopPump()
         mPump.join();
 }
 
-U64 OutputFile::LinesOfTemporary( char& last ) const
+void OutputFile::FollowTemporary()
 {
-    std::vector<char> buffer( cBlock );
-    U64 lines = 0;
-    off_t at = 0;
-    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), at ) ) > 0; at += size )
+    // A file written again from the start (shorter than what was counted) is counted again.
+    struct stat info;
+    if( fstat( mFd, &info ) == 0 && U64( info.st_size ) < mFollowed )
     {
-        lines += CountLines( buffer.data(), size_t( size ) );
-        last = buffer[ size_t( size ) - 1 ];
+        mFollowed = 0;
+        mFollowedLines = 0;
+        mWrittenOut = 0;
     }
-    return lines;
+    std::vector<char>& buffer = mFollowBuffer;
+    if( buffer.empty() )
+        buffer.resize( cBlock );
+    for( ssize_t size; ( size = pread( mFd, buffer.data(), buffer.size(), off_t( mFollowed ) ) ) > 0; )
+    {
+        mFollowedLines += CountLines( buffer.data(), size_t( size ) );
+        mFollowedLast = buffer[ size_t( size ) - 1 ];
+        mFollowed += U64( size );
+    }
+}
+
+void OutputFile::FollowWriter()
+{
+    if( mTarget.kind != OutputTarget::Replace )
+        return;
+    FollowTemporary();
+    // What is written and read back is on its way to the disk in large steps, as Write does.
+    if( mFollowed - mWrittenOut >= cWriteOutStep )
+    {
+        mWritten = mFollowed;
+        WriteOut();
+    }
 }
 
 void OutputFile::EndWriter( U64 lines )
@@ -316,7 +342,12 @@ void OutputFile::EndWriter( U64 lines )
     U64 written = 0;
     char last = '\0';
     if( mTarget.kind == OutputTarget::Replace )
-        written = LinesOfTemporary( last );
+    {
+        FollowTemporary();
+        written = mFollowedLines;
+        last = mFollowedLast;
+        std::vector<char>().swap( mFollowBuffer );
+    }
     else
     {
         StopPump();
@@ -549,15 +580,32 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
 void OutputFile::EndCommit( const std::vector<OutputFile*>& files )
 {
     // The old files are held open: their names all go first, then their blocks are freed,
-    // which takes a while for large files.
+    // which takes a while for large files (their cached pages, and where the file system
+    // discards what it frees, the disk's answer): large ones side by side, the largest here.
+    std::vector<std::pair<U64, OutputFile*>> held;
     for( OutputFile* file : files )
+    {
         file->DropOld();
-    for( OutputFile* file : files )
+        struct stat info;
         if( file->mOldFd >= 0 )
-        {
-            close( file->mOldFd );
-            file->mOldFd = -1;
-        }
+            held.emplace_back( fstat( file->mOldFd, &info ) == 0 ? U64( info.st_size ) : 0, file );
+    }
+    std::sort( held.begin(), held.end(), []( const auto& a, const auto& b ) { return a.first > b.first; } );
+    const size_t large = size_t(
+        std::count_if( held.begin(), held.end(), []( const auto& old ) { return old.first >= cFreedAside; } ) );
+    I3C::ThreadPool helpers( large > 1 ? large - 1 : 0 );
+    std::vector<I3C::ThreadPool::Job> freeing; // waited for before the threads end
+    for( size_t k = 1; k < large; ++k )
+        freeing.push_back( helpers.Run( [ file = held[ k ].second ] { file->CloseOld(); } ) );
+    for( size_t k = 0; k < held.size(); ++k )
+        if( k == 0 || k >= large )
+            held[ k ].second->CloseOld();
+}
+
+void OutputFile::CloseOld()
+{
+    close( mOldFd );
+    mOldFd = -1;
 }
 
 void OutputFile::Commit()

@@ -39,6 +39,9 @@ class OutputFile
     // path to give it, until EndWriter. `failed` is called at once if writing into a stream
     // fails (the writer is not told; what it writes then is passed over).
     std::string BeginWriter( std::function<void( std::exception_ptr )> failed = nullptr );
+    // While the writer writes a file: counts the lines it has written so far and starts writing
+    // them out, so that EndWriter has only the rest to do once it is done. Not for a stream.
+    void FollowWriter();
     // Checks that the writer wrote `lines` whole lines; throws a HostError naming the file and,
     // where the system can tell it, why it is short.
     void EndWriter( U64 lines );
@@ -79,7 +82,8 @@ class OutputFile
     std::string Openable( const std::string& path ) const;
     void Pump( int from );
     void StopPump();
-    U64 LinesOfTemporary( char& last ) const;
+    // Counts the lines of the temporary from mFollowed to its end, which it moves there.
+    void FollowTemporary();
 
     // Starts writing out what is written so far: a rename over an existing file would
     // otherwise do it, at the very end of the run.
@@ -93,13 +97,22 @@ class OutputFile
     void PutBack( std::vector<std::string>& left );
     void DropHidden( std::vector<std::string>& left );
     void DropOld();
+    void CloseOld();
     static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
+    // Old files this large are freed side by side.
+    static constexpr U64 cFreedAside = U64( 4 ) << 20;
 
     OutputTarget mTarget;
     int mFd = -1;             // the temporary file or the stream
-    U64 mWritten = 0;         // bytes written through Write
+    U64 mWritten = 0;         // bytes written through Write, or by a writer as far as followed
     U64 mWrittenOut = 0;      // of which writing out has been started
     bool mUnnamed = false;    // the temporary has no name (linked into place at Commit)
+    // What the writer has written of the temporary and been counted: its bytes and lines, and
+    // its last byte.
+    U64 mFollowed = 0;
+    U64 mFollowedLines = 0;
+    char mFollowedLast = '\0';
+    std::vector<char> mFollowBuffer; // while a writer writes the temporary
     std::string mTemporary;   // the named temporary's path
     int mSlot = -1;           // its place in the list of temporaries to remove on a signal
     // While committed: the file replaced, under a hidden name (and held open, so that removing

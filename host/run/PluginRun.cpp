@@ -17,9 +17,11 @@ namespace
 
 // Runs the action on a thread of its own. False if it has not returned before `progress` stood
 // still for the limit: the thread is then left running. Time during which `waiting` (if set)
-// answers true counts as progress.
+// answers true counts as progress. `meanwhile` (if set) is called every few milliseconds
+// while the action runs.
 bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>& progress,
-                        std::chrono::seconds limit, const std::function<bool()>& waiting = nullptr )
+                        std::chrono::seconds limit, const std::function<bool()>& waiting = nullptr,
+                        const std::function<void()>& meanwhile = nullptr )
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
@@ -36,8 +38,17 @@ bool FinishesAdvancing( std::function<void()> action, const std::function<U64()>
     } );
     Watchdog watchdog( limit, progress() );
     U64 waited = 0;
-    while( finished.wait_for( std::chrono::milliseconds( 100 ) ) != std::future_status::ready )
+    const auto check = std::chrono::milliseconds( 100 );
+    auto next = std::chrono::steady_clock::now() + check;
+    while( finished.wait_for( meanwhile ? std::chrono::milliseconds( 5 ) : check ) != std::future_status::ready )
     {
+        if( meanwhile )
+        {
+            meanwhile();
+            if( std::chrono::steady_clock::now() < next )
+                continue;
+            next = std::chrono::steady_clock::now() + check;
+        }
         if( waiting && waiting() )
             ++waited;
         if( watchdog.Stuck( progress() + waited ) )
@@ -285,7 +296,8 @@ void PluginRun::Export( OutputFile& file, const std::function<void( std::excepti
             mWatchdog,
             [ &file, writer ] {
                 return file.StreamWrites() % 2 == 1 || BlockedInWrite( writer->load( std::memory_order_relaxed ) );
-            } ) )
+            },
+            [ &file ] { file.FollowWriter(); } ) )
     {
         file.LeaveWriter();
         GiveUp( "the export" );

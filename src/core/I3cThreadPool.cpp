@@ -58,110 +58,175 @@ void ThreadPool::Job::Get()
         std::rethrow_exception( state->error );
 }
 
+struct ThreadPool::Worker
+{
+    ThreadPool* pool = nullptr;
+    pthread_t thread{};
+    std::condition_variable wake;
+    Job::State* job = nullptr; // handed to this thread; under the pool's lock
+    Worker* nextIdle = nullptr; // in the pool's list of idle threads while `listed`
+    bool listed = false;        // under the pool's lock
+};
+
 ThreadPool::ThreadPool( size_t most ) : mMost( most )
 {
-    mThreads.reserve( most ); // never grown on a pool thread's account
+    mWorkers.reserve( most ); // never grown on a pool thread's account
 }
 
 ThreadPool::~ThreadPool()
 {
-    std::vector<pthread_t> threads;
     {
         std::lock_guard<std::mutex> lock( mLock );
         mEnding = true;
-        threads = mThreads;
     }
-    mWork.notify_all();
-    for( pthread_t thread : threads )
-        pthread_join( thread, nullptr );
+    // Only this thread changes the list.
+    for( const std::unique_ptr<Worker>& worker : mWorkers )
+        worker->wake.notify_one();
+    for( const std::unique_ptr<Worker>& worker : mWorkers )
+        pthread_join( worker->thread, nullptr );
 }
 
 size_t ThreadPool::Threads() const
 {
     std::lock_guard<std::mutex> lock( mLock );
-    return mThreads.size();
+    return mWorkers.size();
 }
 
 ThreadPool::Job ThreadPool::Run( std::function<void()> job )
 {
     auto state = std::make_unique<Job::State>();
     state->work = std::move( job );
-    bool start = false;
+    state->pool = this;
+    Worker* woken = nullptr;
+    bool placed = false, start = false;
     {
         std::lock_guard<std::mutex> lock( mLock );
-        start = mThreads.size() < mMost && mWaiting >= mIdle;
+        start = mIdle == nullptr && mWorkers.size() < mMost;
+        if( !start )
+            placed = Place( *state, woken );
     }
-    // Only this thread starts threads: none is started or ended between these lines.
+    // Else one more thread, started with it; only this thread starts threads.
+    if( start && StartThread( state.get() ) )
+        return Job( std::move( state ) );
     if( start )
-        StartThread();
-    if( Threads() == 0 )
     {
+        std::lock_guard<std::mutex> lock( mLock );
+        placed = Place( *state, woken );
+    }
+    if( woken != nullptr )
+        woken->wake.notify_one();
+    if( placed )
+        return Job( std::move( state ) );
+    state->pool = nullptr; // no thread at all: here and now
+    try
+    {
+        state->work();
+    }
+    catch( ... )
+    {
+        state->error = std::current_exception();
+    }
+    return Job( std::move( state ) );
+}
+
+bool ThreadPool::Place( Job::State& state, Worker*& woken )
+{
+    // A thread waiting for a job takes it at once: then no job is waiting before it.
+    if( mIdle != nullptr )
+    {
+        woken = mIdle;
+        mIdle = woken->nextIdle;
+        woken->listed = false;
+        woken->job = &state;
+        return true;
+    }
+    if( mWorkers.empty() )
+        return false;
+    ( mLast != nullptr ? mLast->next : mFirst ) = &state;
+    mLast = &state;
+    return true;
+}
+
+bool ThreadPool::StartThread( Job::State* first )
+{
+    auto worker = std::make_unique<Worker>();
+    worker->pool = this;
+    worker->job = first;
+    pthread_attr_t attributes;
+    bool started = pthread_attr_init( &attributes ) == 0;
+    if( started )
+    {
+        started = pthread_attr_setstacksize( &attributes, cStackBytes ) == 0 &&
+                  pthread_create( &worker->thread, &attributes, &ThreadPool::Serve, worker.get() ) == 0;
+        pthread_attr_destroy( &attributes );
+    }
+    std::lock_guard<std::mutex> lock( mLock );
+    if( started )
+        mWorkers.push_back( std::move( worker ) );
+    else
+        mMost = mWorkers.size(); // the jobs are run by the threads there are
+    return started;
+}
+
+void* ThreadPool::Serve( void* worker )
+{
+    Worker& self = *static_cast<Worker*>( worker );
+    ThreadPool& pool = *self.pool;
+#ifdef __linux__
+    // Its jobs are work to be got through, not answers waited for one by one: waking this
+    // thread does not take the CPU from the thread that hands the jobs in and takes their
+    // results in order, which is what the whole goes at.
+    sched_param none{};
+    pthread_setschedparam( pthread_self(), SCHED_BATCH, &none );
+#endif
+    std::unique_lock<std::mutex> lock( pool.mLock );
+    for( ;; )
+    {
+        // The job handed to this thread, else the first one waiting.
+        Job::State* state = self.job;
+        self.job = nullptr;
+        if( state == nullptr && pool.mFirst != nullptr )
+        {
+            state = pool.mFirst;
+            pool.mFirst = state->next;
+            if( pool.mFirst == nullptr )
+                pool.mLast = nullptr;
+        }
+        if( state == nullptr )
+        {
+            if( pool.mEnding )
+                return nullptr;
+            if( !self.listed )
+                pool.ListIdle( self );
+            self.wake.wait( lock, [ & ] { return self.job != nullptr || pool.mEnding; } );
+            continue;
+        }
+        lock.unlock();
         try
         {
             state->work();
         }
         catch( ... )
         {
-            state->error = std::current_exception();
-        }
-        return Job( std::move( state ) );
-    }
-    state->pool = this;
-    {
-        std::lock_guard<std::mutex> lock( mLock );
-        ( mLast != nullptr ? mLast->next : mFirst ) = state.get();
-        mLast = state.get();
-        ++mWaiting;
-    }
-    mWork.notify_one();
-    return Job( std::move( state ) );
-}
-
-bool ThreadPool::StartThread()
-{
-    pthread_attr_t attributes;
-    if( pthread_attr_init( &attributes ) != 0 )
-        return false;
-    pthread_t thread;
-    const bool started = pthread_attr_setstacksize( &attributes, cStackBytes ) == 0 &&
-                         pthread_create( &thread, &attributes, &ThreadPool::Serve, this ) == 0;
-    pthread_attr_destroy( &attributes );
-    std::lock_guard<std::mutex> lock( mLock );
-    if( started )
-        mThreads.push_back( thread );
-    else
-        mMost = mThreads.size(); // the jobs are run by the threads there are
-    return started;
-}
-
-void* ThreadPool::Serve( void* pool )
-{
-    ThreadPool& self = *static_cast<ThreadPool*>( pool );
-    std::unique_lock<std::mutex> lock( self.mLock );
-    for( ;; )
-    {
-        ++self.mIdle;
-        self.mWork.wait( lock, [ &self ] { return self.mEnding || self.mFirst != nullptr; } );
-        --self.mIdle;
-        if( self.mFirst == nullptr )
-            return nullptr;
-        Job::State& state = *self.mFirst;
-        self.mFirst = state.next;
-        if( self.mFirst == nullptr )
-            self.mLast = nullptr;
-        --self.mWaiting;
-        lock.unlock();
-        try
-        {
-            state.work();
-        }
-        catch( ... )
-        {
-            state.error = std::current_exception(); // kept for its Job
+            state->error = std::current_exception(); // kept for its Job
         }
         lock.lock();
-        state.done = true;
-        self.mDone.notify_all();
+        state->done = true;
+        // Free before the lock is let go: a job handed in once this one is seen done finds it.
+        if( pool.mFirst == nullptr && !pool.mEnding )
+            pool.ListIdle( self );
+        // Told with the lock let go, so that the thread waiting does not wake only to wait for
+        // it; the pool outlives this thread.
+        lock.unlock();
+        pool.mDone.notify_all();
+        lock.lock();
     }
+}
+
+void ThreadPool::ListIdle( Worker& worker )
+{
+    worker.nextIdle = mIdle;
+    worker.listed = true;
+    mIdle = &worker;
 }
 }

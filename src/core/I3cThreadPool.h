@@ -57,17 +57,24 @@ class ThreadPool
     Job Run( std::function<void()> job );
 
   private:
-    static void* Serve( void* pool );
-    bool StartThread();
+    // A started thread, and where it waits for a job of its own: each waits on its own
+    // condition, so that handing a job in wakes that thread alone, and never waits for threads
+    // woken before to take theirs.
+    struct Worker;
+    static void* Serve( void* worker );
+    bool StartThread( Job::State* first );
+    // Under the lock: hands the job to an idle thread (to be woken), else queues it; false
+    // where there is no thread.
+    bool Place( Job::State& state, Worker*& woken );
+    void ListIdle( Worker& worker ); // under the lock
 
     mutable std::mutex mLock;
-    std::condition_variable mWork, mDone;
-    Job::State* mFirst = nullptr; // the jobs waiting, in order; under the lock
+    std::condition_variable mDone;
+    Job::State* mFirst = nullptr; // the jobs waiting for a thread, in order; under the lock
     Job::State* mLast = nullptr;
-    size_t mWaiting = 0;          // jobs waiting; under the lock
-    size_t mIdle = 0;             // threads waiting for a job; under the lock
+    Worker* mIdle = nullptr;      // the threads waiting for a job, the latest first; under the lock
     size_t mMost;                 // lowered to those there are once the system gives no more
     bool mEnding = false;         // under the lock
-    std::vector<pthread_t> mThreads; // under the lock
+    std::vector<std::unique_ptr<Worker>> mWorkers; // changed by the handing thread, under the lock
 };
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 TEST( ThreadPoolTest, JobsRunOnTheThreadsOrHereWithNone )
 {
@@ -43,4 +44,31 @@ TEST( ThreadPoolTest, AThreadIsStartedOnlyWhenNoneIsFree )
     for( int k = 0; k < 10; ++k )
         pool.Run( [] {} ).Get(); // each job done before the next: one thread serves them all
     EXPECT_EQ( pool.Threads(), 1u );
+}
+
+// Jobs handed in a few at a time, as the passes and the export do, while threads end theirs
+// and wait for more: every job runs, however the handing in and the ending cross.
+TEST( ThreadPoolTest, JobsHandedInAsThreadsFallIdleAllRun )
+{
+    I3C::ThreadPool pool( 3 );
+    std::vector<I3C::ThreadPool::Job> slots( 6 );
+    std::atomic<int> done{ 0 };
+    int handed = 0;
+    for( int k = 0; k < 20000; ++k )
+    {
+        I3C::ThreadPool::Job& slot = slots[ size_t( k ) % slots.size() ];
+        if( slot.Valid() )
+            slot.Get();
+        slot = pool.Run( [ &done, k ] {
+            for( volatile int spin = 0; spin < k % 7 * 100; spin = spin + 1 )
+            {
+            }
+            ++done;
+        } );
+        ++handed;
+    }
+    for( I3C::ThreadPool::Job& slot : slots )
+        if( slot.Valid() )
+            slot.Get();
+    EXPECT_EQ( done.load(), handed );
 }

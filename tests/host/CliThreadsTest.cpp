@@ -106,10 +106,17 @@ TEST( CliThreadsTest, ARunStartsItsThreadsOnceForTheCpusItMayUse )
     ASSERT_EQ( more.outcome.exitCode, 0 ) << more.outcome.err;
     // The passes' helpers and the export's, beside those of one CPU.
     EXPECT_LE( more.threads, 24 + 2 * uint64_t( cpus ) );
+    // Again over those outputs: the large old files are freed side by side, all but one on threads
+    // of their own.
+    const Counted again = run( "more", cpus );
+    ASSERT_EQ( again.outcome.exitCode, 0 ) << again.outcome.err;
+    EXPECT_LE( again.threads, 24 + 2 * uint64_t( cpus ) + 3 );
     for( const char* output : { "-o", "--bubbles", "--table", "--markers" } )
         EXPECT_TRUE( ReadFile( folder.Path( std::string( "one" ) + output ) ) ==
                      ReadFile( folder.Path( std::string( "more" ) + output ) ) )
             << output;
+    for( const auto& entry : std::filesystem::directory_iterator( folder.Path( "" ) ) )
+        EXPECT_EQ( entry.path().filename().string().find( ".i3c-decode-" ), std::string::npos ) << entry.path();
 }
 
 // An export of one block of frames is made on the export's own thread, on any number of CPUs.

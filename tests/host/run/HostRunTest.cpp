@@ -254,6 +254,8 @@ struct WorkerPlan
     std::chrono::milliseconds exportStep{ 0 };
     // Non-zero: the export's first write waits this long in the kernel, as on a stalled file system.
     std::chrono::milliseconds writeStall{ 0 };
+    // The export first writes a longer draft of its file, leaves it a while, then starts over.
+    bool startsOver = false;
     // The test's worker commits this many markers at each edge.
     int markersPerEdge = 0;
     // DestroyAnalyzer takes this long once the analyzer is gone.
@@ -305,6 +307,16 @@ class HangingResults : public I3cAnalyzerResults
             Hang();
         if( mPlan.writeStall.count() != 0 )
             StallInAWrite( mPlan.writeStall );
+        if( mPlan.startsOver )
+        {
+            if( std::FILE* draft = std::fopen( file, "w" ) )
+            {
+                for( int line = 0; line < 100000; ++line )
+                    std::fputs( "draft\n", draft );
+                std::fclose( draft );
+            }
+            std::this_thread::sleep_for( std::chrono::milliseconds( 100 ) );
+        }
         if( mPlan.exportStep.count() != 0 )
         {
             const U64 count = GetNumFrames();
@@ -493,6 +505,27 @@ TEST( HostRunTest, AnExportThatReportsItsFramesSlowlyOrWaitsInAWriteIsNotGivenUp
         EXPECT_GT( SecondsSince( start ), 2.0 );
         EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), wanted );
     }
+}
+
+// The lines of an export into a file are counted as it writes them: one that writes its file
+// again from the start is counted again, and checked as it leaves it.
+TEST( HostRunTest, AnExportThatStartsItsFileOverIsCheckedAsItLeavesIt )
+{
+    const Capture capture = Transfers().ToCapture();
+    const std::string wanted = RunDecoder( capture ).exportText;
+    ASSERT_LT( wanted.size(), 600000u ); // shorter than the draft
+    DecodeOptions options = TestDecodeOptions();
+    options.linkedPlugin = &cScripted;
+    ChannelPlan plan;
+    plan.scl = 0;
+    plan.sda = 1;
+    ScratchFolder folder;
+    const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+    gWorkerPlan = WorkerPlan{};
+    gWorkerPlan.decode = true;
+    gWorkerPlan.startsOver = true;
+    EXPECT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
+    EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), wanted );
 }
 
 // Reads a stream's other end on a thread of its own as a pager or a slow copy does: `chunk`
