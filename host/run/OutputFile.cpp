@@ -344,6 +344,14 @@ void OutputFile::EndWriter( U64 lines )
     if( mTarget.kind == OutputTarget::Replace )
     {
         FollowTemporary();
+        if( mFollowedLines != lines )
+        {
+            // Written again from the start beyond what was counted, unseen: counted whole
+            // before it is told short.
+            mFollowed = mFollowedLines = 0;
+            mFollowedLast = '\0';
+            FollowTemporary();
+        }
         written = mFollowedLines;
         last = mFollowedLast;
         std::vector<char>().swap( mFollowBuffer );

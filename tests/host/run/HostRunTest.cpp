@@ -254,8 +254,9 @@ struct WorkerPlan
     std::chrono::milliseconds exportStep{ 0 };
     // Non-zero: the export's first write waits this long in the kernel, as on a stalled file system.
     std::chrono::milliseconds writeStall{ 0 };
-    // The export first writes a longer draft of its file, leaves it a while, then starts over.
-    bool startsOver = false;
+    // Non-zero: the export first writes a draft of its file of this many lines, leaves it a
+    // while, then starts over.
+    int draftLines = 0;
     // The test's worker commits this many markers at each edge.
     int markersPerEdge = 0;
     // DestroyAnalyzer takes this long once the analyzer is gone.
@@ -307,11 +308,11 @@ class HangingResults : public I3cAnalyzerResults
             Hang();
         if( mPlan.writeStall.count() != 0 )
             StallInAWrite( mPlan.writeStall );
-        if( mPlan.startsOver )
+        if( mPlan.draftLines != 0 )
         {
             if( std::FILE* draft = std::fopen( file, "w" ) )
             {
-                for( int line = 0; line < 100000; ++line )
+                for( int line = 0; line < mPlan.draftLines; ++line )
                     std::fputs( "draft\n", draft );
                 std::fclose( draft );
             }
@@ -508,24 +509,30 @@ TEST( HostRunTest, AnExportThatReportsItsFramesSlowlyOrWaitsInAWriteIsNotGivenUp
 }
 
 // The lines of an export into a file are counted as it writes them: one that writes its file
-// again from the start is counted again, and checked as it leaves it.
+// again from the start is counted again, and checked as it leaves it, whether its draft was
+// longer (seen shrinking) or shorter (seen only at the end).
 TEST( HostRunTest, AnExportThatStartsItsFileOverIsCheckedAsItLeavesIt )
 {
     const Capture capture = Transfers().ToCapture();
     const std::string wanted = RunDecoder( capture ).exportText;
-    ASSERT_LT( wanted.size(), 600000u ); // shorter than the draft
+    ASSERT_LT( wanted.size(), 600000u ); // shorter than the long draft
+    ASSERT_GT( wanted.size(), 60u );     // longer than the short one
     DecodeOptions options = TestDecodeOptions();
     options.linkedPlugin = &cScripted;
     ChannelPlan plan;
     plan.scl = 0;
     plan.sda = 1;
-    ScratchFolder folder;
-    const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
-    gWorkerPlan = WorkerPlan{};
-    gWorkerPlan.decode = true;
-    gWorkerPlan.startsOver = true;
-    EXPECT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
-    EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), wanted );
+    for( const int draftLines : { 100000, 10 } )
+    {
+        SCOPED_TRACE( draftLines );
+        ScratchFolder folder;
+        const OutputPaths outputs{ folder.Path( "out.csv" ), "", "", "" };
+        gWorkerPlan = WorkerPlan{};
+        gWorkerPlan.decode = true;
+        gWorkerPlan.draftLines = draftLines;
+        EXPECT_NO_THROW( DecodeToFiles( *MemoryCapture( capture ), plan, options, outputs ) );
+        EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), wanted );
+    }
 }
 
 // Reads a stream's other end on a thread of its own as a pager or a slow copy does: `chunk`
