@@ -31,8 +31,9 @@ size_t Cores()
 
 size_t PartsFor( unsigned long long bytes, unsigned long long partBytes, unsigned long long threadBytes )
 {
-    // On one core the parts would only be read one after the other, and joined.
-    if( gParts == 0 && Cores() < 2 )
+    // A file smaller than a part is read whole, without asking the system for its cores; on
+    // one core the parts would only be read one after the other, and joined.
+    if( bytes / gPartBytes == 0 || ( gParts == 0 && Cores() < 2 ) )
         return 0;
     // A few parts per core, taken in turn: parts of one size do not take one time (cores that
     // share a physical core run slower), and the pass lasts as long as its slowest thread.

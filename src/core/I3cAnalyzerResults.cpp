@@ -104,8 +104,9 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         // Rows are made a block per CPU at once, as formatting is most of an export's time, on
         // threads started for this export (on one CPU, or for an export of one block, here).
         const U64 blockCount = ( count + cExportBlockFrames - 1 ) / cExportBlockFrames;
+        // The system is asked for the CPUs only for an export of several blocks.
         const unsigned slots =
-            unsigned( std::min<U64>( std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads ), std::max<U64>( blockCount, 1 ) ) );
+            blockCount <= 1 ? 1u : unsigned( std::min<U64>( std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads ), blockCount ) );
         I3C::ThreadPool makers( slots > 1 ? slots : 0 );
         // Twice as many blocks as threads: while this thread fetches frames and writes rows,
         // every thread has a block waiting to be made.
