@@ -191,5 +191,7 @@ TEST_F( ChannelCursorTest, FeedingMistakesAreRefused )
     EXPECT_THROW( host.AddTransition( cSda, 99 ), std::invalid_argument );
     EXPECT_NO_THROW( host.AddTransition( cSda, 100 ) );
     EXPECT_THROW( host.AddChannel( cSda, BIT_LOW ), std::invalid_argument );
+    host.Complete();
+    EXPECT_THROW( host.AddTransition( cSda, 200 ), std::logic_error );
 }
 }
