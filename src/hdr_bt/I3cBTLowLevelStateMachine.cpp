@@ -61,15 +61,21 @@ bool I3cBTLowLevelStateMachine::FindNextFlank()
     // away begins there.
     if( baseline && mPreviousScl == BIT_LOW )
         mLastFallingEdge = sample;
-    AdvanceExtraLanes( sample );
+    AdvanceExtraLanes( sample, baseline );
     return true;
 }
 
-void I3cBTLowLevelStateMachine::AdvanceExtraLanes( U64 sample )
+void I3cBTLowLevelStateMachine::AdvanceExtraLanes( U64 sample, bool baseline )
 {
     for( int lane = 1; lane < cLaneCount; ++lane )
         if( mLanes[ lane ] != nullptr && mLanes[ lane ] != mSda )
+        {
+            // The level just before the sample too, for an edge that the lane changed on.
+            if( !baseline && sample != 0 )
+                mLanes[ lane ]->AdvanceToAbsPosition( sample - 1 );
+            mLaneBefore[ lane ] = mLanes[ lane ]->GetBitState();
             mLanes[ lane ]->AdvanceToAbsPosition( sample );
+        }
 }
 
 bool I3cBTLowLevelStateMachine::CheckUndersampling( BitState sda, BitState scl ) const
@@ -122,8 +128,12 @@ void I3cBTLowLevelStateMachine::QueueEvent()
         const BitState sda = CheckUndersampling( rawSda, scl ) ? mPreviousSda : rawSda;
         const bool sdaChanged = rawSda != mPreviousSda;
         mLaneBits[ 0 ] = sda;
+        // A lane changing on the sample of an SCL edge gives the bit its level before, as SDA does.
+        const bool sclChanged = scl != mPreviousScl;
         for( int lane = 1; lane < cLaneCount; ++lane )
-            mLaneBits[ lane ] = mLanes[ lane ] != nullptr ? mLanes[ lane ]->GetBitState() : BIT_LOW;
+            mLaneBits[ lane ] = mLanes[ lane ] == nullptr                     ? BIT_LOW
+                                : sclChanged && mLanes[ lane ] != mSda ? mLaneBefore[ lane ]
+                                                                       : mLanes[ lane ]->GetBitState();
         mPreviousSda = rawSda;
         mPreviousScl = scl;
 

@@ -69,7 +69,9 @@ class I3cBTLowLevelStateMachine
     bool FindNextFlank();
     bool CheckUndersampling( BitState sda, BitState scl ) const;
     void AccumulateLaneBits();
-    void AdvanceExtraLanes( U64 sample );
+    // Moves the extra lanes to the sample, noting each one's level just before it (at the
+    // baseline, where they stand).
+    void AdvanceExtraLanes( U64 sample, bool baseline );
     void QueueEvent();
 
     // One handler per state; each answers whether it queued an event.
@@ -102,5 +104,6 @@ class I3cBTLowLevelStateMachine
     BitState mPreviousSda = BIT_LOW;
     BitState mPreviousScl = BIT_LOW;
     std::array<BitState, cLaneCount> mLaneBits{ { BIT_LOW, BIT_LOW, BIT_LOW, BIT_LOW } };
+    std::array<BitState, cLaneCount> mLaneBefore{ { BIT_LOW, BIT_LOW, BIT_LOW, BIT_LOW } };
     std::deque<BTLowLevelCommunicationEvent> mEventQueue;
 };

@@ -69,12 +69,12 @@ void I3cDDRLowLevelStateMachine::QueueEvent()
         const BitState sda = CheckUndersampling( actualSda, scl ) ? mPrevSda : actualSda;
         mPrevSda = actualSda;
         mPrevScl = scl;
-        if( ProcessFlank( sda, scl ) )
+        if( ProcessFlank( sda, scl, actualSda ) )
             return;
     }
 }
 
-bool I3cDDRLowLevelStateMachine::ProcessFlank( BitState sda, BitState scl )
+bool I3cDDRLowLevelStateMachine::ProcessFlank( BitState sda, BitState scl, BitState sdaAfter )
 {
     switch( mLineState )
     {
@@ -95,20 +95,11 @@ bool I3cDDRLowLevelStateMachine::ProcessFlank( BitState sda, BitState scl )
             mLineState = SclLowHalf;
         return false;
     case SclLowHalf:
-        return OnSclLowHalf( sda, scl );
+        return OnSclLowHalf( sda, scl, sdaAfter );
     case SclHighHalf:
-        return OnSclHighHalf( sda, scl );
+        return OnSclHighHalf( sda, scl, sdaAfter );
     case WaitStop:
-        if( sda == BIT_HIGH && scl == BIT_HIGH )
-        {
-            mEvent.startSample = mEvent.endSample = Position();
-            Queue( DdrStop );
-            mLineState = WordStart;
-            mResults->AddMarker( Position(), AnalyzerResults::Stop, mSettings->mSdaChannel );
-            mResults->CommitResults();
-            return true;
-        }
-        return false;
+        return sda == BIT_HIGH && scl == BIT_HIGH && QueueStop();
     case WaitSclLow:
         if( scl == BIT_LOW )
             mLineState = WordStart;
@@ -119,28 +110,41 @@ bool I3cDDRLowLevelStateMachine::ProcessFlank( BitState sda, BitState scl )
     }
 }
 
-bool I3cDDRLowLevelStateMachine::OnSclLowHalf( BitState sda, BitState scl )
+bool I3cDDRLowLevelStateMachine::QueueStop()
+{
+    mEvent.startSample = mEvent.endSample = Position();
+    Queue( DdrStop );
+    mLineState = WordStart;
+    mResults->AddMarker( Position(), AnalyzerResults::Stop, mSettings->mSdaChannel );
+    mResults->CommitResults();
+    return true;
+}
+
+bool I3cDDRLowLevelStateMachine::OnSclLowHalf( BitState sda, BitState scl, BitState sdaAfter )
 {
     if( scl == BIT_LOW )
     {
         // SDA changed while SCL is low; counted only once the word has seen an SCL edge.
         if( mLastEdge != 0 )
-        {
-            I3cCountUp( mSdaToggles );
-            if( sda == BIT_LOW )
-                I3cCountUp( mSdaFalls );
-        }
+            CountSdaChange( sda );
         return false;
     }
     if( mSdaToggles != 0 && ( IsPatternCount( mSdaToggles ) || IsPatternCount( mSdaFalls ) ) )
-        return OnPattern();
+        return OnPattern( sda != sdaAfter && sdaAfter == BIT_HIGH );
     if( mLastEdge == 0 )
         mEvent.startSample = Position();
     TakeRisingBit( sda );
     return false;
 }
 
-bool I3cDDRLowLevelStateMachine::OnSclHighHalf( BitState sda, BitState scl )
+void I3cDDRLowLevelStateMachine::CountSdaChange( BitState sda )
+{
+    I3cCountUp( mSdaToggles );
+    if( sda == BIT_LOW )
+        I3cCountUp( mSdaFalls );
+}
+
+bool I3cDDRLowLevelStateMachine::OnSclHighHalf( BitState sda, BitState scl, BitState sdaAfter )
 {
     if( scl == BIT_HIGH )
     {
@@ -160,10 +164,14 @@ bool I3cDDRLowLevelStateMachine::OnSclHighHalf( BitState sda, BitState scl )
         mLineState = WordStart;
         return true;
     }
+    // SDA changing on the sample of SCL's fall, as a zero-delay simulation makes a pattern's
+    // first change: the bit is its level before, the change one made while SCL is low.
+    if( sdaAfter != sda )
+        CountSdaChange( sdaAfter );
     return false;
 }
 
-bool I3cDDRLowLevelStateMachine::OnPattern()
+bool I3cDDRLowLevelStateMachine::OnPattern( bool sdaRose )
 {
     // The word so far, classified by its length.
     mEvent.value = mShiftRegister;
@@ -198,6 +206,10 @@ bool I3cDDRLowLevelStateMachine::OnPattern()
     mDownArrowPending = false;
     mSdaToggles = mSdaFalls = 0;
     mLastEdge = 1;
+    // SDA rising on the sample of the rise that closes an exit is read as made after it: the
+    // STOP, as a zero-delay simulation makes it.
+    if( mLineState == WaitStop && sdaRose )
+        QueueStop();
     return true;
 }
 

@@ -52,11 +52,17 @@ class I3cDDRLowLevelStateMachine
     bool CheckUndersampling( BitState sda, BitState scl ) const;
 
   private:
-    // One flank, already read; true once it queued an event.
-    bool ProcessFlank( BitState sda, BitState scl );
-    bool OnSclLowHalf( BitState sda, BitState scl );
-    bool OnSclHighHalf( BitState sda, BitState scl );
-    bool OnPattern();
+    // One flank, already read: `sda` the level a bit takes, `sdaAfter` the level after the
+    // flank (they differ where SDA changed on the sample of an SCL edge); true once it queued
+    // an event.
+    bool ProcessFlank( BitState sda, BitState scl, BitState sdaAfter );
+    bool OnSclLowHalf( BitState sda, BitState scl, BitState sdaAfter );
+    bool OnSclHighHalf( BitState sda, BitState scl, BitState sdaAfter );
+    // An SDA change while SCL is low: a run of them is a pattern.
+    void CountSdaChange( BitState sda );
+    // `sdaRose`: SDA rose on the sample of the SCL rise that closes the pattern.
+    bool OnPattern( bool sdaRose );
+    bool QueueStop();
     void TakeBit( BitState sda );
     // The rising edge that takes an ordinary bit.
     void TakeRisingBit( BitState sda );

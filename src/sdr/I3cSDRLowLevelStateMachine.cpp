@@ -167,13 +167,16 @@ bool I3cSDRLowLevelStateMachine::OnSclLow( BitState sda, BitState scl, bool unde
     if( scl == BIT_HIGH )
         return OnSclRise( sda, undersampled );
     if( sda == BIT_LOW )
-    {
-        // An SDA fall while SCL is low: counted, as a run of them is a pattern.
-        if( mSdaFallCount == 0 )
-            mFirstFallSample = mNow;
-        I3cCountUp( mSdaFallCount );
-    }
+        CountSdaFall();
     return false;
+}
+
+void I3cSDRLowLevelStateMachine::CountSdaFall()
+{
+    // An SDA fall while SCL is low: counted, as a run of them is a pattern.
+    if( mSdaFallCount == 0 )
+        mFirstFallSample = mNow;
+    I3cCountUp( mSdaFallCount );
 }
 
 bool I3cSDRLowLevelStateMachine::OnSclRise( BitState sda, bool undersampled )
@@ -219,6 +222,10 @@ bool I3cSDRLowLevelStateMachine::OnSclHigh( BitState sda, BitState scl, bool und
     if( scl == BIT_LOW )
     {
         mState = SclLow;
+        // SDA falling on the sample of SCL's fall is read as made after it, as a zero-delay
+        // simulation makes a pattern's first fall: counted as a fall while SCL is low.
+        if( undersampled && sda == BIT_LOW )
+            CountSdaFall();
         return mBitCounter != 0 && CheckSdaWhileSclHigh( sda, undersampled );
     }
     if( mBitCounter != 0 )

@@ -75,6 +75,7 @@ class I3cSDRLowLevelStateMachine
     bool OnIdleBus( BitState sda, BitState scl, bool undersampled );
     bool OnStartDetected( BitState scl );
     bool OnSclLow( BitState sda, BitState scl, bool undersampled );
+    void CountSdaFall();
     bool OnSclRise( BitState sda, bool undersampled );
     bool OnSclHigh( BitState sda, BitState scl, bool undersampled );
     bool CheckSdaWhileSclHigh( BitState sda, bool undersampled );
