@@ -489,11 +489,17 @@ TEST( CliFilesTest, ANamedTemporaryIsTheUsersAloneUntilTheCommit )
         }
         umask( mask );
         ASSERT_NE( pid, 0 ) << "the run ended before its temporary could be seen";
-        kill( pid, SIGSTOP );
+        // The replaced file is held open just before the temporary is made.
         std::string temporary;
-        for( const std::string& name : FolderEntries( folder ) )
-            if( name.rfind( ".out.exp.i3c-decode-", 0 ) == 0 )
-                temporary = folder.Path( name );
+        for( int i = 0; i < 20000 && temporary.empty(); ++i )
+        {
+            for( const std::string& name : FolderEntries( folder ) )
+                if( name.rfind( ".out.exp.i3c-decode-", 0 ) == 0 )
+                    temporary = folder.Path( name );
+            if( temporary.empty() )
+                usleep( 500 );
+        }
+        kill( pid, SIGSTOP );
         struct stat held{};
         const bool seen = !temporary.empty() && stat( temporary.c_str(), &held ) == 0;
         kill( pid, SIGCONT );
