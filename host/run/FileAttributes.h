@@ -10,8 +10,8 @@
 mode_t NewFileMode( const std::string& folder );
 
 // A descriptor of the regular file at `path` itself (a link there is not followed), from which
-// CopyAttributes reads later whatever is at the name by then; -1 with errno 0 where there is
-// none, else with the system's reason (no descriptor left).
+// CopyAttributes reads its attributes later, whatever is at the name by then; -1 with errno 0
+// where there is none, else with the system's reason (no descriptor left).
 int KeepFile( const std::string& path );
 
 // Gives the open file `to` the owner and group of the file kept as `from` (each where this
