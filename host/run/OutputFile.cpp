@@ -135,13 +135,24 @@ OutputFile::OutputFile( const std::string& path ) : mTarget( ResolveOutput( path
         break;
     case OutputTarget::Replace:
     {
+        // The file to be replaced is the one there now: its attributes are taken from it alone.
+        if( mTarget.exists && !mTarget.inPlace && ( mOriginal = KeepFile( mTarget.target ) ) < 0 && errno != 0 )
+            throw OutputWriteError( mTarget.name );
         // A file written into in place may have its temporary elsewhere.
         const std::string folder = FolderOf( mTarget.target );
-        OpenTemporary( mTarget.inPlace && faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0
-                           ? TemporaryFolder()
-                           : folder,
-                       mTarget.target, true );
-        fchmod( mFd, mTarget.mode );
+        try
+        {
+            OpenTemporary( mTarget.inPlace && faccessat( AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS ) != 0
+                               ? TemporaryFolder()
+                               : folder,
+                           mTarget.target, true );
+        }
+        catch( ... )
+        {
+            if( mOriginal >= 0 )
+                close( mOriginal );
+            throw;
+        }
         break;
     }
     }
@@ -163,21 +174,23 @@ void OutputFile::OpenTemporary( const std::string& folder, const std::string& pa
     if( tryUnnamed && ProcAvailable() )
     {
         mFd = open( folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600 );
-        if( mFd >= 0 )
-        {
-            mUnnamed = true;
-            return;
-        }
+        mUnnamed = mFd >= 0;
         // Elsewhere a named temporary serves.
-        if( errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL )
+        if( !mUnnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL )
             throw OutputWriteError( mTarget.name );
     }
-    std::string pattern = TemporaryName( folder + "/" + path.substr( path.rfind( '/' ) + 1 ), "XXXXXX" );
-    mFd = mkostemp( &pattern[ 0 ], O_CLOEXEC );
-    if( mFd < 0 )
-        throw OutputWriteError( mTarget.name );
-    mTemporary = pattern;
-    mSlot = RunSignals::Register( mTemporary );
+    if( !mUnnamed )
+    {
+        std::string pattern = TemporaryName( folder + "/" + path.substr( path.rfind( '/' ) + 1 ), "XXXXXX" );
+        mFd = mkostemp( &pattern[ 0 ], O_CLOEXEC );
+        if( mFd < 0 )
+            throw OutputWriteError( mTarget.name );
+        mTemporary = pattern;
+        mSlot = RunSignals::Register( mTemporary );
+    }
+    // The user's alone, whatever the umask (the writer opens it again); the output's own
+    // attributes come at the commit (TakeAttributes).
+    fchmod( mFd, 0600 );
 }
 
 OutputFile::~OutputFile()
@@ -191,6 +204,8 @@ OutputFile::~OutputFile()
     DropOld();
     if( mOldFd >= 0 )
         close( mOldFd );
+    if( mOriginal >= 0 )
+        close( mOriginal );
 }
 
 void OutputFile::Write( const char* data, size_t size )
@@ -403,6 +418,22 @@ void OutputFile::WriteOutRest()
         WriteOut();
 }
 
+void OutputFile::TakeAttributes()
+{
+    // Whoever may make names in the folder may have put another file, or a link, at the name
+    // meanwhile: its owner and mode are not taken, nor the replaced file's, whose place it took.
+    struct stat original, now;
+    if( mOriginal >= 0 && fstat( mOriginal, &original ) == 0 && lstat( mTarget.target.c_str(), &now ) == 0 &&
+        S_ISREG( now.st_mode ) && now.st_dev == original.st_dev && now.st_ino == original.st_ino )
+        CopyAttributes( mOriginal, mFd );
+    else
+        fchmod( mFd, mTarget.mode );
+    // Held no longer: EndCommit frees the replaced file when it lets it go.
+    if( mOriginal >= 0 )
+        close( mOriginal );
+    mOriginal = -1;
+}
+
 bool OutputFile::KeepOld()
 {
     if( mTarget.kind != OutputTarget::Replace || mTarget.inPlace )
@@ -548,7 +579,7 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
     for( OutputFile* file : files )
     {
         if( file->mTarget.kind == OutputTarget::Replace && !file->mTarget.inPlace )
-            CopyAttributes( file->mTarget.target, file->mFd );
+            file->TakeAttributes();
         ( file->mTarget.inPlace ? inPlace : file->KeepOld() ? order : unkept ).push_back( file );
     }
     order.insert( order.end(), unkept.begin(), unkept.end() );

@@ -88,9 +88,12 @@ class OutputFile
     // Starts writing out what is written so far: a rename over an existing file would
     // otherwise do it, at the very end of the run.
     void WriteOut();
-    // The steps of CommitAll. KeepOld links the file to be replaced to a hidden name; false if
+    // The steps of CommitAll. TakeAttributes gives the new file those of the file it replaces,
+    // where the name still leads to the one there at the start, else those a new file gets there.
+    // KeepOld links the file to be replaced to a hidden name; false if
     // there is one that cannot be kept. PutBack and DropHidden add to `left` what the system
     // would not let them remove or put back.
+    void TakeAttributes();
     bool KeepOld();
     void PutInPlace();
     void WriteInPlace();
@@ -114,6 +117,7 @@ class OutputFile
     char mFollowedLast = '\0';
     std::vector<char> mFollowBuffer; // while a writer writes the temporary
     std::string mTemporary;   // the named temporary's path
+    int mOriginal = -1;       // the file to be replaced, as found at the start (KeepFile)
     int mSlot = -1;           // its place in the list of temporaries to remove on a signal
     // While committed: the file replaced, under a hidden name (and held open, so that removing
     // the name frees nothing yet); whether there was none; whether the new one is in place.

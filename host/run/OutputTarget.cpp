@@ -1,4 +1,5 @@
 #include "OutputTarget.h"
+#include "FileAttributes.h"
 #include "HostTypes.h"
 #include <cerrno>
 #include <climits>
@@ -103,14 +104,6 @@ std::string NewFileAt( const std::string& path, const std::string& name )
     if( stat( FolderOf( current ).c_str(), &folder ) != 0 )
         throw OutputWriteError( name );
     return current;
-}
-
-// The permissions a new file gets (0666 less the umask).
-mode_t NewFileMode()
-{
-    const mode_t mask = umask( 0 );
-    umask( mask );
-    return 0666 & ~mask;
 }
 
 struct Identity
@@ -270,7 +263,6 @@ OutputTarget ResolveOutput( const std::string& path )
         return output;
     }
     output.target = path;
-    output.mode = NewFileMode();
     struct stat info;
     if( stat( path.c_str(), &info ) != 0 )
     {
@@ -278,6 +270,7 @@ OutputTarget ResolveOutput( const std::string& path )
             throw OutputWriteError( output.name );
         if( errno == ENOENT )
             output.target = NewFileAt( path, output.name );
+        output.mode = NewFileMode( FolderOf( output.target ) );
         return output;
     }
     if( S_ISDIR( info.st_mode ) )
@@ -295,7 +288,7 @@ OutputTarget ResolveOutput( const std::string& path )
     if( realpath( path.c_str(), resolved ) != nullptr )
         output.target = resolved;
     output.exists = true;
-    output.mode = info.st_mode & 07777;
+    output.mode = NewFileMode( FolderOf( output.target ) );
     output.inPlace = IsMountPoint( output.target );
     return output;
 }

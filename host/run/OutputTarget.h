@@ -25,7 +25,7 @@ struct OutputTarget
     std::string target;  // Replace: what is renamed over or made (links followed); Device: the path
     int descriptor = -1; // Descriptor: which one
     bool exists = false; // Replace: whether there is a file to replace
-    mode_t mode = 0;     // Replace: the permissions the new file gets
+    mode_t mode = 0;     // Replace: the permissions a new file gets there, as `>` gives them
     bool inPlace = false; // Replace: a mount point, written into in place
 };
 

@@ -121,6 +121,59 @@ std::vector<std::string> FolderEntries( const ScratchFolder& folder )
     std::sort( names.begin(), names.end() );
     return names;
 }
+
+// A long clock on SCL, as a session in the folder: long enough to be acted on while it is
+// decoded. Answers its path.
+std::string LongCapture( const ScratchFolder& folder )
+{
+    Capture capture;
+    capture.sampleRate = 100000000;
+    capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
+    for( U64 sample = 4; sample < 16000000; sample += 4 )
+        capture.channels[ 0 ].transitions.push_back( sample );
+    capture.endSample = 16000000;
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ), 1, 1 << 20 );
+    return folder.Path( "cap.sr" );
+}
+
+// Starts the program on the capture (the first argument) and answers its process once it holds
+// a file of the folder open other than the capture: its outputs' temporaries, made before
+// anything is decoded. 0 where the run ended first.
+pid_t StartedWriting( const ScratchFolder& folder, std::vector<std::string> arguments )
+{
+    const std::string capture = arguments[ 0 ];
+    arguments.insert( arguments.begin(), I3C_DECODE_PATH );
+    std::vector<char*> argv;
+    for( std::string& argument : arguments )
+        argv.push_back( &argument[ 0 ] );
+    argv.push_back( nullptr );
+    pid_t pid = 0;
+    if( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ) != 0 )
+        return 0;
+    const std::string fds = "/proc/" + std::to_string( pid ) + "/fd";
+    const auto writing = [ & ] {
+        std::error_code error;
+        for( const auto& entry : std::filesystem::directory_iterator( fds, error ) )
+        {
+            const std::string target = std::filesystem::read_symlink( entry.path(), error ).string();
+            if( !error && target.rfind( folder.Path( "" ), 0 ) == 0 && target != capture )
+                return true;
+        }
+        return false;
+    };
+    int status = 0;
+    for( int i = 0; i < 20000; ++i )
+    {
+        if( waitpid( pid, &status, WNOHANG ) != 0 )
+            return 0;
+        if( writing() )
+            return pid;
+        usleep( 500 );
+    }
+    kill( pid, SIGKILL );
+    waitpid( pid, &status, 0 );
+    return 0;
+}
 }
 
 TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
@@ -168,50 +221,17 @@ TEST( CliFilesTest, AFailedRunLeavesEveryFileAsItWas )
 TEST( CliFilesTest, AStoppedOrKilledRunLeavesTheFolderAsItWas )
 {
     ScratchFolder folder;
-    // A long clock on SCL: long enough to be stopped while it is decoded.
-    Capture capture;
-    capture.sampleRate = 100000000;
-    capture.channels = { { "SCL", BIT_HIGH, {} }, { "SDA", BIT_HIGH, {} } };
-    for( U64 sample = 4; sample < 16000000; sample += 4 )
-        capture.channels[ 0 ].transitions.push_back( sample );
-    capture.endSample = 16000000;
-    WriteSigrokSession( capture, folder.Path( "cap.sr" ), 1, 1 << 20 );
+    const std::string cap = LongCapture( folder );
     const std::string out = folder.Write( "out.csv", "keep" );
     const std::vector<std::string> before = FolderEntries( folder );
 
     for( int signal : { SIGTERM, SIGKILL } )
     {
         SCOPED_TRACE( signal );
-        std::vector<std::string> arguments = { I3C_DECODE_PATH, folder.Path( "cap.sr" ), "-o", out, "--table",
-                                               folder.Path( "t.jsonl" ) };
-        std::vector<char*> argv;
-        for( std::string& argument : arguments )
-            argv.push_back( &argument[ 0 ] );
-        argv.push_back( nullptr );
-        pid_t pid = 0;
-        ASSERT_EQ( posix_spawn( &pid, argv[ 0 ], nullptr, nullptr, argv.data(), environ ), 0 );
-        // Mid-way once the program holds a file of the folder open: its outputs' temporaries.
-        const std::string fds = "/proc/" + std::to_string( pid ) + "/fd";
-        const auto writing = [ & ] {
-            std::error_code error;
-            for( const auto& entry : std::filesystem::directory_iterator( fds, error ) )
-            {
-                const std::string target = std::filesystem::read_symlink( entry.path(), error ).string();
-                if( !error && target.rfind( folder.Path( "" ), 0 ) == 0 && target.find( "cap.sr" ) == std::string::npos )
-                    return true;
-            }
-            return false;
-        };
-        bool seen = false;
-        int status = 0;
-        for( int i = 0; i < 20000 && !seen && waitpid( pid, &status, WNOHANG ) == 0; ++i )
-        {
-            seen = writing();
-            if( !seen )
-                usleep( 500 );
-        }
-        ASSERT_TRUE( seen ) << "the run ended before it could be stopped";
+        const pid_t pid = StartedWriting( folder, { cap, "-o", out, "--table", folder.Path( "t.jsonl" ) } );
+        ASSERT_NE( pid, 0 ) << "the run ended before it could be stopped";
         kill( pid, signal );
+        int status = 0;
         waitpid( pid, &status, 0 );
         EXPECT_TRUE( WIFSIGNALED( status ) && WTERMSIG( status ) == signal );
         EXPECT_EQ( FolderEntries( folder ), before );
@@ -367,6 +387,175 @@ TEST( CliFilesTest, AReplacedFileKeepsItsModeOwnerGroupAclAndAttributes )
             EXPECT_EQ( Attribute( out, "user.note" ), "kept" );
         }
     }
+}
+
+// An export is no program: it keeps no set-user-ID or set-group-ID bit of the file it replaces.
+// The sticky bit, which means nothing on a file, is kept.
+TEST( CliFilesTest, AReplacedFileKeepsNoSetIdBit )
+{
+    ScratchFolder folder;
+    const std::string cap = folder.Path( "cap.csv" ), out = folder.Path( "out.csv" );
+    WriteChangeListCsv( Transfer(), cap );
+    const struct
+    {
+        mode_t before, after;
+    } cases[] = { { 04755, 0755 }, { 02775, 0775 }, { 06711, 0711 }, { 01644, 01644 } };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.before );
+        folder.Write( "out.csv", "old" );
+        ASSERT_EQ( chmod( out.c_str(), c.before ), 0 );
+        const Outcome outcome = RunProgram( folder, { cap, "-o", out } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        struct stat after;
+        ASSERT_EQ( stat( out.c_str(), &after ), 0 );
+        EXPECT_EQ( after.st_mode & 07777, c.after );
+    }
+}
+
+// Whoever may make names in the output's folder (anyone, in a sticky shared folder) may put a
+// link at the output's name while the program runs, as a rename would. The new file takes
+// nothing from where the link leads, nor from the file the link took the place of: it is the
+// user's own, with the mode a new file gets.
+TEST( CliFilesTest, AnOutputTakesNothingFromALinkPutAtItsNameDuringTheRun )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to give files to another user";
+    ScratchFolder folder;
+    const std::string cap = LongCapture( folder ), out = folder.Path( "out.exp" );
+    // Where the other user's link leads: a file of its own that anyone may write, or root's
+    // set-user-ID program.
+    const std::string theirs = folder.Write( "theirs", "theirs" ), program = folder.Write( "program", "#!/bin/sh\n" );
+    ASSERT_EQ( chown( theirs.c_str(), 65534, 65534 ), 0 );
+    ASSERT_EQ( chmod( theirs.c_str(), 0666 ), 0 );
+    ASSERT_EQ( chmod( program.c_str(), 04755 ), 0 );
+    for( const bool before : { false, true } )
+    {
+        SCOPED_TRACE( before ? "over the other user's file" : "no file before" );
+        const std::string leads = before ? program : theirs;
+        std::filesystem::remove( out );
+        if( before )
+        {
+            folder.Write( "out.exp", "old" );
+            ASSERT_EQ( chown( out.c_str(), 65534, 65534 ), 0 );
+        }
+        const mode_t mask = umask( 077 );
+        const pid_t pid = StartedWriting( folder, { cap, "-o", out } );
+        umask( mask );
+        ASSERT_NE( pid, 0 ) << "the run ended before the link could be put";
+        kill( pid, SIGSTOP );
+        const std::string planted = folder.Path( "planted" );
+        const bool put = symlink( leads.c_str(), planted.c_str() ) == 0 && rename( planted.c_str(), out.c_str() ) == 0;
+        kill( pid, SIGCONT );
+        int status = 0;
+        waitpid( pid, &status, 0 );
+        ASSERT_TRUE( put );
+        ASSERT_EQ( ExitCodeOf( status ), 0 );
+        struct stat made, led;
+        ASSERT_EQ( lstat( out.c_str(), &made ), 0 );
+        EXPECT_TRUE( S_ISREG( made.st_mode ) );
+        EXPECT_EQ( made.st_mode & 07777, 0600u );
+        EXPECT_EQ( made.st_uid, 0u );
+        EXPECT_EQ( made.st_gid, getegid() );
+        EXPECT_EQ( FirstLine( ReadFile( out ) ), cExportHeader );
+        ASSERT_EQ( stat( leads.c_str(), &led ), 0 );
+        EXPECT_EQ( led.st_mode & 07777, before ? 04755u : 0666u );
+        EXPECT_EQ( ReadFile( theirs ), "theirs" );
+    }
+}
+
+// Where the file system has no unnamed files (FUSE, NFS), the temporary is named beside the
+// output: it is the user's alone until the commit gives it the replaced file's attributes.
+TEST( CliFilesTest, ANamedTemporaryIsTheUsersAloneUntilTheCommit )
+{
+    ScratchFolder folder;
+    const std::string cap = LongCapture( folder ), out = folder.Path( "out.exp" );
+    const bool root = geteuid() == 0;
+    for( const bool before : { true, false } )
+    {
+        SCOPED_TRACE( before ? "over another's file 04777" : "no file before" );
+        std::filesystem::remove( out );
+        if( before )
+        {
+            folder.Write( "out.exp", "old" );
+            ASSERT_EQ( chown( out.c_str(), root ? 65534 : uid_t( -1 ), uid_t( -1 ) ), 0 );
+            ASSERT_EQ( chmod( out.c_str(), 04777 ), 0 );
+        }
+        const mode_t mask = umask( 022 );
+        pid_t pid = 0;
+        {
+            const Preload named( I3C_NO_TMPFILE_PATH );
+            pid = StartedWriting( folder, { cap, "-o", out } );
+        }
+        umask( mask );
+        ASSERT_NE( pid, 0 ) << "the run ended before its temporary could be seen";
+        // The replaced file is held open just before the temporary is made.
+        std::string temporary;
+        for( int i = 0; i < 20000 && temporary.empty(); ++i )
+        {
+            for( const std::string& name : FolderEntries( folder ) )
+                if( name.rfind( ".out.exp.i3c-decode-", 0 ) == 0 )
+                    temporary = folder.Path( name );
+            if( temporary.empty() )
+                usleep( 500 );
+        }
+        kill( pid, SIGSTOP );
+        struct stat held{};
+        const bool seen = !temporary.empty() && stat( temporary.c_str(), &held ) == 0;
+        kill( pid, SIGCONT );
+        int status = 0;
+        waitpid( pid, &status, 0 );
+        ASSERT_TRUE( seen );
+        EXPECT_EQ( held.st_mode & 07777, 0600u );
+        EXPECT_EQ( held.st_uid, geteuid() );
+        ASSERT_EQ( ExitCodeOf( status ), 0 );
+        struct stat made;
+        ASSERT_EQ( stat( out.c_str(), &made ), 0 );
+        EXPECT_EQ( made.st_ino, held.st_ino );
+        EXPECT_EQ( made.st_mode & 07777, before ? 0777u : 0644u );
+        EXPECT_EQ( made.st_uid, before && root ? 65534u : geteuid() );
+    }
+}
+
+// A new output is made as a shell's `>` makes a file: 0666 less the umask, or, in a folder with
+// a default ACL, with that ACL's entries and mask as `>` gives them (the umask not counted),
+// whether its temporary had a name or not.
+TEST( CliFilesTest, ANewOutputGetsTheModeAndAclAShellsRedirectionGives )
+{
+    ScratchFolder folder;
+    const std::string cap = folder.Path( "cap.csv" );
+    WriteChangeListCsv( Transfer(), cap );
+    ASSERT_EQ( mkdir( folder.Path( "plain" ).c_str(), 0755 ), 0 );
+    ASSERT_EQ( mkdir( folder.Path( "shared" ).c_str(), 0755 ), 0 );
+    // As `setfacl -d -m u:nobody:rw shared` leaves it.
+    const std::string nobodyWrites = AclBytes(
+        { { 0x01, 7, cNoId }, { 0x02, 6, 65534 }, { 0x04, 5, cNoId }, { 0x10, 7, cNoId }, { 0x20, 5, cNoId } } );
+    if( !SetAttribute( folder.Path( "shared" ), "system.posix_acl_default", nobodyWrites ) )
+        GTEST_SKIP() << "no ACLs on this file system";
+    for( const std::string sub : { "plain", "shared" } )
+        for( const bool named : { false, true } )
+        {
+            SCOPED_TRACE( sub + ( named ? ", named temporary" : "" ) );
+            const std::string shell = folder.Path( sub + "/shell" ), made = folder.Path( sub + "/new.exp" );
+            ASSERT_EQ( RunShell( folder, "umask 077 && echo > " + sub + "/shell" ), 0 );
+            std::optional<Preload> preload;
+            if( named )
+                preload.emplace( I3C_NO_TMPFILE_PATH );
+            const Outcome outcome = RunProgram( folder, { cap, "-o", made }, [] { umask( 077 ); } );
+            preload.reset();
+            ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+            struct stat byShell, byProgram;
+            ASSERT_EQ( stat( shell.c_str(), &byShell ), 0 );
+            ASSERT_EQ( stat( made.c_str(), &byProgram ), 0 );
+            EXPECT_EQ( byProgram.st_mode, byShell.st_mode );
+            EXPECT_EQ( Attribute( made, "system.posix_acl_access" ), Attribute( shell, "system.posix_acl_access" ) );
+            if( sub == "shared" )
+            {
+                EXPECT_NE( Attribute( made, "system.posix_acl_access" ), "" );
+            }
+            std::filesystem::remove( shell );
+            std::filesystem::remove( made );
+        }
 }
 
 // A file mounted over another (a container's single-file volume) can be neither renamed over

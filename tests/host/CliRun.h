@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +26,42 @@ inline int ExitCodeOf( int status )
 {
     return WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
 }
+
+// Sets a variable for the children started meanwhile.
+class Variable
+{
+  public:
+    Variable( const char* name, const std::string& value ) : mName( name )
+    {
+        const char* old = std::getenv( name );
+        mOld = old != nullptr ? std::optional<std::string>( old ) : std::nullopt;
+        setenv( name, value.c_str(), 1 );
+    }
+    ~Variable()
+    {
+        if( mOld )
+            setenv( mName, mOld->c_str(), 1 );
+        else
+            unsetenv( mName );
+    }
+
+  private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+// Loads the library into the children started meanwhile, ahead of a sanitizer's runtime, which
+// would otherwise want to come first.
+struct Preload
+{
+    explicit Preload( const std::string& library )
+        : order( "ASAN_OPTIONS", std::string( std::getenv( "ASAN_OPTIONS" ) != nullptr ? std::getenv( "ASAN_OPTIONS" ) : "" ) +
+                                     ":verify_asan_link_order=0" ),
+          preload( "LD_PRELOAD", library )
+    {
+    }
+    const Variable order, preload;
+};
 
 // Runs i3c-decode (or `program`) with the arguments, its output and errors caught in files of
 // the folder. `prepare`, if given, runs in the child before the program starts (between fork

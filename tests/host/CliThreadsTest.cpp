@@ -5,9 +5,7 @@
 #include "SdrWaveform.h"
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 namespace
 {
@@ -19,29 +17,6 @@ void Pin()
     if( sched_setaffinity( 0, sizeof gCpus, &gCpus ) != 0 )
         _exit( 125 );
 }
-
-// Sets a variable for the children started meanwhile.
-class Variable
-{
-  public:
-    Variable( const char* name, const std::string& value ) : mName( name )
-    {
-        const char* old = std::getenv( name );
-        mOld = old != nullptr ? std::optional<std::string>( old ) : std::nullopt;
-        setenv( name, value.c_str(), 1 );
-    }
-    ~Variable()
-    {
-        if( mOld )
-            setenv( mName, mOld->c_str(), 1 );
-        else
-            unsetenv( mName );
-    }
-
-  private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 struct Counted
 {
@@ -64,10 +39,7 @@ Counted RunCounted( const ScratchFolder& folder, const std::vector<std::string>&
         }
     const std::string count = folder.Path( "threads" );
     std::filesystem::remove( count );
-    const char* asan = std::getenv( "ASAN_OPTIONS" );
-    // A sanitized program would want its runtime loaded before the counter.
-    const Variable order( "ASAN_OPTIONS", std::string( asan != nullptr ? asan : "" ) + ":verify_asan_link_order=0" );
-    const Variable preload( "LD_PRELOAD", I3C_THREAD_COUNT_PATH );
+    const Preload counter( I3C_THREAD_COUNT_PATH );
     const Variable file( "I3C_THREAD_COUNT", count );
     Counted counted;
     counted.outcome = RunProgram( folder, arguments, Pin );
