@@ -1,17 +1,21 @@
 #include "HostRun.h"
 #include "HostTestSupport.h"
+#include "PluginRun.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
 #include <future>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -261,6 +265,8 @@ struct WorkerPlan
     int markersPerEdge = 0;
     // DestroyAnalyzer takes this long once the analyzer is gone.
     std::chrono::milliseconds destroyAfter{ 0 };
+    // Once stuck, the worker makes no cursor call either, so that no stop request reaches it.
+    bool deaf = false;
 };
 WorkerPlan gWorkerPlan;
 
@@ -366,6 +372,8 @@ class ScriptedAnalyzer : public I3cAnalyzer
             throw std::runtime_error( "no way on" );
         for( U64 edges = 0;; ++edges )
         {
+            if( edges >= mPlan.stuckAfter && mPlan.deaf )
+                Hang();
             if( edges >= mPlan.stuckAfter )
                 for( ;; )
                 {
@@ -1069,4 +1077,102 @@ TEST( HostRunTest, AnExportStuckOnItsWayIntoAStreamIsGivenUp )
         EXPECT_LT( run.seconds, 5.0 );
         EXPECT_EQ( reader.Text(), "" );
     }
+}
+
+namespace
+{
+// Runs `run` in a child process as a user of its own, which no other process has, whose threads
+// the system limits to the child's `threads` (its own thread included) once `run` calls the
+// limit it is handed. Answers what `run` answers, or how the child ended if it did not say.
+std::string AsUserWithThreads( rlim_t threads, const std::function<std::string( const std::function<void()>& )>& run )
+{
+    int ends[ 2 ];
+    if( pipe( ends ) != 0 )
+        return "no pipe";
+    const uid_t user = uid_t( 300000 + getpid() % 100000 );
+    const pid_t child = fork();
+    if( child == 0 )
+    {
+        close( ends[ 0 ] );
+        const auto limit = [ & ] {
+            const rlimit to{ threads, threads };
+            if( setrlimit( RLIMIT_NPROC, &to ) != 0 || setgid( user ) != 0 || setuid( user ) != 0 )
+                _exit( 125 );
+        };
+        const std::string said = run( limit );
+        const bool written = write( ends[ 1 ], said.data(), said.size() ) == ssize_t( said.size() );
+        _exit( written ? 0 : 126 );
+    }
+    close( ends[ 1 ] );
+    std::string said;
+    char buffer[ 256 ];
+    for( ssize_t got; ( got = read( ends[ 0 ], buffer, sizeof buffer ) ) > 0; )
+        said.append( buffer, size_t( got ) );
+    close( ends[ 0 ] );
+    int status = 0;
+    waitpid( child, &status, 0 );
+    if( !WIFEXITED( status ) || WEXITSTATUS( status ) != 0 )
+        return said + " [the child ended with status " + std::to_string( status ) + "]";
+    return said;
+}
+}
+
+// A worker that stands still while the system gives no more threads is given up all the same,
+// whether or not it meets the stop request, and the run says so, not that a thread was refused.
+TEST( HostRunTest, AStuckWorkerIsGivenUpWithoutANewThread )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to run as a user with no other process";
+    const Capture capture = Clock();
+    ScratchFolder folder;
+    OpenToAll( folder );
+    for( const bool deaf : { false, true } )
+    {
+        SCOPED_TRACE( deaf ? "a worker the stop does not reach" : "a worker that meets the stop" );
+        gWorkerPlan = WorkerPlan{ 0, 10 };
+        gWorkerPlan.deaf = deaf;
+        // The test's thread, the run's own (see DecodeFiles), the monitor's and the worker.
+        const std::string said = AsUserWithThreads( 4, [ & ]( const std::function<void()>& limit ) {
+            limit();
+            return DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", "" } )
+                .message;
+        } );
+        EXPECT_EQ( said, "the decoder made no progress for 1 s" );
+    }
+}
+
+// Where no thread may be started to destroy the analyzer, the run says so, and the plug-in stays
+// loaded: the analyzer's worker still runs its code.
+TEST( HostRunTest, AnAnalyzerThatCannotBeDestroyedKeepsThePlugInLoaded )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to run as a user with no other process";
+    const Capture capture = Transfers().ToCapture();
+    const std::string said = AsUserWithThreads( 2, [ & ]( const std::function<void()>& limit ) {
+        DecodeOptions options = TestDecodeOptions();
+        options.pluginPath = I3C_SLOW_DESTROY_PATH;
+        ChannelPlan plan;
+        plan.scl = 0;
+        plan.sda = 1;
+        std::string message;
+        {
+            PluginRun run( options );
+            run.Configure( options, plan );
+            // The run's own thread and the worker.
+            limit();
+            run.Decode( *MemoryCapture( capture ), options, plan );
+            try
+            {
+                run.Finish();
+            }
+            catch( const HostError& error )
+            {
+                message = error.what();
+            }
+        }
+        const bool loaded = dlopen( I3C_SLOW_DESTROY_PATH, RTLD_NOW | RTLD_NOLOAD ) != nullptr;
+        return message + ( loaded ? "" : " [the plug-in was unloaded]" );
+    } );
+    EXPECT_EQ( said, "cannot start a thread: Resource temporarily unavailable (the system's limit on processes and "
+                     "threads, ulimit -u or the container's pids.max, is reached)" );
 }
