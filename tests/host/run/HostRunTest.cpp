@@ -175,16 +175,19 @@ TEST( HostRunTest, APluginLinkedIntoTheProgramDecodesAsTheLoadedOne )
 
 TEST( HostRunTest, ACaptureEndingMidByteKeepsItsFramesAndStopsPromptly )
 {
-    // The worker is left waiting for the rest of the byte; DestroyAnalyzer must still end it.
+    // The worker is left waiting for the rest of the byte; DestroyAnalyzer must still end it, at
+    // once, not after the stop grace.
     SdrWaveform wave = Transfers( 1 );
     wave.Start();
     wave.Address( 0x52, false );
     wave.Set( SdrWaveform::SCL, BIT_LOW );
     wave.AdvancePeriods( 0.5 );
     wave.Set( SdrWaveform::SCL, BIT_HIGH );
+    DecodeOptions options = TestDecodeOptions();
+    options.stopGraceSeconds = 60;
     const auto start = std::chrono::steady_clock::now();
-    const DecodeResult result = RunDecoder( wave.ToCapture() );
-    EXPECT_LT( SecondsSince( start ), 5.0 );
+    const DecodeResult result = RunDecoder( wave.ToCapture(), options );
+    EXPECT_LT( SecondsSince( start ), 30.0 );
     EXPECT_EQ( ExportLines( result ).size(), result.frames.size() + 1 );
 }
 
@@ -433,7 +436,8 @@ TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
     const auto [ message, exitCode ] = DecodeError( capture, options );
     EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
-    EXPECT_LT( SecondsSince( start ), 5.0 );
+    // The limit and the grace, some 2 s; not the default 120 s.
+    EXPECT_LT( SecondsSince( start ), 30.0 );
 }
 
 // An export or a bubble text that never returns is given up as a stuck worker is, the outputs
@@ -473,7 +477,8 @@ TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
             message = error.what();
         }
         EXPECT_EQ( message, wanted );
-        EXPECT_LT( SecondsSince( start ), 5.0 ) << wanted;
+        // The limit and the grace, some 2 s; not the default 120 s.
+        EXPECT_LT( SecondsSince( start ), 30.0 ) << wanted;
         EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), "old" ) << wanted;
         EXPECT_FALSE( std::filesystem::exists( folder.Path( "bubbles.txt" ) ) ) << wanted;
     }
@@ -1006,7 +1011,8 @@ TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
     const Capture capture = Transfers( 5000 ).ToCapture();
     ScratchFolder folder;
     const std::string damaged = WriteDamagedSession( capture, folder );
-    DecodeOptions options = Scripted( 5 );
+    // A watchdog far longer than the limit asserted, which a busy machine may take many seconds of.
+    DecodeOptions options = Scripted( 90 );
     options.progress = []( double ) {};
     for( int c = 0; c < 3; ++c )
     {
@@ -1020,13 +1026,13 @@ TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
             outputs.exportPath = cFull;
         if( c == 1 )
             outputs.table = cFull;
-        const FilesRun run = c == 2 ? DecodeFiles( *OpenCapture( damaged ), options, outputs, 30 )
-                                    : DecodeFiles( *MemoryCapture( capture ), options, outputs, 30 );
+        const FilesRun run = c == 2 ? DecodeFiles( *OpenCapture( damaged ), options, outputs, 150 )
+                                    : DecodeFiles( *MemoryCapture( capture ), options, outputs, 150 );
         if( c == 2 )
             EXPECT_EQ( run.message.rfind( damaged + ": cannot read 'logic-1-", 0 ), 0u ) << run.message;
         else
             EXPECT_EQ( run.message, cFullMessage );
-        EXPECT_LT( run.seconds, 4.0 ) << "the watchdog's 5 s were waited for";
+        EXPECT_LT( run.seconds, 30.0 ) << "the watchdog's 90 s were waited for";
     }
 }
 
@@ -1041,9 +1047,9 @@ TEST( HostRunTest, AStuckWorkerInARunWhoseOutputFailsIsGivenUpWithinTheLimit )
     gWorkerPlan.markersPerEdge = 100;
     ScratchFolder folder;
     const FilesRun run =
-        DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", cFull }, 30 );
+        DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", cFull }, 60 );
     EXPECT_EQ( run.message, cFullMessage );
-    EXPECT_LT( run.seconds, 5.0 );
+    EXPECT_LT( run.seconds, 30.0 );
 }
 
 // An export stuck inside the plug-in is given up by the watchdog whatever it is written to: the
@@ -1068,13 +1074,13 @@ TEST( HostRunTest, AnExportStuckOnItsWayIntoAStreamIsGivenUp )
         gWorkerPlan.decode = true;
         gWorkerPlan.stuckIn = StuckCall::Export;
         const std::string stream = throughFifo ? fifo : "/dev/fd/" + std::to_string( ends[ 1 ] );
-        const FilesRun run = DecodeFiles( *MemoryCapture( capture ), Scripted(), { stream, "", "", "" }, 30 );
+        const FilesRun run = DecodeFiles( *MemoryCapture( capture ), Scripted(), { stream, "", "", "" }, 60 );
         if( throughFifo )
             close( open( fifo.c_str(), O_WRONLY | O_NONBLOCK ) );
         else
             close( ends[ 1 ] );
         EXPECT_EQ( run.message, "the export made no progress for 1 s" );
-        EXPECT_LT( run.seconds, 5.0 );
+        EXPECT_LT( run.seconds, 30.0 );
         EXPECT_EQ( reader.Text(), "" );
     }
 }
