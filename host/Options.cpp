@@ -61,6 +61,22 @@ std::string ExportPath( const std::string& option, const std::string& path )
 }
 }
 
+std::string OptionsBesideSettings( const DecodeOptions& decode )
+{
+    const DecodeOptions defaults;
+    const std::pair<const Choice&, double DecodeOptions::*> uncarried[] = {
+        { cChoices[ 0 ], &DecodeOptions::i3cVersion },
+        { cChoices[ 2 ], &DecodeOptions::addressDisplay },
+        { cChoices[ 3 ], &DecodeOptions::readHeader } };
+    std::string options;
+    for( const auto& [ choice, member ] : uncarried )
+        if( decode.*member != defaults.*member )
+            for( const auto& [ typed, value ] : choice.values )
+                if( value == decode.*member )
+                    options += ( options.empty() ? "" : " " ) + std::string( choice.option ) + " " + typed;
+    return options;
+}
+
 CommandLine ParseCommandLine( const std::vector<std::string>& arguments )
 {
     CommandLine line;
@@ -222,7 +238,8 @@ const char* UsageText()
            "  --markers FILE       one line per marker: sample, kind, channel,\n"
            "                       tab-separated\n"
            "  -v, --verbose        say which channels were read, their edges, duration\n"
-           "                       and sample rate, and the run's settings string\n"
+           "                       and sample rate, and the run's settings string with\n"
+           "                       the options it does not carry\n"
            "  -h, --help           show this text\n"
            "  --version            show the program's version\n"
            "Output files are replaced only when the whole run succeeds; streams such as\n"

@@ -27,4 +27,8 @@ struct CommandLine
 
 // Parses the arguments after the program name. Throws UsageError.
 CommandLine ParseCommandLine( const std::vector<std::string>& arguments );
+// The options a settings string does not carry (--i3c-version, --address-display,
+// --read-header) where `decode` has other than their defaults, as they are typed, space-separated:
+// empty where the string alone reproduces them.
+std::string OptionsBesideSettings( const DecodeOptions& decode );
 const char* UsageText();

@@ -150,7 +150,13 @@ int Run( int argc, char** argv )
     if( line.verbose && !sayBefore )
         Say( DescribeCapture( summary, *plan ) );
     if( line.verbose )
-        Say( "the run's settings string (for --settings): " + report.savedSettings );
+    {
+        // The string carries the channels, the starting mode and the ML coding: what else the run
+        // was given is told beside it, so that the two reproduce the run.
+        const std::string beside = OptionsBesideSettings( options );
+        Say( "the run's settings string (for --settings): " + report.savedSettings +
+             ( beside.empty() ? "" : ", to be given with " + beside + " (options the string does not carry)" ) );
+    }
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );

@@ -42,6 +42,7 @@ struct ChannelSummary
     U64 joined = 0;
     U64 settled = 0; // 1 where it changed on sample 0 after the first time, to another level
     U64 unknownLevels = 0;  // VCD: 'x' values, read as the line's previous level
+    U64 unknownFirst = 0;   // of those, the ones before the line's first level, read as that level
     U64 floatingLevels = 0; // VCD: 'z' values, read as high (the bus lines are pulled up)
 };
 

@@ -2,7 +2,8 @@
 // net or variable type (a simulator dumps a testbench's lines as reg or logic, a pulled-up line
 // as tri1), named by their full hierarchical path ("top.i3c.scl"); vectors, integers, reals and
 // events are passed over.
-// 'z' reads as high (the bus lines are pulled up) and 'x' keeps the line's level.
+// 'z' reads as high (the bus lines are pulled up) and 'x' keeps the line's level (a line with none
+// yet takes its first from sample 0).
 #include "CaptureFile.h"
 #include "CaptureReader.h"
 #include "ChunkedPass.h"

@@ -329,6 +329,7 @@ void EdgeCounter::Append( EdgeCounter& later )
     for( size_t index = 0; index < mOdd.size(); ++index )
     {
         mOdd[ index ].unknown += later.mOdd[ index ].unknown;
+        mOdd[ index ].unknownFirst += later.mOdd[ index ].unknownFirst;
         mOdd[ index ].floating += later.mOdd[ index ].floating;
     }
     for( size_t slot = 0; slot < mUsed.size(); ++slot )
@@ -387,6 +388,7 @@ bool EdgeCounter::Fill( CaptureSummary& summary )
         channel.settled = line.settled;
         channel.minGap = line.minGap;
         channel.unknownLevels = mOdd[ index ].unknown;
+        channel.unknownFirst = mOdd[ index ].unknownFirst;
         channel.floatingLevels = mOdd[ index ].floating;
     }
     for( const Used& used : mUsed )

@@ -85,12 +85,17 @@ class alignas( 64 ) EdgeCounter
         if( line.usedSlot >= 0 )
             ++mUsed[ size_t( line.usedSlot ) ].changesNow;
     }
-    // A VCD's 'x' (the line keeps its level) and 'z' (given as a high level besides): counted
-    // per line for the user.
+    // A VCD's 'x' (the line keeps its level, or, before it has one, takes its first from sample
+    // 0 on) and 'z' (given as a high level besides): counted per line for the user.
     void Unknown( size_t channel )
     {
         if( OddLevels* odd = OddOf( channel ) )
+        {
             ++odd->unknown;
+            const int at = mLineOf[ channel ];
+            if( ( at >= 0 ? mLines[ size_t( at ) ].level : mEarlyLevels[ channel ] ) == cNoLevel )
+                ++odd->unknownFirst;
+        }
     }
     void Floating( size_t channel )
     {
@@ -141,7 +146,7 @@ class alignas( 64 ) EdgeCounter
     };
     struct OddLevels
     {
-        U64 unknown = 0, floating = 0;
+        U64 unknown = 0, unknownFirst = 0, floating = 0;
     };
     // Which channels are counted: made once, at the first time, and shared by a split pass's
     // parts, so that a part keeps nothing per channel.

@@ -200,27 +200,40 @@ std::string DescribeCapture( const CaptureSummary& summary, const ChannelPlan& p
 
 std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan )
 {
+    // An 'x' before a line's first level reads as that level, the line's from sample 0 on: which
+    // one is told, per line where there are several.
     const struct
     {
-        U64 ChannelSummary::*count;
+        U64 ( *count )( const ChannelSummary& );
         const char *one, *many, *what;
-    } kinds[] = { { &ChannelSummary::unknownLevels, "'x' value", "'x' values", " kept the line's level" },
-                  { &ChannelSummary::floatingLevels, "'z' value", "'z' values", " read as high" } };
+        bool tellsLevel;
+    } kinds[] = {
+        { []( const ChannelSummary& c ) { return c.unknownFirst; }, "'x' value", "'x' values",
+          " before any level read as the line's first level", true },
+        { []( const ChannelSummary& c ) { return c.unknownLevels - c.unknownFirst; }, "'x' value", "'x' values",
+          " kept the line's level", false },
+        { []( const ChannelSummary& c ) { return c.floatingLevels; }, "'z' value", "'z' values", " read as high",
+          false } };
     std::vector<std::string> parts;
     for( const auto& kind : kinds )
     {
         U64 total = 0;
-        std::vector<std::string> names;
+        std::vector<std::string> names, levels;
         for( size_t index : UsedChannels( plan ) )
         {
             const ChannelSummary& channel = summary.channels[ index ];
-            if( channel.*kind.count == 0 )
+            if( kind.count( channel ) == 0 )
                 continue;
-            total += channel.*kind.count;
+            total += kind.count( channel );
             names.push_back( channel.name );
+            levels.push_back( channel.name + ( channel.initial == BIT_LOW ? " low" : " high" ) );
         }
-        if( total != 0 )
-            parts.push_back( Plural( total, kind.one, kind.many ) + " of " + Join( names ) + kind.what );
+        if( total == 0 )
+            continue;
+        std::string level;
+        if( kind.tellsLevel )
+            level = " (" + ( names.size() == 1 ? levels[ 0 ].substr( names[ 0 ].size() + 1 ) : Join( levels ) ) + ")";
+        parts.push_back( Plural( total, kind.one, kind.many ) + " of " + Join( names ) + kind.what + level );
     }
     if( parts.empty() )
         return "";

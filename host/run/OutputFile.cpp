@@ -119,7 +119,6 @@ int WriteAll( int fd, const char* data, size_t size )
 
 OutputFile::OutputFile( const std::string& path ) : mTarget( ResolveOutput( path ) )
 {
-    RunSignals::Install();
     switch( mTarget.kind )
     {
     case OutputTarget::Descriptor:
@@ -170,7 +169,6 @@ std::unique_ptr<OutputFile> OutputFile::Scratch()
 
 void OutputFile::OpenTemporary( const std::string& folder, const std::string& path, bool tryUnnamed )
 {
-    RunSignals::Install();
     if( tryUnnamed && ProcAvailable() )
     {
         mFd = open( folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600 );

@@ -67,6 +67,23 @@ bool FinishesWithin( std::function<void()> action, std::chrono::seconds limit )
     return FinishesAdvancing( std::move( action ), [] { return U64( 0 ); }, limit );
 }
 
+// Stops the worker within the grace, on the calling thread: a worker that is being given up
+// may be so because the system gives no more threads. It ends at its next cursor call; one that
+// makes none is left running. False then.
+bool StopsWithin( standin::Session& session, std::chrono::seconds grace )
+{
+    session.RequestStop();
+    const auto until = std::chrono::steady_clock::now() + grace;
+    while( !session.WorkerEnded() )
+    {
+        if( std::chrono::steady_clock::now() >= until )
+            return false;
+        std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
+    }
+    session.KillThread(); // joins a thread that has ended
+    return true;
+}
+
 template <typename Interface>
 Interface& FindSetting( AnalyzerSettings& settings, const std::string& title, AnalyzerSettingInterface::Kind kind )
 {
@@ -189,7 +206,7 @@ void PluginRun::WatchWorker( const DecodeOptions& options, Busy busy )
     while( busy() )
         if( watchdog.Stuck( session.WorkerProgress() ) )
         {
-            if( !FinishesWithin( [ &session ] { session.KillThread(); }, mStopGrace ) )
+            if( !StopsWithin( session, mStopGrace ) )
                 Abandon();
             throw HostError( "the decoder made no progress for " + std::to_string( options.watchdogSeconds ) + " s" );
         }
@@ -205,18 +222,10 @@ void PluginRun::LeaveToStuckCall()
 {
     if( mAnalyzer == nullptr )
         return;
-    // By address: a stop that hangs outlives this call.
-    standin::Session* session = &Host();
+    standin::Session& session = Host();
     // First: whatever comes of the stop, the call keeps what it uses.
     Abandon();
-    try
-    {
-        FinishesWithin( [ session ] { session->KillThread(); }, mStopGrace );
-    }
-    catch( ... )
-    {
-        // No thread to stop the worker on: it is left running too.
-    }
+    StopsWithin( session, mStopGrace );
 }
 
 void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
@@ -334,8 +343,17 @@ bool PluginRun::Release()
     mAnalyzer = nullptr;
     // By value: if the call hangs, its thread outlives this object.
     const PluginLoader::DestroyFunction destroy = mPlugin.DestroyEntry();
-    if( FinishesWithin( [ destroy, analyzer ] { destroy( analyzer ); }, mStopGrace ) )
-        return true;
+    try
+    {
+        if( FinishesWithin( [ destroy, analyzer ] { destroy( analyzer ); }, mStopGrace ) )
+            return true;
+    }
+    catch( ... )
+    {
+        // No thread to destroy it on: the analyzer, and its worker, keep the plug-in's code.
+        mPlugin.Abandon();
+        throw;
+    }
     mPlugin.Abandon();
     return false;
 }

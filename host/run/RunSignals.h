@@ -8,6 +8,8 @@
 namespace RunSignals
 {
 // Installs the handlers once (INT, TERM, HUP, PIPE, QUIT, ALRM, USR1, USR2), and ignores XFSZ.
+// Only the program's main does: a run inside another program (a fuzzer, which times its inputs
+// with SIGALRM) leaves the signals to it.
 void Install();
 // A named temporary file to remove if a signal ends the run; answers its slot (-1: none free).
 int Register( const std::string& path );

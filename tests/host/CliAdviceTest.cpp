@@ -137,22 +137,41 @@ TEST( CliAdviceTest, SpreadsheetLineEndsAndEmptyRowsReadAsThePlainFile )
 }
 
 // -v ends with the run's settings string, which --settings takes back: the starting mode it holds
-// stands where no --start-mode is given.
+// stands where no --start-mode is given; the options it does not carry are told beside it, and
+// with them it gives the run again.
 TEST( CliAdviceTest, VerboseSaysTheSettingsStringThatSettingsTakes )
 {
     ScratchFolder folder;
     const std::string example = std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv";
-    const Outcome ddr = RunProgram( folder, { example, "--start-mode", "hdr-ddr", "-v" } );
-    ASSERT_EQ( ddr.exitCode, 0 ) << ddr.err;
-    const size_t at = ddr.err.find( "\n" + cSettingsLine );
-    ASSERT_NE( at, std::string::npos ) << ddr.err;
-    const std::string settings = ddr.err.substr( at + 1 + cSettingsLine.size(), ddr.err.size() - at - 2 - cSettingsLine.size() );
-    EXPECT_EQ( settings.find_first_of( " \n" ), std::string::npos ) << settings;
-    const Outcome again = RunProgram( folder, { example, "--settings", settings, "-v" } );
-    ASSERT_EQ( again.exitCode, 0 ) << again.err;
-    EXPECT_TRUE( again.out == ddr.out );
-    EXPECT_EQ( again.err, ddr.err );
-    EXPECT_FALSE( RunProgram( folder, { example } ).out == ddr.out ); // the mode made a difference
+    const std::string beside = ", to be given with ";
+    const std::vector<std::string> cases[] = { { "--start-mode", "hdr-ddr" },
+                                               { "--read-header", "i2c", "--i3c-version", "1.0", "--address-display",
+                                                 "8", "--ml-coding", "dual" } };
+    for( const std::vector<std::string>& options : cases )
+    {
+        SCOPED_TRACE( options[ 1 ] );
+        std::vector<std::string> arguments = { example, "-v" };
+        arguments.insert( arguments.end(), options.begin(), options.end() );
+        const Outcome first = RunProgram( folder, arguments );
+        ASSERT_EQ( first.exitCode, 0 ) << first.err;
+        const size_t at = first.err.find( "\n" + cSettingsLine );
+        ASSERT_NE( at, std::string::npos ) << first.err;
+        const std::string line = FirstLine( first.err.substr( at + 1 + cSettingsLine.size() ) );
+        const std::string settings = line.substr( 0, line.find( beside ) );
+        EXPECT_EQ( settings.find_first_of( " \n" ), std::string::npos ) << settings;
+        std::vector<std::string> again = { example, "--settings", settings, "-v" };
+        if( line.size() > settings.size() )
+        {
+            const std::string told = line.substr( settings.size() + beside.size() );
+            ASSERT_EQ( told, "--i3c-version 1.0 --address-display 8 --read-header i2c (options the string does not carry)" );
+            again.insert( again.end(), { "--i3c-version", "1.0", "--address-display", "8", "--read-header", "i2c" } );
+        }
+        const Outcome replayed = RunProgram( folder, again );
+        ASSERT_EQ( replayed.exitCode, 0 ) << replayed.err;
+        EXPECT_TRUE( replayed.out == first.out );
+        EXPECT_EQ( replayed.err, first.err );
+        EXPECT_FALSE( RunProgram( folder, { example } ).out == first.out ); // the options made a difference
+    }
 }
 
 // A session may name two channels alike; only their numbers tell them apart, and they do.

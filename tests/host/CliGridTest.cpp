@@ -401,7 +401,9 @@ TEST( CliGridTest, ChangesWithinHalfASampleOfTheStartAreTheLevelsThere )
           "1 change (1 of tb.SCL) within half a sample of the capture's start at 4 MHz was read as the level at "
           "sample 0, as an analyzer started then would record it" },
         // Lines without a level before it take the first they get.
-        { "#0\n$dumpvars\nx!\nx\"\n$end\n#1\n1!\n1\"\n", {}, "2 'x' values of tb.SCL and tb.SDA kept the line's level" },
+        { "#0\n$dumpvars\nx!\nx\"\n$end\n#1\n1!\n1\"\n", {},
+          "2 'x' values of tb.SCL and tb.SDA before any level read as the line's first level (tb.SCL high and tb.SDA "
+          "high)" },
     };
     for( const auto& c : cases )
     {

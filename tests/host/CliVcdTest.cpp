@@ -54,7 +54,7 @@ TEST( CliVcdTest, LevelsBeforeTheFirstTimeAreThoseOfTimeZero )
 }
 
 // A line with no level before the first time (an 'x', or none given) takes its first level as
-// its level from the start: it has no edge there.
+// its level from the start: it has no edge there, and the warning tells which level an 'x' took.
 TEST( CliVcdTest, ALineWithoutALevelTakesItsFirstAsItsLevelFromTheStart )
 {
     ScratchFolder folder;
@@ -74,9 +74,15 @@ TEST( CliVcdTest, ALineWithoutALevelTakesItsFirstAsItsLevelFromTheStart )
         std::string start;
         std::string said; // the 'x' warning, "" for none
     } cases[] = {
-        { "$dumpvars\nx!\nx\"\n$end\n" + rise, "2 'x' values of SCL and SDA kept the line's level" },
-        { "#0\n$dumpvars\nx!\nx\"\n$end\n" + rise, "2 'x' values of SCL and SDA kept the line's level" },
-        { "$dumpvars\nx!\n$end\n" + rise, "1 'x' value of SCL kept the line's level" }, // SDA none
+        { "$dumpvars\nx!\nx\"\n$end\n" + rise,
+          "2 'x' values of SCL and SDA before any level read as the line's first level (SCL low and SDA low)" },
+        { "#0\n$dumpvars\nx!\nx\"\n$end\n" + rise,
+          "2 'x' values of SCL and SDA before any level read as the line's first level (SCL low and SDA low)" },
+        { "$dumpvars\nx!\n$end\n" + rise, "1 'x' value of SCL before any level read as the line's first level (low)" }, // SDA none
+        // One before the first level, one after it.
+        { "$dumpvars\nx!\n$end\n#1\n0!\n0\"\nx!\n#2\n1!\n1\"\n",
+          "1 'x' value of SCL before any level read as the line's first level (low) and 1 'x' value of SCL kept the "
+          "line's level" },
         { "#0\n" + rise, "" },
     };
     for( const auto& c : cases )

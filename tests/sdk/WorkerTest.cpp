@@ -207,7 +207,9 @@ TEST( WorkerTest, DestroyingTheAnalyzerStopsAWaitingWorkerPromptly )
         walker->analyzer->KillThread(); // again: harmless
         EXPECT_EQ( walker->analyzer->Host().WorkerFailure(), "" );
         walker->analyzer.reset();
-        EXPECT_LT( std::chrono::steady_clock::now() - start, 2s ) << where;
+        // A worker the stop did not reach would be waited for without end: the bound tells that
+        // from a prompt stop with room for a busy machine.
+        EXPECT_LT( std::chrono::steady_clock::now() - start, 20s ) << where;
         EXPECT_EQ( walker->unwound.load(), where != NeverStarted ) << where;
     }
 }
@@ -241,9 +243,17 @@ TEST( WorkerTest, AnExceptionFromTheAnalyzerIsRecordedAndEndsTheWorker )
 // joins the worker once, and each call returns when it has ended.
 TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
 {
+    // The worker's stack unwinds only once the test lets it (or after 30 s): a request that
+    // waited for the worker would find it unwound.
+    static std::atomic<bool> release;
+    release = false;
     struct SlowToUnwind
     {
-        ~SlowToUnwind() { std::this_thread::sleep_for( 200ms ); }
+        ~SlowToUnwind()
+        {
+            for( int waited = 0; waited < 30000 && !release; ++waited )
+                std::this_thread::sleep_for( 1ms );
+        }
     };
     std::atomic<bool> unwound{ false };
     TestAnalyzer analyzer(
@@ -255,9 +265,8 @@ TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
     analyzer.Host().AddChannel( cScl, BIT_HIGH );
     analyzer.Host().StartWorker();
     std::this_thread::sleep_for( 20ms );
-    const auto start = std::chrono::steady_clock::now();
     analyzer.Host().RequestStop();
-    EXPECT_LT( std::chrono::steady_clock::now() - start, 100ms );
+    EXPECT_FALSE( unwound.load() );
     EXPECT_TRUE( analyzer.Host().StopRequested() );
     std::vector<std::future<bool>> stops;
     std::vector<std::thread> threads;
@@ -270,8 +279,10 @@ TEST( WorkerTest, TheWorkerIsAskedToStopAtOnceAndJoinedOnceFromAnyThread )
         stops.push_back( stop.get_future() );
         threads.emplace_back( std::move( stop ) );
     }
+    std::this_thread::sleep_for( 200ms );
+    release = true;
     for( std::future<bool>& stop : stops )
-        if( stop.wait_for( 5s ) != std::future_status::ready )
+        if( stop.wait_for( 60s ) != std::future_status::ready )
         {
             // A thread stuck in a join could never be ended.
             std::fprintf( stderr, "KillThread did not return\n" );

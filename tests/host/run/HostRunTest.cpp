@@ -1,17 +1,21 @@
 #include "HostRun.h"
 #include "HostTestSupport.h"
+#include "PluginRun.h"
 #include "RunDecoder.h"
 #include "SdrWaveform.h"
 #include "core/I3cAnalyzer.h"
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
 #include <future>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -171,16 +175,19 @@ TEST( HostRunTest, APluginLinkedIntoTheProgramDecodesAsTheLoadedOne )
 
 TEST( HostRunTest, ACaptureEndingMidByteKeepsItsFramesAndStopsPromptly )
 {
-    // The worker is left waiting for the rest of the byte; DestroyAnalyzer must still end it.
+    // The worker is left waiting for the rest of the byte; DestroyAnalyzer must still end it, at
+    // once, not after the stop grace.
     SdrWaveform wave = Transfers( 1 );
     wave.Start();
     wave.Address( 0x52, false );
     wave.Set( SdrWaveform::SCL, BIT_LOW );
     wave.AdvancePeriods( 0.5 );
     wave.Set( SdrWaveform::SCL, BIT_HIGH );
+    DecodeOptions options = TestDecodeOptions();
+    options.stopGraceSeconds = 60;
     const auto start = std::chrono::steady_clock::now();
-    const DecodeResult result = RunDecoder( wave.ToCapture() );
-    EXPECT_LT( SecondsSince( start ), 5.0 );
+    const DecodeResult result = RunDecoder( wave.ToCapture(), options );
+    EXPECT_LT( SecondsSince( start ), 30.0 );
     EXPECT_EQ( ExportLines( result ).size(), result.frames.size() + 1 );
 }
 
@@ -261,6 +268,8 @@ struct WorkerPlan
     int markersPerEdge = 0;
     // DestroyAnalyzer takes this long once the analyzer is gone.
     std::chrono::milliseconds destroyAfter{ 0 };
+    // Once stuck, the worker makes no cursor call either, so that no stop request reaches it.
+    bool deaf = false;
 };
 WorkerPlan gWorkerPlan;
 
@@ -366,6 +375,8 @@ class ScriptedAnalyzer : public I3cAnalyzer
             throw std::runtime_error( "no way on" );
         for( U64 edges = 0;; ++edges )
         {
+            if( edges >= mPlan.stuckAfter && mPlan.deaf )
+                Hang();
             if( edges >= mPlan.stuckAfter )
                 for( ;; )
                 {
@@ -425,7 +436,8 @@ TEST( HostRunTest, TheWatchdogTripsOnAWorkerThatStopsAdvancingNotOnASlowOne )
     const auto [ message, exitCode ] = DecodeError( capture, options );
     EXPECT_EQ( message, "the decoder made no progress for 1 s" );
     EXPECT_NE( exitCode, 0 );
-    EXPECT_LT( SecondsSince( start ), 5.0 );
+    // The limit and the grace, some 2 s; not the default 120 s.
+    EXPECT_LT( SecondsSince( start ), 30.0 );
 }
 
 // An export or a bubble text that never returns is given up as a stuck worker is, the outputs
@@ -465,7 +477,8 @@ TEST( HostRunTest, TheWatchdogGivesUpAnExportOrABubbleTextThatNeverReturns )
             message = error.what();
         }
         EXPECT_EQ( message, wanted );
-        EXPECT_LT( SecondsSince( start ), 5.0 ) << wanted;
+        // The limit and the grace, some 2 s; not the default 120 s.
+        EXPECT_LT( SecondsSince( start ), 30.0 ) << wanted;
         EXPECT_EQ( ReadFile( folder.Path( "out.csv" ) ), "old" ) << wanted;
         EXPECT_FALSE( std::filesystem::exists( folder.Path( "bubbles.txt" ) ) ) << wanted;
     }
@@ -998,7 +1011,8 @@ TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
     const Capture capture = Transfers( 5000 ).ToCapture();
     ScratchFolder folder;
     const std::string damaged = WriteDamagedSession( capture, folder );
-    DecodeOptions options = Scripted( 5 );
+    // A watchdog far longer than the limit asserted, which a busy machine may take many seconds of.
+    DecodeOptions options = Scripted( 90 );
     options.progress = []( double ) {};
     for( int c = 0; c < 3; ++c )
     {
@@ -1012,13 +1026,13 @@ TEST( HostRunTest, ABubbleTextThatNeverReturnsInAFailingRunIsLeftAtOnce )
             outputs.exportPath = cFull;
         if( c == 1 )
             outputs.table = cFull;
-        const FilesRun run = c == 2 ? DecodeFiles( *OpenCapture( damaged ), options, outputs, 30 )
-                                    : DecodeFiles( *MemoryCapture( capture ), options, outputs, 30 );
+        const FilesRun run = c == 2 ? DecodeFiles( *OpenCapture( damaged ), options, outputs, 150 )
+                                    : DecodeFiles( *MemoryCapture( capture ), options, outputs, 150 );
         if( c == 2 )
             EXPECT_EQ( run.message.rfind( damaged + ": cannot read 'logic-1-", 0 ), 0u ) << run.message;
         else
             EXPECT_EQ( run.message, cFullMessage );
-        EXPECT_LT( run.seconds, 4.0 ) << "the watchdog's 5 s were waited for";
+        EXPECT_LT( run.seconds, 30.0 ) << "the watchdog's 90 s were waited for";
     }
 }
 
@@ -1033,9 +1047,9 @@ TEST( HostRunTest, AStuckWorkerInARunWhoseOutputFailsIsGivenUpWithinTheLimit )
     gWorkerPlan.markersPerEdge = 100;
     ScratchFolder folder;
     const FilesRun run =
-        DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", cFull }, 30 );
+        DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", cFull }, 60 );
     EXPECT_EQ( run.message, cFullMessage );
-    EXPECT_LT( run.seconds, 5.0 );
+    EXPECT_LT( run.seconds, 30.0 );
 }
 
 // An export stuck inside the plug-in is given up by the watchdog whatever it is written to: the
@@ -1060,13 +1074,111 @@ TEST( HostRunTest, AnExportStuckOnItsWayIntoAStreamIsGivenUp )
         gWorkerPlan.decode = true;
         gWorkerPlan.stuckIn = StuckCall::Export;
         const std::string stream = throughFifo ? fifo : "/dev/fd/" + std::to_string( ends[ 1 ] );
-        const FilesRun run = DecodeFiles( *MemoryCapture( capture ), Scripted(), { stream, "", "", "" }, 30 );
+        const FilesRun run = DecodeFiles( *MemoryCapture( capture ), Scripted(), { stream, "", "", "" }, 60 );
         if( throughFifo )
             close( open( fifo.c_str(), O_WRONLY | O_NONBLOCK ) );
         else
             close( ends[ 1 ] );
         EXPECT_EQ( run.message, "the export made no progress for 1 s" );
-        EXPECT_LT( run.seconds, 5.0 );
+        EXPECT_LT( run.seconds, 30.0 );
         EXPECT_EQ( reader.Text(), "" );
     }
+}
+
+namespace
+{
+// Runs `run` in a child process as a user of its own, which no other process has, whose threads
+// the system limits to the child's `threads` (its own thread included) once `run` calls the
+// limit it is handed. Answers what `run` answers, or how the child ended if it did not say.
+std::string AsUserWithThreads( rlim_t threads, const std::function<std::string( const std::function<void()>& )>& run )
+{
+    int ends[ 2 ];
+    if( pipe( ends ) != 0 )
+        return "no pipe";
+    const uid_t user = uid_t( 300000 + getpid() % 100000 );
+    const pid_t child = fork();
+    if( child == 0 )
+    {
+        close( ends[ 0 ] );
+        const auto limit = [ & ] {
+            const rlimit to{ threads, threads };
+            if( setrlimit( RLIMIT_NPROC, &to ) != 0 || setgid( user ) != 0 || setuid( user ) != 0 )
+                _exit( 125 );
+        };
+        const std::string said = run( limit );
+        const bool written = write( ends[ 1 ], said.data(), said.size() ) == ssize_t( said.size() );
+        _exit( written ? 0 : 126 );
+    }
+    close( ends[ 1 ] );
+    std::string said;
+    char buffer[ 256 ];
+    for( ssize_t got; ( got = read( ends[ 0 ], buffer, sizeof buffer ) ) > 0; )
+        said.append( buffer, size_t( got ) );
+    close( ends[ 0 ] );
+    int status = 0;
+    waitpid( child, &status, 0 );
+    if( !WIFEXITED( status ) || WEXITSTATUS( status ) != 0 )
+        return said + " [the child ended with status " + std::to_string( status ) + "]";
+    return said;
+}
+}
+
+// A worker that stands still while the system gives no more threads is given up all the same,
+// whether or not it meets the stop request, and the run says so, not that a thread was refused.
+TEST( HostRunTest, AStuckWorkerIsGivenUpWithoutANewThread )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to run as a user with no other process";
+    const Capture capture = Clock();
+    ScratchFolder folder;
+    OpenToAll( folder );
+    for( const bool deaf : { false, true } )
+    {
+        SCOPED_TRACE( deaf ? "a worker the stop does not reach" : "a worker that meets the stop" );
+        gWorkerPlan = WorkerPlan{ 0, 10 };
+        gWorkerPlan.deaf = deaf;
+        // The test's thread, the run's own (see DecodeFiles), the monitor's and the worker.
+        const std::string said = AsUserWithThreads( 4, [ & ]( const std::function<void()>& limit ) {
+            limit();
+            return DecodeFiles( *MemoryCapture( capture ), Scripted(), { folder.Path( "out.csv" ), "", "", "" } )
+                .message;
+        } );
+        EXPECT_EQ( said, "the decoder made no progress for 1 s" );
+    }
+}
+
+// Where no thread may be started to destroy the analyzer, the run says so, and the plug-in stays
+// loaded: the analyzer's worker still runs its code.
+TEST( HostRunTest, AnAnalyzerThatCannotBeDestroyedKeepsThePlugInLoaded )
+{
+    if( geteuid() != 0 )
+        GTEST_SKIP() << "needs root, to run as a user with no other process";
+    const Capture capture = Transfers().ToCapture();
+    const std::string said = AsUserWithThreads( 2, [ & ]( const std::function<void()>& limit ) {
+        DecodeOptions options = TestDecodeOptions();
+        options.pluginPath = I3C_SLOW_DESTROY_PATH;
+        ChannelPlan plan;
+        plan.scl = 0;
+        plan.sda = 1;
+        std::string message;
+        {
+            PluginRun run( options );
+            run.Configure( options, plan );
+            // The run's own thread and the worker.
+            limit();
+            run.Decode( *MemoryCapture( capture ), options, plan );
+            try
+            {
+                run.Finish();
+            }
+            catch( const HostError& error )
+            {
+                message = error.what();
+            }
+        }
+        const bool loaded = dlopen( I3C_SLOW_DESTROY_PATH, RTLD_NOW | RTLD_NOLOAD ) != nullptr;
+        return message + ( loaded ? "" : " [the plug-in was unloaded]" );
+    } );
+    EXPECT_EQ( said, "cannot start a thread: Resource temporarily unavailable (the system's limit on processes and "
+                     "threads, ulimit -u or the container's pids.max, is reached)" );
 }

@@ -1,5 +1,8 @@
 #include "RunSignals.h"
 #include "HostTestSupport.h"
+#include "RunDecoder.h"
+#include "SdrWaveform.h"
+#include <csignal>
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
@@ -143,4 +146,39 @@ TEST( RunSignalsTest, ASignalEndsTheProgressLineEvenWhileItIsWritten )
         ASSERT_FALSE( text.empty() );
         EXPECT_EQ( text.back(), '\n' ) << text.substr( text.size() > 40 ? text.size() - 40 : 0 );
     }
+}
+
+namespace
+{
+void Mine( int )
+{
+}
+}
+
+// The signal handling is the program's: a decode run inside another program (a fuzzer, which
+// times its inputs with SIGALRM) leaves that program's handlers as they were, and with them
+// what it does of a write past the file-size limit.
+TEST( RunSignalsTest, ADecodeInsideAnotherProgramLeavesItsSignalHandlersAlone )
+{
+    // In a program of its own, started afresh: no handler installed by an earlier test.
+    GTEST_FLAG_SET( death_test_style, "threadsafe" );
+    const int signals[] = { SIGALRM, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2 };
+    EXPECT_EXIT(
+        {
+            for( int signal : signals )
+                std::signal( signal, Mine );
+            SdrWaveform wave( 50000000, 1e6 );
+            wave.Idle();
+            wave.Start();
+            wave.Address( 0x52, false );
+            wave.Write( 0x10 );
+            wave.Stop();
+            wave.Idle();
+            const bool decoded = !RunDecoder( wave.ToCapture() ).frames.empty();
+            bool kept = std::signal( SIGXFSZ, SIG_DFL ) == SIG_DFL;
+            for( int signal : signals )
+                kept = kept && std::signal( signal, SIG_DFL ) == Mine;
+            std::_Exit( decoded && kept ? 0 : 1 );
+        },
+        ::testing::ExitedWithCode( 0 ), "" );
 }
