@@ -2,6 +2,7 @@
 // The types shared across the host: its error, the options of a run, the files it writes and
 // the results it hands back.
 #include <AnalyzerResults.h>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,33 @@ struct OutputPaths
     std::string exportPath, bubbles, table, markers;
 };
 
+// SCL's shortest high and low in samples, measured edge by edge as a capture is fed (the
+// phases before its first edge and after its last are not whole, and not measured).
+class SclPulses
+{
+  public:
+    static constexpr U64 cNone = ~U64( 0 );
+    SclPulses( BitState initial = BIT_HIGH ) : mLevel( initial ) {}
+    void Edge( U64 sample )
+    {
+        if( mAny )
+        {
+            U64& shortest = mLevel == BIT_HIGH ? mHigh : mLow;
+            shortest = std::min( shortest, sample - mLast );
+        }
+        mAny = true;
+        mLast = sample;
+        mLevel = mLevel == BIT_HIGH ? BIT_LOW : BIT_HIGH;
+    }
+    U64 ShortestHigh() const { return mHigh; }
+    U64 ShortestLow() const { return mLow; }
+
+  private:
+    BitState mLevel;
+    bool mAny = false;
+    U64 mLast = 0, mHigh = cNone, mLow = cNone;
+};
+
 // What a run to files tells besides its outputs.
 struct RunReport
 {
@@ -76,7 +104,8 @@ struct RunReport
     U64 frames = 0;
     U64 undersampledFrames = 0; // frames whose record the plug-in marked "Undersampling"
     std::string savedSettings;  // the plug-in's settings string of the run, for --settings
-    bool anyByte = false;       // whether a record holds a byte (data or a command)
+    // Whether a record holds a byte of a transfer: one right after an address, or an HDR word.
+    bool anyByte = false;
     // The samples where the plug-in's SDR decoder found SDA changing with SCL (it marks them on
     // SCL): those of a rise it read a bit at, SDA's new level (as changed before the rise), and
     // the rest, read as changed after SCL's edge (but a START on an idle bus).
@@ -84,6 +113,10 @@ struct RunReport
     // Of the latter, SDA falling with SCL where SDA rose since the latest bit was read (or none
     // was): after a STOP, the decoder reads a START that it gives no frame of its own.
     U64 fallsAfterRise = 0;
+    // And those on a rise of SCL where no bit was read (before a byte's first): read as a START
+    // or a STOP made after the rise.
+    U64 conditionsAtRise = 0;
+    SclPulses scl; // as fed
 };
 
 struct DecodeResult

@@ -164,7 +164,8 @@ int Run( int argc, char** argv )
     if( !undersampled.empty() )
         Say( undersampled );
     // Times read in the wrong unit decode to nothing, whatever the lines; the simulation's are its own.
-    const std::string lines = unit.empty() && !line.simulate ? LineWarning( report, summary, *plan ) : "";
+    const std::string lines =
+        unit.empty() && !line.simulate ? LineWarning( report, summary, *plan, !undersampled.empty() ) : "";
     if( !lines.empty() )
         Say( lines );
     std::fflush( nullptr );

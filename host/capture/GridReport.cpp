@@ -242,23 +242,31 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
 
 std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
 {
-    // A bit read at a rise that SDA changed on may have either level. SDA falling with SCL after
-    // a STOP or a release may be a START or a data change. SDA's other changes on an SCL edge are
-    // read as made after it, as a device makes them: where the file has them at one time, or SDA
-    // later, or a recording's sample holds both, that is all the file tells, and the reading
-    // stands; only where the file has SCL change just after another line, on one sample, may it
-    // be wrong.
+    // A bit read at a rise that SDA changed on may have either level. A START or a STOP read there
+    // is what a STOP made less than a sample after SCL's rise gives too, but where no byte of a
+    // transfer was read, it tells of edges lost (no zero-delay dump puts SDA's change on a
+    // rise). SDA falling with SCL after a STOP or a release may be a START or a data
+    // change. SDA's other changes on an SCL edge are read as made after it, as a device makes
+    // them: where the file has them at one time, or SDA later, or a recording's sample holds
+    // both, that is all the file tells, and the reading stands; only where the file has SCL
+    // change just after another line, on one sample, may it be wrong.
     const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
     const U64 sclLater = scl.joined + scl.crowded;
-    const U64 after = report.sdaAfterSclEdge - std::min( report.fallsAfterRise, report.sdaAfterSclEdge );
+    const U64 conditions = report.anyByte ? 0 : report.conditionsAtRise;
+    const U64 told = report.fallsAfterRise + conditions;
+    const U64 after = report.sdaAfterSclEdge - std::min( told, report.sdaAfterSclEdge );
     const bool afterInDoubt = after != 0 && sclLater != 0;
     if( report.undersampledFrames == 0 ||
-        ( report.sdaBeforeSclRise == 0 && report.fallsAfterRise == 0 && !afterInDoubt ) )
+        ( report.sdaBeforeSclRise == 0 && told == 0 && !afterInDoubt ) )
         return "";
     std::vector<std::string> readings;
     if( report.sdaBeforeSclRise != 0 )
         readings.push_back( Plural( report.sdaBeforeSclRise, "change", "changes" ) +
                             " of SDA on a rise of SCL, read as made before it (the bit is SDA's new level)" );
+    if( conditions != 0 )
+        readings.push_back( Plural( conditions, "change", "changes" ) +
+                            " of SDA on a rise of SCL before a byte's first bit, read as a START or a STOP made "
+                            "after it" );
     if( report.fallsAfterRise != 0 )
         readings.push_back( Plural( report.fallsAfterRise, "fall", "falls" ) +
                             " of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, or, "

@@ -439,6 +439,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
             run.GiveUp( "the bubble texts" );
         report.frames = run.Results().GetNumFrames();
         watch.Fill( run.Results(), report );
+        report.scl = run.Scl();
         monitoring.End();
         report.assertions = run.Finish( &report.savedSettings );
     }

@@ -1,4 +1,5 @@
 #include "LineWarning.h"
+#include "GridReport.h"
 
 namespace
 {
@@ -12,7 +13,8 @@ std::string Role( const char* role, const ChannelSummary& channel, const std::st
 }
 }
 
-std::string LineWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
+std::string LineWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan,
+                         bool undersampledSaid )
 {
     if( plan.scl == plan.sda )
         return "";
@@ -23,25 +25,40 @@ std::string LineWarning( const RunReport& report, const CaptureSummary& summary,
         const char *role, *option;
         const ChannelSummary& channel;
     } lines[] = { { "SCL", "--scl", scl }, { "SDA", "--sda", sda } };
-    std::string still, options;
+    std::string still, options, held;
     size_t count = 0;
     for( const auto& line : lines )
         if( line.channel.edges == 0 )
         {
-            const char* level = line.channel.initial == BIT_HIGH ? "high throughout" : "low throughout";
-            still += ( count == 0 ? "" : " and " ) + Role( line.role, line.channel, level );
+            const bool low = line.channel.initial != BIT_HIGH;
+            still += ( count == 0 ? "" : " and " ) + Role( line.role, line.channel, low ? "low throughout" : "high throughout" );
             options += ( count++ == 0 ? "" : " and " ) + std::string( line.option );
+            if( low )
+                held += ( held.empty() ? "" : " and " ) + std::string( line.role );
         }
+    const std::string in = "warning: in " + summary.source + ", ";
+    // A line held low may be the bus's own, hung: a device holding it.
     if( count != 0 )
-        return "warning: in " + summary.source + ", " + still + ( count == 1 ? " never changes" : " never change" ) +
-               ": name the bus's " + ( count == 1 ? "line with " : "lines with " ) + options;
-    if( report.anyByte )
+        return in + still + ( count == 1 ? " never changes: " : " never change: " ) +
+               ( held.empty() ? ""
+                              : "a device may be holding " + ( count == 1 ? std::string( "it" ) : held ) + " low, or the " +
+                                    ( count == 1 ? "probe is on another line: " : "probes are on other lines: " ) ) +
+               "name the bus's " + ( count == 1 ? "line with " : "lines with " ) + options;
+    // Without a byte of a transfer the decoding failed; an undersampled capture is told so once.
+    if( report.anyByte || undersampledSaid )
         return "";
-    const std::string decoded = report.frames == 0   ? "no frame was decoded"
-                                : report.frames == 1 ? "the one frame decoded holds no byte"
-                                                     : "none of the " + std::to_string( report.frames ) +
-                                                           " frames decoded holds a byte";
-    return "warning: in " + summary.source + ", " + Role( "SCL", scl ) + " and " + Role( "SDA", sda ) + " change, yet " +
-           decoded + ": the two may be swapped (--scl '" + sda.name + "' --sda '" + scl.name +
+    const std::string decoded =
+        report.frames == 0   ? "no frame was decoded"
+        : report.frames == 1 ? "the one frame decoded is no byte of a transfer (after a START and an address)"
+                             : "none of the " + std::to_string( report.frames ) +
+                                   " frames decoded is a byte of a transfer (after a START and an address)";
+    // SCL's pulses as short as the samples: others as short went unseen, which lines swapped do
+    // not explain.
+    if( std::min( report.scl.ShortestHigh(), report.scl.ShortestLow() ) <= 1 )
+        return in + Role( "SCL", scl ) + " stays high or low for as little as one sample at " +
+               RateText( summary.sampleRate ) + ", and " + decoded +
+               ": the bus was sampled too slowly for its clock; it needs a capture at a higher sample rate";
+    return in + Role( "SCL", scl ) + " and " + Role( "SDA", sda ) + " change, yet " + decoded +
+           ": the two may be swapped (--scl '" + sda.name + "' --sda '" + scl.name +
            "'), or the bus may be on another pair of channels";
 }

@@ -115,15 +115,22 @@ struct WorkerGone
 class SessionFeeder : public TransitionSink
 {
   public:
-    SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, U64 endSample,
-                   const std::function<void( double )>& progress, std::function<void()> waitForRoom )
-        : mSession( session ), mEnd( endSample ), mProgress( progress ), mWaitForRoom( std::move( waitForRoom ) )
+    // `scl` is SCL's place among the channels, `pulses` its level at sample 0, measured as fed.
+    SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, size_t scl, SclPulses& pulses,
+                   U64 endSample, const std::function<void( double )>& progress, std::function<void()> waitForRoom )
+        : mSession( session ), mSclSlot( scl ), mScl( pulses ), mEnd( endSample ), mProgress( progress ),
+          mWaitForRoom( std::move( waitForRoom ) )
     {
         for( const Channel& channel : channels )
             mSlots.push_back( session.ChannelSlot( channel ) );
     }
 
-    void Transition( size_t slot, U64 sample ) override { mSession.AddTransitionAt( mSlots[ slot ], sample ); }
+    void Transition( size_t slot, U64 sample ) override
+    {
+        mSession.AddTransitionAt( mSlots[ slot ], sample );
+        if( slot == mSclSlot )
+            mScl.Edge( sample );
+    }
 
     void Reached( U64 sample ) override
     {
@@ -142,6 +149,8 @@ class SessionFeeder : public TransitionSink
   private:
     standin::Session& mSession;
     std::vector<size_t> mSlots; // the session's place of each streamed channel
+    size_t mSclSlot;
+    SclPulses& mScl;
     U64 mEnd;
     const std::function<void( double )>& mProgress;
     std::function<void()> mWaitForRoom;
@@ -256,7 +265,9 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         started();
 
     const auto slice = std::chrono::milliseconds( 100 );
-    SessionFeeder feeder( session, channels, summary.endSample, options.progress, [ & ] {
+    mSclPulses = SclPulses( summary.channels[ size_t( plan.scl ) ].initial );
+    const size_t scl = size_t( std::find( used.begin(), used.end(), size_t( plan.scl ) ) - used.begin() );
+    SessionFeeder feeder( session, channels, scl, mSclPulses, summary.endSample, options.progress, [ & ] {
         WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } );
     } );
     try

@@ -20,7 +20,7 @@ class ResultWatch
     // Shared with the session's watch, which a plug-in that cannot be stopped may still call.
     struct Marks
     {
-        std::atomic<U64> marked{ 0 }, bitsAtRise{ 0 }, fallsAfterRise{ 0 };
+        std::atomic<U64> marked{ 0 }, atRise{ 0 }, bitsAtRise{ 0 }, fallsAfterRise{ 0 };
         // Worker only: its cursors, found at the first mark.
         AnalyzerChannelData *scl = nullptr, *sda = nullptr;
     };

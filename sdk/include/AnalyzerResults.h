@@ -119,14 +119,17 @@ struct FrameV2View
 };
 
 // FrameV2 records a host counts: those with a field of any of `keys`, up to `most` of them (1:
-// whether there is one). With `fromWatchCall`, only once the marker watch was first called: for
-// records that the plug-in adds only after a marker it watches, so that before, no record costs
-// a look.
+// whether there is one; 0: none counted, the keys only looked for, for another count's `after`).
+// With `fromWatchCall`, only once the marker watch was first called: for records that the
+// plug-in adds only after a marker it watches, so that before, no record costs a look. With
+// `after` (another count's place in the list), only records right after one with a field of
+// that count's keys.
 struct RecordCount
 {
     std::vector<std::string> keys;
     U64 most = ~U64( 0 );
     bool fromWatchCall = false;
+    int after = -1;
 };
 
 // The latest marker of a watch's noted kind: its sample, and the probe channel's level there.

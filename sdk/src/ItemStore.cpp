@@ -25,12 +25,13 @@ void ItemStore::CountRecords( const std::vector<RecordCount>& counts )
         throw std::logic_error( "too many counts or keys to count records by" );
     mCounts = counts;
     mCountedKeys.clear();
-    mCounting = mCountingOnCall = 0;
+    mCounting = mCountingOnCall = mPreviousHits = 0;
     std::fill( std::begin( mCounted ), std::end( mCounted ), 0 );
     std::fill( std::begin( mCountedBySize ), std::end( mCountedBySize ), cNoneCounted );
     for( size_t c = 0; c < counts.size(); ++c )
     {
         const U32 bit = 1u << c;
+        mAfter[ c ] = counts[ c ].after >= 0 && size_t( counts[ c ].after ) < counts.size() ? 1u << counts[ c ].after : 0;
         for( const std::string& key : counts[ c ].keys )
             mCountedKeys.push_back( { key, bit } );
         if( counts[ c ].most != 0 )
@@ -66,9 +67,11 @@ void ItemStore::Count( const FrameV2& frame )
             if( key == one.key )
                 hits |= one.count;
     }
+    const U32 previous = mPreviousHits;
+    mPreviousHits = hits;
     hits &= mCounting;
     for( size_t c = 0; hits != 0; ++c, hits >>= 1 )
-        if( ( hits & 1 ) != 0 )
+        if( ( hits & 1 ) != 0 && ( mAfter[ c ] & ~previous ) == 0 )
         {
             if( ++mCounted[ c ] == mCounts[ c ].most )
                 mCounting &= ~( 1u << c );

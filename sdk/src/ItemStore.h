@@ -245,6 +245,8 @@ class ItemStore
     U64 mCounted[ cMostCounted ] = {};
     U32 mCounting = 0;           // a bit per count going on: a record with none costs one test
     U32 mCountingOnCall = 0;     // those to go on from the watch's first call
+    U32 mAfter[ cMostCounted ] = {}; // per count, the bit of the count its records must follow (0: none)
+    U32 mPreviousHits = 0;       // the counts whose keys the record before held
     bool mCountsChanged = false; // since the latest commit
 
     // ---- polled by the readers for every item: a line of their own ----

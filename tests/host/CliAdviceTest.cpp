@@ -59,6 +59,45 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
     }
 }
 
+// A bus recorded at about one sample per bit, its clock a little off the analyzer's: most of
+// SCL's pulses are never seen. The run says it was sampled too slowly, and offers no swap.
+TEST( CliAdviceTest, ABusRecordedAtAboutOneSamplePerBitIsWarnedAsSampledTooSlowly )
+{
+    ScratchFolder folder;
+    const std::string path = folder.Path( "slow.sr" );
+    for( const double sclHz : { 1e6, 4e5 } )
+    {
+        // I2C writes and reads, built at 100 MHz.
+        SdrWaveform built( 100000000, sclHz );
+        built.SetSdaDelay( 0.3 );
+        built.Idle();
+        for( int transfer = 0; transfer < 6; ++transfer )
+        {
+            built.Start();
+            built.Address( 0x50, transfer % 2 == 1 );
+            for( int byte = 0; byte < 3; ++byte )
+                built.I2cByte( U8( 0x3C + 37 * transfer + 11 * byte ), byte < 2 );
+            built.Stop();
+            built.Idle( 3 );
+        }
+        // Read as built at another rate: the bus 1.5 % slower, or 2 % faster, than it says.
+        for( const U64 builtAt : { 98500000, 102000000 } )
+        {
+            SCOPED_TRACE( std::to_string( sclHz ) + " Hz SCL built at " + std::to_string( builtAt ) );
+            Capture bus = built.ToCapture();
+            bus.sampleRate = builtAt;
+            WriteSigrokSession( RecordedAt( bus, U64( sclHz ) ), path );
+            const Outcome outcome = RunProgram( folder, { path, "-o", folder.Path( "out.csv" ) } );
+            ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+            EXPECT_EQ( Count( outcome.err, "\n" ), 1u ) << outcome.err;
+            EXPECT_TRUE( outcome.err.find( "marked undersampled" ) != std::string::npos ||
+                         outcome.err.find( "sampled too slowly" ) != std::string::npos )
+                << outcome.err;
+            EXPECT_EQ( outcome.err.find( "swapped" ), std::string::npos ) << outcome.err;
+        }
+    }
+}
+
 TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
 {
     ScratchFolder folder;
@@ -361,13 +400,18 @@ TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
     } cases[] = {
         { {}, "" },
         { { "--scl", "SDA", "--sda", "SCL" },
-          in + "SCL (channel 'SDA') and SDA (channel 'SCL') change, yet none of the 14 frames decoded holds a byte: "
-               "the two may be swapped (--scl 'SCL' --sda 'SDA'), or the bus may be on another pair of channels" },
-        { { "--sda", "held" }, in + "SDA (channel 'held', low throughout) never changes: name the bus's line with --sda" },
+          in + "SCL (channel 'SDA') and SDA (channel 'SCL') change, yet none of the 14 frames decoded is a byte of a "
+               "transfer (after a START and an address): the two may be swapped (--scl 'SCL' --sda 'SDA'), or the bus "
+               "may be on another pair of channels" },
+        // Held low: a hung bus, or a probe elsewhere.
+        { { "--sda", "held" }, in + "SDA (channel 'held', low throughout) never changes: a device may be holding it "
+                                    "low, or the probe is on another line: name the bus's line with --sda" },
+        { { "--scl", "held" }, in + "SCL (channel 'held', low throughout) never changes: a device may be holding it "
+                                    "low, or the probe is on another line: name the bus's line with --scl" },
         { { "--scl", "idle" }, in + "SCL (channel 'idle', high throughout) never changes: name the bus's line with --scl" },
         { { "--scl", "idle", "--sda", "held" },
-          in + "SCL (channel 'idle', high throughout) and SDA (channel 'held', low throughout) never change: name the "
-               "bus's lines with --scl and --sda" },
+          in + "SCL (channel 'idle', high throughout) and SDA (channel 'held', low throughout) never change: a device "
+               "may be holding SDA low, or the probes are on other lines: name the bus's lines with --scl and --sda" },
     };
     for( const auto& c : cases )
     {
@@ -378,11 +422,18 @@ TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
         ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
         EXPECT_EQ( outcome.err, c.said.empty() ? "" : c.said + "\n" );
     }
+    // A wrong pair that decodes one stray byte, outside any transfer, is still named.
+    const Outcome stray = RunProgram( folder, { std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", "--scl",
+                                                "SDA1", "--sda", "SCL", "-o", "/dev/null" } );
+    EXPECT_EQ( stray.exitCode, 0 );
+    ExpectOneLineError( stray, "none of the 22 frames decoded is a byte of a transfer (after a START and an address): "
+                               "the two may be swapped (--scl 'SCL' --sda 'SDA1')" );
     // The real capture with its lines swapped: START, STOP and patterns, and not a byte.
     const std::string real = SharedCapturePath( "sdr-no-ibi.csv" );
     if( real.empty() )
         return;
     const Outcome swapped = RunProgram( folder, { real, "--scl", "SDA", "--sda", "SCL", "-o", "/dev/null" } );
     EXPECT_EQ( swapped.exitCode, 0 );
-    ExpectOneLineError( swapped, "none of the 211 frames decoded holds a byte: the two may be swapped" );
+    ExpectOneLineError( swapped, "none of the 211 frames decoded is a byte of a transfer (after a START and an "
+                                 "address): the two may be swapped" );
 }

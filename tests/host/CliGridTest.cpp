@@ -552,7 +552,8 @@ TEST( CliGridTest, TheUndersampledWarningIsSaidWhereTheReadingMayBeWrong )
     WriteSigrokSession( OneByteWrite( 4000000 ), folder.Path( "write.sr" ) );
     const Outcome write = RunProgram( folder, { folder.Path( "write.sr" ) } );
     const std::string atRise = "where the decoder's reading may be wrong: 8 changes of SDA on a rise of SCL, read as "
-                               "made before it (the bit is SDA's new level); the bus needs";
+                               "made before it (the bit is SDA's new level); 4 changes of SDA on a rise of SCL before "
+                               "a byte's first bit, read as a START or a STOP made after it; the bus needs";
     const struct
     {
         std::string name;
