@@ -24,6 +24,7 @@
 #include "ChildRun.h"
 #include "HostTestSupport.h"
 #include "RecordedCapture.h"
+#include "ZeroDelay.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -131,32 +132,6 @@ Capture RecordedMeeting( Capture capture, U64 rate, double phase, double clock )
     // Its times read at another rate: the bus `clock` times as fast.
     capture.sampleRate = U64( double( capture.sampleRate ) * clock );
     return RecordedAt( capture, rate );
-}
-
-// The changes of every line but SCL, in each SCL phase (each SCL-low phase, or each phase at
-// all with `everyPhase`), moved earlier together so that the first lies on SCL's edge.
-Capture ZeroDelay( Capture capture, bool everyPhase )
-{
-    const std::vector<U64>& scl = capture.channels[ 0 ].transitions;
-    for( size_t c = 1; c < capture.channels.size(); ++c )
-    {
-        size_t phase = SIZE_MAX; // the SCL edges before the phase whose shift is set
-        U64 shift = 0;
-        for( U64& sample : capture.channels[ c ].transitions )
-        {
-            const size_t edges = size_t( std::upper_bound( scl.begin(), scl.end(), sample ) - scl.begin() );
-            const bool low = ( capture.channels[ 0 ].initial == BIT_HIGH ) == ( edges % 2 == 1 );
-            if( edges == 0 || !( low || everyPhase ) )
-                continue;
-            if( edges != phase )
-            {
-                phase = edges;
-                shift = sample - scl[ edges - 1 ];
-            }
-            sample -= shift;
-        }
-    }
-    return capture;
 }
 
 std::vector<std::string> Lines( const std::string& path )
@@ -302,7 +277,7 @@ class Sweep
         const std::string path = mFolder + "/dump.vcd";
         for( const bool everyPhase : { false, true } )
         {
-            WriteVcd( ZeroDelay( bus.capture, everyPhase ), path );
+            WriteVcd( ZeroDelayForm( bus.capture, 0, everyPhase ? UINT64_MAX : 0 ), path );
             Run( "zero-delay", bus.name + ( everyPhase ? " edge" : " fall" ), path, reference, false );
         }
     }
