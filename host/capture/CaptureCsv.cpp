@@ -127,6 +127,17 @@ struct alignas( 64 ) RowBuffers
     static size_t LevelRoom( size_t channels ) { return std::max<size_t>( channels, 128 / sizeof( BitState ) ); }
 };
 
+// The first pass takes each time's last digit written (see EdgeCounter::Written); the others
+// do not.
+template <typename Timeline>
+void Written( Timeline&, int )
+{
+}
+void Written( EdgeCounter& counter, int digit )
+{
+    counter.Written( digit );
+}
+
 class CsvReader : public CaptureReader
 {
     // What is read at once around a cut. Below the size the allocator maps on its own: freeing
@@ -233,12 +244,14 @@ class CsvReader : public CaptureReader
         while( text.NextLine( line ) )
         {
             TimeUnits time;
-            if( !PlainRow( line, row, time ) && !AnyRow( line, row, time, text.LineNumber() ) )
+            int digit;
+            if( !PlainRow( line, row, time, digit ) && !AnyRow( line, row, time, digit, text.LineNumber() ) )
                 continue; // a blank line
             if( any && time < last )
                 throw Error( text.LineNumber(), "time " + std::string( TimeCell( line ) ) + " is earlier than the row before" );
             any = true;
             last = time;
+            Written( timeline, digit );
             timeline.Time( time );
             for( size_t c = 0; c < row.levels.size(); ++c )
                 timeline.Level( c, row.levels[ c ] );
@@ -256,7 +269,8 @@ class CsvReader : public CaptureReader
         const unsigned long long begin = mText.Offset(), size = mText.Size(), bytes = size - std::min( size, begin );
         const size_t channels = mSummary.channels.size();
         TimeUnits origin = 0;
-        if( PartsFor( bytes ) < 2 || !Origin( begin, origin ) )
+        EdgeCounter::Digits digits;
+        if( PartsFor( bytes ) < 2 || !Origin( begin, origin, digits ) )
             return false;
         // The first row is read: one pass would ask for the used lines there. Each part keeps
         // its counts and the counted lines' levels where it begins.
@@ -290,7 +304,10 @@ class CsvReader : public CaptureReader
         counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
         for( const PartStart& part : parts )
-            counters.push_back( counter.PartAfter( origin, part.before, part.levels ) );
+        {
+            digits.before = part.digit;
+            counters.push_back( counter.PartAfter( origin, part.before, part.levels, nullptr, digits ) );
+        }
         if( !RunParts( counters.size(), [ & ]( size_t k, size_t thread ) {
                 TextScanner& text = *texts[ thread ];
                 text.Range( k == 0 ? begin : parts[ k - 1 ].begin, k < parts.size() ? parts[ k ].begin : size );
@@ -325,9 +342,10 @@ class CsvReader : public CaptureReader
                         } );
     }
 
-    // The origin of the file's times, from the first row after `begin`; false when that row is
-    // not read (a fault there, or a row longer than is looked at).
-    bool Origin( unsigned long long begin, TimeUnits& origin ) const
+    // The origin of the file's times, from the first row after `begin`, the row's time and,
+    // where it is the origin, the power of ten of its last digit; false when that row is not
+    // read (a fault there, or a row longer than is looked at).
+    bool Origin( unsigned long long begin, TimeUnits& origin, EdgeCounter::Digits& digits ) const
     {
         std::vector<char> window( Window( cWindow ) );
         RowBuffers row;
@@ -335,12 +353,15 @@ class CsvReader : public CaptureReader
         const size_t got = mText.ReadAt( begin, window.data(), window.size() );
         std::string_view first( window.data(), got ), line;
         TimeUnits time = 0;
-        int read = 0;
+        int read = 0, written = 0;
         while( read == 0 && NextRow( first, line ) )
-            read = ReadRow( line, row, time );
+            read = ReadRow( line, row, time, written );
         if( read != 1 || ( first.empty() && begin + got < mText.Size() ) )
             return false;
         origin = time < 0 ? time : 0;
+        if( time < 0 )
+            digits.origin = written;
+        digits.first = time;
         return true;
     }
 
@@ -378,7 +399,8 @@ class CsvReader : public CaptureReader
                 if( rest.empty() && from + got < size )
                     return false; // the window ends inside a line
                 TimeUnits time;
-                const int read = ReadRow( line, row, time );
+                int digit;
+                const int read = ReadRow( line, row, time, digit );
                 if( read < 0 )
                     return false;
                 if( read == 0 )
@@ -399,6 +421,7 @@ class CsvReader : public CaptureReader
                 }
                 any = true;
                 part.before = time;
+                part.digit = digit;
                 part.levels.resize( counted.size() );
                 for( size_t index = 0; index < counted.size(); ++index )
                     part.levels[ index ] = row.levels[ counted[ index ] ];
@@ -422,11 +445,11 @@ class CsvReader : public CaptureReader
     }
 
     // 1: a row, 0: a blank line, -1: not a row.
-    int ReadRow( std::string_view line, RowBuffers& row, TimeUnits& time ) const
+    int ReadRow( std::string_view line, RowBuffers& row, TimeUnits& time, int& digit ) const
     {
         try
         {
-            return PlainRow( line, row, time ) || AnyRow( line, row, time, 0 ) ? 1 : 0;
+            return PlainRow( line, row, time, digit ) || AnyRow( line, row, time, digit, 0 ) ? 1 : 0;
         }
         catch( const CaptureError& )
         {
@@ -435,8 +458,9 @@ class CsvReader : public CaptureReader
     }
 
     // The usual row, "0.000067156,1,0": a plain decimal time and single-digit levels, without
-    // blanks or quotes, read in one go. False for any other row, which AnyRow then reads.
-    bool PlainRow( std::string_view line, RowBuffers& row, TimeUnits& time ) const
+    // blanks or quotes, read in one go, and the power of ten of the time's last digit. False for
+    // any other row, which AnyRow then reads.
+    bool PlainRow( std::string_view line, RowBuffers& row, TimeUnits& time, int& digit ) const
     {
         const char* p = line.data();
         const char* const end = p + line.size();
@@ -490,11 +514,12 @@ class CsvReader : public CaptureReader
             row.scale = ScaledTime( 1, exponent );
         }
         time = TimeUnits( value ) * row.scale;
+        digit = exponent;
         return true;
     }
 
     // Any row, with its errors; false for a blank line.
-    bool AnyRow( std::string_view line, RowBuffers& row, TimeUnits& time, size_t number ) const
+    bool AnyRow( std::string_view line, RowBuffers& row, TimeUnits& time, int& digit, size_t number ) const
     {
         const size_t columns = mSummary.channels.size() + 1;
         std::vector<std::string_view>& cells = row.cells;
@@ -518,6 +543,7 @@ class CsvReader : public CaptureReader
             row.levels[ c - 1 ] = level[ 0 ] == '1' ? BIT_HIGH : BIT_LOW;
         }
         time = parsed.units;
+        digit = parsed.digit;
         return true;
     }
 

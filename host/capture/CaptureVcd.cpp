@@ -351,7 +351,12 @@ class VcdReader : public CaptureReader
         counters.reserve( parts.size() + 1 );
         counters.push_back( counter );
         for( size_t k = 1; k <= parts.size(); ++k )
-            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before, levels[ k - 1 ], &known[ k - 1 ] ) );
+        {
+            // The first time counted: 0 where levels came before a later first time.
+            EdgeCounter::Digits digits;
+            digits.first = at.anyValue && at.last > 0 ? 0 : at.last;
+            counters.push_back( counter.PartAfter( 0, parts[ k - 1 ].before, levels[ k - 1 ], &known[ k - 1 ], digits ) );
+        }
         if( !RunParts( counters.size(),
                        [ & ]( size_t k, size_t thread ) { read( k, thread, counters[ k ], &counters[ k ] ); } ) )
             return false;
@@ -669,6 +674,8 @@ class VcdReader : public CaptureReader
             if( unit == cUnits[ u ] && ( number == "1" || number == "10" || number == "100" ) )
             {
                 r.timescale = DecimalUnit( std::stoul( number ), 3 * u );
+                if( r.counting != nullptr )
+                    r.counting->Written( int( number.size() ) - 1 - 3 * u );
                 return;
             }
         throw Error( r, "timescale '" + text + "' is not 1, 10 or 100 s, ms, us, ns, ps or fs" );

@@ -97,7 +97,7 @@ void EdgeCounter::Time( TimeUnits time )
     mMoved = true;
     mTime = time;
     mFinder.Next( time, step );
-    mFit.Add( time - mFinder.Origin(), step );
+    mFit.Add( time - mFinder.Origin(), step, mHalf );
     // On the exact grid distinct times lie on distinct samples, in order: their ordinal stands
     // for the sample until the grid is known.
     if( mRate != 0 )
@@ -112,13 +112,17 @@ void EdgeCounter::FirstTime( TimeUnits time )
     mFinder.Add( time );
     mTime = mFirstTime = time;
     mUsedTime = mFinder.Origin();
-    mFit.Add( time - mFinder.Origin(), 0 );
+    // A first time before 0 is the origin, itself rounded as written.
+    if( time < 0 )
+        mFit.OriginWritten( mHalf );
+    mFit.Begin( time - mFinder.Origin() );
+    mFit.Add( time - mFinder.Origin(), 0, mHalf );
     if( mRate != 0 )
     {
         mPlacer = GridPlacer::AtRate( mFinder.Origin(), mRate );
         mKey = mPlacer.Place( time );
-        if( mTolerance != 0 && !mPlacer.Near( time, mKey, mTolerance ) )
-            mOffGrid = true;
+        if( mCheck )
+            CheckAt( time, true );
     }
     else
         mKey = time == mFinder.Origin() ? 0 : 1;
@@ -128,9 +132,20 @@ void EdgeCounter::FirstTime( TimeUnits time )
 void EdgeCounter::KeyAtRate( TimeUnits time )
 {
     const U64 key = mPlacer.Place( time );
-    if( mTolerance != 0 && ( key == mKey || !mPlacer.Near( time, key, mTolerance ) ) )
-        mOffGrid = true;
+    const bool own = key != mKey;
     mKey = key;
+    if( mCheck )
+        CheckAt( time, own );
+}
+
+// A time off the rate fitted, or on the sample of the time before, is kept for the next fit.
+void EdgeCounter::CheckAt( TimeUnits time, bool own )
+{
+    const TimeUnits distance = time - mFinder.Origin(), tolerance = mFit.Tolerance( distance, mHalf );
+    if( own && mPlacer.Near( time, mKey, tolerance ) )
+        return;
+    mOffGrid = true;
+    mFit.Missed( distance, tolerance );
 }
 
 inline U64 EdgeCounter::SettleLine( size_t index )
@@ -258,10 +273,12 @@ void EdgeCounter::KeepUsedGap( TimeUnits gap, U64 slotsBefore, U64 slots )
 }
 
 EdgeCounter EdgeCounter::PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels,
-                                    const std::vector<char>* known ) const
+                                    const std::vector<char>* known, Digits digits ) const
 {
     EdgeCounter part( 0, mRate );
-    part.mTolerance = mTolerance;
+    part.mCheck = mCheck;
+    part.Written( digits.before != Digits().before ? digits.before : mDigit );
+    part.mFit.StartAfter( HalfDigit( digits.origin ), part.mHalf, digits.first - origin );
     part.mChoice = mChoice;
     part.mLineOf = mLineOf;
     part.mChosen = true;
@@ -355,14 +372,6 @@ void EdgeCounter::Append( EdgeCounter& later )
 GridPlacer EdgeCounter::Grid() const
 {
     return mRate != 0 ? GridPlacer::AtRate( mFinder.Origin(), mRate ) : GridPlacer::Coarsest( mFinder );
-}
-
-U64 EdgeCounter::FittedRate( TimeUnits& tolerance ) const
-{
-    // Half the step the times are written in; the origin, where it is the first time, is itself
-    // written so.
-    tolerance = ( mFinder.Divisor() + 1 ) / 2 * ( mFinder.Origin() != 0 ? 2 : 1 );
-    return mFit.Rate( tolerance );
 }
 
 bool EdgeCounter::Fill( CaptureSummary& summary )

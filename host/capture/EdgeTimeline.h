@@ -20,6 +20,16 @@
 // Only the lines the run uses are counted, when a `choose` is given: what the program says and
 // decides of a capture concerns those alone (the grid comes from the times, whatever changes
 // there), so the other lines of a wide file cost a look-up and nothing kept.
+// What a later part of a split pass takes of the file before it, for the rate fit (RateFit):
+// the last digits written (see EdgeCounter::Written) of the origin, where it is the file's first
+// time, and of the time before the part (by default, none and the counter's), and the file's
+// first time.
+struct PartDigits
+{
+    int origin = -cTimeDecimals, before = 1 << 20;
+    TimeUnits first = 0;
+};
+
 class alignas( 64 ) EdgeCounter
 {
   public:
@@ -47,12 +57,24 @@ class alignas( 64 ) EdgeCounter
     // `before` (in the order of Counted()). It counts the lines this counter counts, on the
     // grid of the file's `origin`; `known`, if given, tells per line whether it had a level
     // there (else all had). Append then joins the parts in order.
+    // `digits`: see PartDigits.
+    using Digits = PartDigits;
     EdgeCounter PartAfter( TimeUnits origin, TimeUnits before, const std::vector<BitState>& levels,
-                           const std::vector<char>* known = nullptr ) const;
+                           const std::vector<char>* known = nullptr, Digits digits = {} ) const;
     void Append( EdgeCounter& later );
     // What such a part takes of its own.
     unsigned long long PartBytes() const;
 
+    // The power of ten, in seconds, of the last digit of the times that follow (a CSV's row, a
+    // VCD's timescale): how far each may lie from the sample it was rounded from.
+    void Written( int digit )
+    {
+        if( digit != mDigit )
+        {
+            mDigit = digit;
+            mHalf = HalfDigit( digit );
+        }
+    }
     void Time( TimeUnits time );
     void Level( size_t channel, BitState level )
     {
@@ -105,13 +127,15 @@ class alignas( 64 ) EdgeCounter
 
     // The grid to stream on: at the rate given, else the coarsest grid on which every time seen falls.
     GridPlacer Grid() const;
-    // Where the file's own grid is finer than 1 GHz: the rate of a recording whose times are
-    // printed to limited digits (see RateFit), 0 if none, and the precision of the times.
-    U64 FittedRate( TimeUnits& tolerance ) const;
-    // Counting at such a rate: checks that every time lies on a sample of its own, within
-    // `tolerance` of it (OnGrid).
-    void CheckFit( TimeUnits tolerance ) { mTolerance = tolerance; }
+    // The rate of a recording whose times are printed to limited digits (see RateFit), below
+    // `below` (0: any), 0 if none.
+    U64 FittedRate( U64 below ) const { return mFit.Rate( below ); }
+    // Counting at such a rate: checks that every time lies on a sample of its own, within its
+    // tolerance of it (OnGrid), and keeps the first it finds off it.
+    void CheckFit() { mCheck = true; }
     bool OnGrid() const { return !mOffGrid; }
+    // Takes in the times a checking pass found off its grid, for the next fit.
+    void TakeMissed( const EdgeCounter& check ) { mFit.AppendMissed( check.mFit ); }
     // Initial levels, edges, merges, gaps and 'x' and 'z' into the summary's counted channels
     // (already named; the others are left as they are), and the grid: its rate, endSample and
     // triggerSample. False when the file's own grid is finer than 1 GHz: the edges must then be
@@ -158,6 +182,7 @@ class alignas( 64 ) EdgeCounter
     OddLevels* OddOf( size_t channel );
     void FirstTime( TimeUnits time );
     void KeyAtRate( TimeUnits time );
+    void CheckAt( TimeUnits time, bool own );
     void Settle();
     U64 SettleLine( size_t index ); // its used slot's bit if it changed
     void Change( Line& line, BitState level );
@@ -183,8 +208,10 @@ class alignas( 64 ) EdgeCounter
     GridFinder mFinder;
     RateFit mFit;
     GridPlacer mPlacer;
-    TimeUnits mTolerance = 0; // see CheckFit
+    bool mCheck = false; // see CheckFit
     bool mOffGrid = false;
+    int mDigit = 1 << 20;  // see Written; none yet
+    TimeUnits mHalf = 0;
     bool mInitialPhase = true, mAnyTime = false;
     bool mMoved = false; // the time has moved on from the first: mTime != mFirstTime
     TimeUnits mTime = 0, mFirstTime = 0;
@@ -206,10 +233,11 @@ class alignas( 64 ) EdgeCounter
     U64 mFirstUsedSlots = 0;
 };
 
-// Runs a text capture's first pass, `pass( counter, true )`, and, when its own grid is finer
-// than 1 GHz, counts again at the rate its times fit to their precision, if any, else on the
-// 1 GHz grid, where changes may now share a sample: `pass( counter, false )` (rare, as only such
-// files pay for a pass more, or two where the rate fitted fails a time the first pass kept not). Fills the summary and
+// Runs a text capture's first pass, `pass( counter, true )`, and, where the times fit a rate
+// to their precision below the grid they fall on exactly (or where that is finer than 1 GHz),
+// counts again at that rate, else, where its own grid is finer than 1 GHz, on the 1 GHz grid,
+// where changes may now share a sample: `pass( counter, false )` (rare, as only such files pay
+// for a pass more, or a few where the rate fitted fails a time the first pass kept not). Fills the summary and
 // answers the grid to stream on. `choose` is asked once, when the channels are named, for the
 // channels counted; without it every channel is.
 template <typename Pass>
@@ -225,16 +253,20 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
     }
     EdgeCounter counter( summary.channels.size(), sampleRate, chooseUsed );
     pass( counter, true );
-    if( counter.Fill( summary ) )
+    const bool exact = counter.Fill( summary );
+    if( sampleRate != 0 )
         return counter.Grid();
-    summary.rateOrigin = RateOrigin::Rounded;
-    // A recording's own rate, if its times printed to limited digits fit one, checked on every
-    // time as they are counted again.
-    TimeUnits tolerance;
-    if( const U64 rate = counter.FittedRate( tolerance ) )
+    // A recording's own rate, if its times printed to limited digits fit one below the grid
+    // they fall on exactly, checked on every time as they are counted again; a time found off
+    // it is taken into the next fit.
+    const U64 exactRate = exact ? summary.sampleRate : 0;
+    for( int tries = 0; tries < 4; ++tries )
     {
+        const U64 rate = counter.FittedRate( exactRate );
+        if( rate == 0 )
+            break;
         EdgeCounter fitted( summary.channels.size(), rate, chosen );
-        fitted.CheckFit( tolerance );
+        fitted.CheckFit();
         pass( fitted, false );
         if( fitted.OnGrid() )
         {
@@ -242,7 +274,11 @@ GridPlacer FirstPass( CaptureSummary& summary, U64 sampleRate, const ChannelChoo
             fitted.Fill( summary );
             return fitted.Grid();
         }
+        counter.TakeMissed( fitted );
     }
+    if( exact )
+        return counter.Grid();
+    summary.rateOrigin = RateOrigin::Rounded;
     EdgeCounter capped( summary.channels.size(), 1000000000, chosen );
     pass( capped, false );
     capped.Fill( summary );

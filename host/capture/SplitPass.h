@@ -16,6 +16,7 @@ struct PartStart
 {
     unsigned long long begin = 0;
     TimeUnits before = 0;
+    int digit = 0; // the power of ten of `before`'s last digit written, in seconds
     std::vector<BitState> levels;
 };
 

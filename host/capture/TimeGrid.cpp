@@ -142,6 +142,7 @@ bool ParseDecimalTime( std::string_view text, DecimalTime& time, int unitExponen
     }
     if( i != n || tooLong )
         return false;
+    time.digit = std::max( exponent + unitExponent, -cTimeDecimals );
     if( digits == 0 )
     {
         time.units = 0;
@@ -276,6 +277,11 @@ bool GridPlacer::Near( TimeUnits time, U64 sample, TimeUnits tolerance ) const
         return false;
     const TimeUnits off = d * mRate - TimeUnits( sample ) * cPerSecond;
     return ( off < 0 ? -off : off ) <= tolerance * mRate;
+}
+
+TimeUnits HalfDigit( int digit )
+{
+    return Pow10( std::min( std::max( digit + cTimeDecimals, 0 ), cMaxDigits ) ) / 2;
 }
 
 TimeUnits ScaledTime( U64 value, int exponent )

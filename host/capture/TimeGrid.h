@@ -27,7 +27,12 @@ constexpr TimeUnits cShortestSamplePeriod =
 struct DecimalTime
 {
     TimeUnits units = 0; // in 1e-24 s
+    int digit = 0;       // the power of ten, in seconds, of its last digit written ("1.50e-6": -8)
 };
+
+// Half a unit of a time's last digit written, 10^digit s (digit -24 to 12): how far the time
+// may lie from the one it was rounded from.
+TimeUnits HalfDigit( int digit );
 
 // Parses a decimal number: optional sign, digits with an optional point, optional exponent
 // ("-1.5e-6"), in units of 10^unitExponent s (0: seconds, -6: microseconds). False when

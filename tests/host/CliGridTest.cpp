@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -420,13 +421,11 @@ TEST( CliGridTest, ChangesWithinHalfASampleOfTheStartAreTheLevelsThere )
 
 namespace
 {
-// The capture as a change-list whose times are printed as an analyzer's software keeps them:
-// `decimals` digits of `unit` (10^-unitDecimals s), rounded; rows from `first` samples after
-// the trigger on (negative: before it).
-std::string RoundedTimes( const Capture& capture, const std::string& unit, int unitDecimals, int decimals,
-                          long long first = 0 )
+// The capture's rows (one per change, the first and last sample too), each with the levels
+// after it, as `row( sample, levels )` writes them; `lead`: with the first sample's row.
+std::string Rows( const Capture& capture, const std::function<std::string( U64, const std::string& )>& row,
+                  bool lead = true )
 {
-    std::map<U64, std::string> rows;
     std::vector<int> level;
     for( const CaptureChannel& channel : capture.channels )
         level.push_back( channel.initial == BIT_HIGH ? 1 : 0 );
@@ -434,23 +433,57 @@ std::string RoundedTimes( const Capture& capture, const std::string& unit, int u
     for( size_t c = 0; c < capture.channels.size(); ++c )
         for( U64 sample : capture.channels[ c ].transitions )
             changes[ sample ].push_back( c );
-    std::string text = "Time [" + unit + "],SCL,SDA\n";
-    long long scale = 1;
-    for( int d = 0; d < unitDecimals + decimals; ++d )
-        scale *= 10;
+    std::string text;
     for( const auto& [ sample, flipped ] : changes )
     {
         for( size_t c : flipped )
             level[ c ] ^= 1;
-        // The time in steps of 10^-decimals units, rounded half up.
-        const long long at = static_cast<long long>( sample ) + first, rate = static_cast<long long>( capture.sampleRate );
-        const long long steps = ( ( at < 0 ? -at : at ) * scale * 2 + rate ) / ( 2 * rate );
-        std::string digits = std::to_string( steps );
-        digits.insert( 0, static_cast<size_t>( std::max( 0, decimals + 1 - static_cast<int>( digits.size() ) ) ), '0' );
-        digits.insert( digits.size() - static_cast<size_t>( decimals ), "." );
-        text += ( at < 0 ? "-" : "" ) + digits + "," + std::to_string( level[ 0 ] ) + "," + std::to_string( level[ 1 ] ) + "\n";
+        if( sample != 0 || lead )
+            text += row( sample, std::to_string( level[ 0 ] ) + "," + std::to_string( level[ 1 ] ) );
     }
     return text;
+}
+
+// The capture as a change-list whose times are printed as an analyzer's software keeps them:
+// `decimals` digits of `unit` (10^-unitDecimals s), rounded; rows from `first` samples after
+// the trigger on (negative: before it).
+std::string RoundedTimes( const Capture& capture, const std::string& unit, int unitDecimals, int decimals,
+                          long long first = 0, bool lead = true )
+{
+    long long scale = 1;
+    for( int d = 0; d < unitDecimals + decimals; ++d )
+        scale *= 10;
+    return "Time [" + unit + "],SCL,SDA\n" + Rows( capture, [ & ]( U64 sample, const std::string& levels ) {
+               // The time in steps of 10^-decimals units, rounded half up.
+               const long long at = static_cast<long long>( sample ) + first, rate = static_cast<long long>( capture.sampleRate );
+               const long long steps = ( ( at < 0 ? -at : at ) * scale * 2 + rate ) / ( 2 * rate );
+               std::string digits = std::to_string( steps );
+               digits.insert( 0, static_cast<size_t>( std::max( 0, decimals + 1 - static_cast<int>( digits.size() ) ) ), '0' );
+               if( decimals > 0 )
+                   digits.insert( digits.size() - static_cast<size_t>( decimals ), "." );
+               return ( at < 0 ? "-" : "" ) + digits + "," + levels + "\n";
+           }, lead );
+}
+
+// Times in seconds as printf writes a double in `format` ("%.14E": a spreadsheet's 15 digits).
+std::string DoubleTimes( const Capture& capture, const char* format )
+{
+    return "Time [s],SCL,SDA\n" + Rows( capture, [ & ]( U64 sample, const std::string& levels ) {
+               char time[ 40 ];
+               std::snprintf( time, sizeof time, format, double( sample ) / double( capture.sampleRate ) );
+               return std::string( time ) + "," + levels + "\n";
+           } );
+}
+
+// A VCD in whole nanoseconds, as sigrok-cli writes a session.
+std::string NanosecondVcd( const Capture& capture )
+{
+    return "$timescale 1 ns $end\n$scope module libsigrok $end\n$var wire 1 ! SCL $end\n$var wire 1 \" SDA $end\n"
+           "$upscope $end\n$enddefinitions $end\n" +
+           Rows( capture, [ & ]( U64 sample, const std::string& levels ) {
+               const U64 ns = ( sample * 2000000000ULL + capture.sampleRate ) / ( 2 * capture.sampleRate );
+               return "#" + std::to_string( ns ) + " " + levels.substr( 0, 1 ) + "! " + levels.substr( 2 ) + "\"\n";
+           } );
 }
 }
 
@@ -477,11 +510,21 @@ TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
     {
         const char* name;
         std::string text;
+        bool same = true; // as the recording decodes, or only as at the rate given
     } cases[] = {
         { "ns.csv", RoundedTimes( capture, "ns", 9, 2 ) },   // "41.67"
         { "s.csv", RoundedTimes( capture, "s", 0, 11 ) },    // "0.00000004167"
         { "us.csv", RoundedTimes( capture, "us", 6, 5 ) },   // "0.04167"
-        { "before.csv", RoundedTimes( capture, "ns", 9, 2, -1001 ) }, // from -41708.33 ns
+        { "before.csv", RoundedTimes( capture, "ns", 9, 2, -1001 ), false }, // from -41708.33 ns
+        // Its first row its first edge: the rate comes from the whole file, not its first rows.
+        { "no-lead.csv", RoundedTimes( capture, "ns", 9, 2, 0, false ), false },
+        // Times that fall exactly on the 1 GHz grid of their digits.
+        { "whole-ns.csv", RoundedTimes( capture, "ns", 9, 0 ) }, // "42"
+        { "s9.csv", RoundedTimes( capture, "s", 0, 9 ) },        // "0.000000042"
+        { "ns.vcd", NanosecondVcd( capture ), false }, // its lines named in their scope
+        // Each time to its own digits.
+        { "spreadsheet.csv", DoubleTimes( capture, "%.14E" ) }, // "4.16666666666667E-08"
+        { "repr.csv", DoubleTimes( capture, "%.16e" ) },        // "4.1666666666666664e-08"
     };
     for( const auto& c : cases )
     {
@@ -495,7 +538,7 @@ TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
             << outcome.err;
         const Outcome given = run( { path, "--sample-rate", "24000000" } );
         EXPECT_EQ( given.out, outcome.out );
-        if( c.name != std::string( "before.csv" ) )
+        if( c.same )
         {
             EXPECT_EQ( outcome.out, recording.out );
         }
