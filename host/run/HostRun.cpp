@@ -458,18 +458,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
     // within the commit may leave a mixed set.
     for( OutputFile* file : all )
         file->WriteOutRest();
-    bool ending = false;
-    {
-        // Held back from the first rename to the last, signals leave every output old or every
-        // one new. One that came just before may be removing the temporaries on another thread:
-        // then nothing is renamed.
-        RunSignals::Hold hold;
-        ending = RunSignals::Ending();
-        if( !ending )
-            OutputFile::CommitAll( all );
-    }
-    if( ending )
-        RunSignals::AwaitEnd();
+    OutputFile::CommitAll( all );
     // A signal from now on removes the old files' names too, as this does.
     OutputFile::EndCommit( all );
     return report;

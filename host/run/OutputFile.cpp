@@ -14,6 +14,7 @@
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -204,6 +205,8 @@ OutputFile::~OutputFile()
         close( mOldFd );
     if( mOriginal >= 0 )
         close( mOriginal );
+    if( mInPlaceFd >= 0 )
+        close( mInPlaceFd );
 }
 
 void OutputFile::Write( const char* data, size_t size )
@@ -458,12 +461,6 @@ void OutputFile::PutInPlace()
 {
     if( mTarget.kind != OutputTarget::Replace )
         return;
-    if( mTarget.inPlace )
-    {
-        WriteInPlace();
-        mPlaced = true;
-        return;
-    }
     if( mUnnamed )
     {
         // Where there is no file yet, the temporary is linked in place: no name is made.
@@ -495,33 +492,136 @@ void OutputFile::PutInPlace()
     mPlaced = true;
 }
 
+void OutputFile::TakeRooms( const std::vector<OutputFile*>& inPlace )
+{
+    std::vector<std::pair<dev_t, U64>> checked;
+    try
+    {
+        for( OutputFile* file : inPlace )
+            file->TakeRoom( checked );
+    }
+    catch( ... )
+    {
+        for( OutputFile* file : inPlace )
+            file->ReleaseRoom();
+        throw;
+    }
+}
+
+void OutputFile::TakeRoom( std::vector<std::pair<dev_t, U64>>& checked )
+{
+    struct stat temporary, old;
+    if( fstat( mFd, &temporary ) != 0 )
+        throw OutputWriteError( mTarget.name );
+    mInPlaceSize = temporary.st_size;
+    mInPlaceFd = open( mTarget.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
+    if( mInPlaceFd < 0 || fstat( mInPlaceFd, &old ) != 0 )
+        throw OutputWriteError( mTarget.name );
+    if( mInPlaceSize == 0 || fallocate( mInPlaceFd, FALLOC_FL_KEEP_SIZE, 0, mInPlaceSize ) == 0 )
+        return;
+    if( errno != EOPNOTSUPP && errno != ENOSYS )
+        throw OutputWriteError( mTarget.name );
+    // A file system that takes no room ahead (exfat, some FUSE and network ones): its free room
+    // is checked against the blocks the new content needs beyond those the file holds, with
+    // what the others checked there need. One that tells no figures is written unchecked.
+    struct statvfs room;
+    if( fstatvfs( mInPlaceFd, &room ) != 0 || room.f_blocks == 0 || room.f_frsize == 0 )
+        return;
+    const U64 block = room.f_frsize;
+    const U64 needed = ( U64( mInPlaceSize ) + block - 1 ) / block, held = U64( old.st_blocks ) * 512 / block;
+    if( needed <= held )
+        return;
+    auto on = std::find_if( checked.begin(), checked.end(), [ & ]( const auto& entry ) { return entry.first == old.st_dev; } );
+    if( on == checked.end() )
+        on = checked.insert( on, { old.st_dev, 0 } );
+    on->second += needed - held;
+    if( on->second > U64( room.f_bavail ) )
+    {
+        errno = ENOSPC;
+        throw OutputWriteError( mTarget.name );
+    }
+}
+
+void OutputFile::ReleaseRoom()
+{
+    if( mInPlaceFd < 0 )
+        return;
+    // Cut at its own end, the file loses nothing but the blocks taken beyond it.
+    const off_t end = lseek( mInPlaceFd, 0, SEEK_END );
+    if( end >= 0 )
+    {
+        const int ignored = ftruncate( mInPlaceFd, end );
+        (void)ignored;
+    }
+    close( mInPlaceFd );
+    mInPlaceFd = -1;
+}
+
 void OutputFile::WriteInPlace()
 {
-    // As a shell's `>` would, but the room is taken first and the old content written over, so
-    // that a full disk leaves the file as it was.
-    struct stat info;
-    if( fstat( mFd, &info ) != 0 )
-        throw OutputWriteError( mTarget.name );
-    const int to = open( mTarget.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
-    if( to < 0 )
-        throw OutputWriteError( mTarget.name );
+    // As a shell's `>` would, but into the room taken and over the old content, so that a full
+    // disk has failed before.
     int error = 0;
-    if( info.st_size > 0 && fallocate( to, FALLOC_FL_KEEP_SIZE, 0, info.st_size ) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS )
-        error = errno;
-    for( off_t at = 0; error == 0 && at < info.st_size; )
+    for( off_t at = 0; error == 0 && at < mInPlaceSize; )
     {
-        const ssize_t sent = sendfile( to, mFd, &at, size_t( info.st_size - at ) );
-        if( sent <= 0 && !( sent < 0 && errno == EINTR ) )
+        const ssize_t sent = sendfile( mInPlaceFd, mFd, &at, size_t( mInPlaceSize - at ) );
+        if( sent > 0 )
+            mInPlaceChanged = true;
+        else if( !( sent < 0 && errno == EINTR ) )
             error = sent < 0 ? errno : EIO;
     }
-    if( error == 0 && ftruncate( to, info.st_size ) != 0 )
+    if( error == 0 )
+    {
+        if( ftruncate( mInPlaceFd, mInPlaceSize ) != 0 )
+            error = errno;
+        else
+            mInPlaceChanged = true;
+    }
+    if( close( mInPlaceFd ) != 0 && error == 0 )
         error = errno;
-    if( close( to ) != 0 && error == 0 )
-        error = errno;
+    mInPlaceFd = -1;
     errno = error;
     if( error != 0 )
         throw OutputWriteError( mTarget.name );
+}
+
+void OutputFile::WriteAllInPlace( const std::vector<OutputFile*>& files, const std::vector<OutputFile*>& inPlace )
+{
+    for( size_t k = 0; k < inPlace.size(); ++k )
+    {
+        OutputFile& file = *inPlace[ k ];
+        const std::string name = "'" + file.mTarget.name + "'";
+        std::exception_ptr failure;
+        RunSignals::SayIfEnded( "i3c-decode: stopped while " + name + " was written in place: it may be partly written\n" );
+        try
+        {
+            RunSignals::Interruptible( [ &file ] { file.WriteInPlace(); } );
+        }
+        catch( const HostError& error )
+        {
+            // What it leaves: the failed file changed or not, and those written before it.
+            std::string said = error.what();
+            if( file.mInPlaceChanged )
+                said += "; " + name + " is left partly written";
+            std::string before;
+            for( size_t b = 0; b < k; ++b )
+                before += ( b == 0 ? "'" : b + 1 == k ? " and '" : ", '" ) + inPlace[ b ]->mTarget.name + "'";
+            if( k > 0 )
+                said += "; " + before + ( k > 1 ? " are" : " is" ) + " already written";
+            failure = std::make_exception_ptr( HostError( said, error.ExitCode() ) );
+        }
+        catch( ... )
+        {
+            failure = std::current_exception();
+        }
+        RunSignals::SayIfEnded( "" );
+        if( failure )
+        {
+            for( OutputFile* left : inPlace )
+                left->ReleaseRoom();
+            Undo( files, failure );
+        }
+    }
 }
 
 void OutputFile::PutBack( std::vector<std::string>& left )
@@ -569,48 +669,78 @@ void OutputFile::DropOld()
 
 void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
 {
+    // The room of every file written in place is taken before any output is put in place, so
+    // that one without room leaves every output as it was; they are written last, as what is
+    // written into cannot be put back.
+    std::vector<OutputFile*> inPlace;
+    for( OutputFile* file : files )
+        if( file->mTarget.kind == OutputTarget::Replace && file->mTarget.inPlace )
+            inPlace.push_back( file );
+    if( !inPlace.empty() )
+        RunSignals::Interruptible( [ &inPlace ] { TakeRooms( inPlace ); } );
+    bool ending = false;
+    {
+        // Held back from the first rename to the last, signals leave every renamed output old or
+        // every one new. One that came just before may be removing the temporaries on another
+        // thread: then nothing is renamed.
+        RunSignals::Hold hold;
+        ending = RunSignals::Ending();
+        if( !ending )
+            RenameAll( files );
+    }
+    if( ending )
+        RunSignals::AwaitEnd();
+    WriteAllInPlace( files, inPlace );
+}
+
+void OutputFile::RenameAll( const std::vector<OutputFile*>& files )
+{
     // Every new file takes the attributes of the one it replaces, and every old file is kept,
     // before any new one is put in place. One that cannot be kept (a link the system refuses)
-    // is replaced for good, and one written into in place is overwritten: last, so that a
-    // failure before it leaves it as it was.
-    std::vector<OutputFile*> order, unkept, inPlace;
+    // is replaced for good: last, so that a failure before it leaves it as it was.
+    std::vector<OutputFile*> order, unkept;
     for( OutputFile* file : files )
     {
         if( file->mTarget.kind == OutputTarget::Replace && !file->mTarget.inPlace )
             file->TakeAttributes();
-        ( file->mTarget.inPlace ? inPlace : file->KeepOld() ? order : unkept ).push_back( file );
+        if( !file->mTarget.inPlace )
+            ( file->KeepOld() ? order : unkept ).push_back( file );
     }
     order.insert( order.end(), unkept.begin(), unkept.end() );
-    order.insert( order.end(), inPlace.begin(), inPlace.end() );
-    size_t placed = 0;
     try
     {
-        for( ; placed < order.size(); ++placed )
-            order[ placed ]->PutInPlace();
+        for( OutputFile* file : order )
+            file->PutInPlace();
     }
     catch( ... )
     {
-        // The hidden names go at once, so that the message names any the system keeps (a
-        // folder made append-only meanwhile).
-        std::vector<std::string> left;
-        while( placed > 0 )
-            order[ --placed ]->PutBack( left );
-        for( OutputFile* file : files )
-            file->DropHidden( left );
-        if( left.empty() )
-            throw;
-        std::string names;
-        for( const std::string& name : left )
-            names += ( names.empty() ? "" : ", " ) + name;
-        try
-        {
-            throw;
-        }
-        catch( const HostError& error )
-        {
-            throw HostError( std::string( error.what() ) + "; the system would not let the run remove " + names,
-                             error.ExitCode() );
-        }
+        Undo( files, std::current_exception() );
+    }
+}
+
+void OutputFile::Undo( const std::vector<OutputFile*>& files, std::exception_ptr failure )
+{
+    // Held back, as the renames were. The hidden names go at once, so that the message names
+    // any the system keeps (a folder made append-only meanwhile).
+    const RunSignals::Hold hold;
+    std::vector<std::string> left;
+    for( size_t k = files.size(); k > 0; --k )
+        files[ k - 1 ]->PutBack( left );
+    for( OutputFile* file : files )
+        file->DropHidden( left );
+    if( left.empty() )
+        std::rethrow_exception( failure );
+    std::string names;
+    for( const std::string& name : left )
+        names += ( names.empty() ? "" : ", " ) + name;
+    try
+    {
+        std::rethrow_exception( failure );
+    }
+    catch( const HostError& error )
+    {
+        throw HostError( std::string( error.what() ) + "; the system would not let the run remove " + names,
+                         error.ExitCode() );
     }
 }
 

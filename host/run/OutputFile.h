@@ -64,8 +64,11 @@ class OutputFile
     // thrown (naming any hidden file the system would not let go). Each new file takes the
     // attributes of the one it replaces (CopyAttributes). Until EndCommit, each file replaced
     // stays under a hidden name beside it. A file that cannot be kept so (no hard links there)
-    // is replaced later, for good, and one that is a mount point is written into in place,
-    // last: with several such, one that fails leaves those before it replaced.
+    // is replaced later, for good. Signals are held back from the first rename to the last.
+    // Files that are mount points are written into in place after the renames, their room
+    // taken (or, where the file system takes none ahead, checked) before either; a signal ends
+    // the run at once meanwhile. One that fails then puts the renamed files back, and its
+    // message names the files already written in place and whether it is partly written.
     static void CommitAll( const std::vector<OutputFile*>& files );
     // Removes the replaced files' names, then frees them.
     static void EndCommit( const std::vector<OutputFile*>& files );
@@ -94,11 +97,22 @@ class OutputFile
     // there is one that cannot be kept. PutBack and DropHidden add to `left` what the system
     // would not let them remove or put back.
     void TakeAttributes();
+    static void RenameAll( const std::vector<OutputFile*>& files );
     bool KeepOld();
     void PutInPlace();
-    void WriteInPlace();
     void PutBack( std::vector<std::string>& left );
     void DropHidden( std::vector<std::string>& left );
+    // Puts back every file put in place, drops the hidden names, and throws `failure`, naming
+    // any the system would not let go.
+    [[noreturn]] static void Undo( const std::vector<OutputFile*>& files, std::exception_ptr failure );
+    // A file written into in place: TakeRoom opens it and takes the room of its new content, or
+    // checks it, adding to `checked` what the files checked on each file system need (in its
+    // blocks); ReleaseRoom gives back what was taken beyond its end; WriteInPlace writes it.
+    static void TakeRooms( const std::vector<OutputFile*>& inPlace );
+    void TakeRoom( std::vector<std::pair<dev_t, U64>>& checked );
+    void ReleaseRoom();
+    static void WriteAllInPlace( const std::vector<OutputFile*>& files, const std::vector<OutputFile*>& inPlace );
+    void WriteInPlace();
     void DropOld();
     void CloseOld();
     static constexpr U64 cWriteOutStep = U64( 32 ) << 20;
@@ -126,6 +140,11 @@ class OutputFile
     int mOldFd = -1;
     bool mNoneBefore = false;
     bool mPlaced = false;
+    // A file written into in place: open from TakeRoom on, its new size, and whether writing
+    // it has changed it yet.
+    int mInPlaceFd = -1;
+    off_t mInPlaceSize = 0;
+    bool mInPlaceChanged = false;
     // A stream's writer writes into a pipe that a thread copies into the stream.
     int mPipeWrite = -1;
     std::thread mPump;

@@ -1,8 +1,11 @@
 #include "RunSignals.h"
+#include "NeededThread.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
@@ -26,6 +29,10 @@ std::atomic<int> gDeferred{ 0 };
 // and its write ends before the line end.
 std::atomic<int> gEnding{ 0 };
 static_assert( std::atomic<int>::is_always_lock_free, "used in a signal handler" );
+// The line said if a signal ends the run (SayIfEnded): written before its size is set.
+char gNote[ 2 * PATH_MAX ];
+std::atomic<size_t> gNoteSize{ 0 };
+static_assert( std::atomic<size_t>::is_always_lock_free, "used in a signal handler" );
 
 constexpr int cSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2 };
 
@@ -74,6 +81,7 @@ void OnSignal( int signal )
     }
     Remove();
     EndLine();
+    WriteAll( gNote, gNoteSize.load() );
     std::signal( signal, SIG_DFL );
     // Raised on this thread with the signal unblocked here, so that it ends the process now.
     sigset_t set;
@@ -164,6 +172,46 @@ void RunSignals::AwaitEnd()
 {
     for( ;; )
         pause();
+}
+
+void RunSignals::Interruptible( const std::function<void()>& work )
+{
+    std::exception_ptr failure;
+    // The thread starts with the signals held, as they are here meanwhile: none may reach it.
+    const sigset_t set = HeldSet();
+    sigset_t previous;
+    pthread_sigmask( SIG_BLOCK, &set, &previous );
+    std::thread thread;
+    try
+    {
+        thread = NeededThread( [ & ] {
+            try
+            {
+                work();
+            }
+            catch( ... )
+            {
+                failure = std::current_exception();
+            }
+        } );
+    }
+    catch( ... )
+    {
+        pthread_sigmask( SIG_SETMASK, &previous, nullptr );
+        throw;
+    }
+    pthread_sigmask( SIG_SETMASK, &previous, nullptr );
+    thread.join();
+    if( failure )
+        std::rethrow_exception( failure );
+}
+
+void RunSignals::SayIfEnded( const std::string& line )
+{
+    gNoteSize.store( 0 );
+    const size_t size = std::min( line.size(), sizeof gNote );
+    std::memcpy( gNote, line.data(), size );
+    gNoteSize.store( size );
 }
 
 RunSignals::Hold::Hold()

@@ -1,8 +1,10 @@
 #pragma once
 // What the program does when a signal ends it: removes the temporary files it has named, ends
-// an open progress line, then dies of the signal. Around the final commit of the outputs,
-// signals are held back so that a run ends with every output old or every output new.
+// an open progress line, then dies of the signal. Around the renames of the final commit of
+// the outputs, signals are held back so that a run ends with every renamed output old or every
+// one new; while a mounted output is written in place after them, a signal ends the run at once.
 #include <csignal>
+#include <functional>
 #include <string>
 
 namespace RunSignals
@@ -28,6 +30,15 @@ bool LineOpen();
 bool Ending();
 // Waits, with no signal held on this thread, for the signal that is ending the run.
 [[noreturn]] void AwaitEnd();
+// Runs `work` on a thread of its own that holds the signals back, and waits for it here with
+// them open: a signal ends the run at once even while `work` is inside a call the file system
+// does not answer (a stalled FUSE or network mount), as the process's end takes that thread
+// with it, where a thread that acts on the signal itself waits for the call to return first.
+// Rethrows what `work` throws.
+void Interruptible( const std::function<void()>& work );
+// A line to say on standard error, after the progress line's end, should a signal end the run
+// from now on; "" for none.
+void SayIfEnded( const std::string& line );
 
 // Holds the signals back from its construction to its end; one that came meanwhile is acted
 // on then.

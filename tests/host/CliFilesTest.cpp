@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -111,6 +112,24 @@ void WithFileBindMounted()
     if( unshare( CLONE_NEWNS ) != 0 || mount( nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr ) != 0 ||
         mount( gBindFrom.c_str(), gBindOnto.c_str(), nullptr, MS_BIND, nullptr ) != 0 )
         _exit( 125 );
+}
+
+// Runs the shell script in the folder in a mount namespace of its own, where it may mount and
+// run the program as `decode ARGUMENTS`, its errors caught, with the troubles the variables
+// `trouble` sets give its writes (tests/preload/WriteTrouble.cpp: "I3C_NO_FALLOCATE=1" or the
+// like). Answers the script's exit code and the program's errors.
+Outcome RunMounting( const ScratchFolder& folder, const std::string& script, const std::string& trouble = "" )
+{
+    const char* asan = std::getenv( "ASAN_OPTIONS" );
+    // A sanitized program would want its runtime loaded before the preloaded library.
+    folder.Write( "mounting.sh", "mount --make-rprivate /\n"
+                                 "decode() { env LD_PRELOAD=" I3C_WRITE_TROUBLE_PATH " ASAN_OPTIONS=" +
+                                     std::string( asan != nullptr ? asan : "" ) + ":verify_asan_link_order=0 " +
+                                     trouble + " \"$DECODE\" \"$@\" 2> err; }\n" + script );
+    Outcome outcome;
+    outcome.exitCode = RunShell( folder, "DECODE=\"$DECODE\" unshare -m sh -e mounting.sh" );
+    outcome.err = ReadFile( folder.Path( "err" ) );
+    return outcome;
 }
 
 std::vector<std::string> FolderEntries( const ScratchFolder& folder )
@@ -584,6 +603,172 @@ TEST( CliFilesTest, AFileBindMountedAsAnOutputIsWrittenIntoInPlace )
     EXPECT_EQ( ReadFile( gBindOnto ), "under" );
     EXPECT_EQ( FolderEntries( folder ), std::vector<std::string>( { "cap.csv", "host.csv", "mounted.csv", "plain.csv",
                                                                     "stderr", "stdout", "table.jsonl" } ) );
+}
+
+// Mounted outputs are all or none: the room of each is taken before the first is written, or,
+// where the file system takes no room ahead, checked against the blocks it needs beyond those
+// the file holds. The export's mounted file is on a full disk of two pages; the table's has room.
+TEST( CliFilesTest, MountedOutputsWithoutRoomForOneAreAllLeftAsTheyWere )
+{
+    ScratchFolder folder;
+    if( RunShell( folder, "unshare -m true" ) != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    Capture capture;
+    {
+        SdrWaveform wave( 50000000, 1e6 );
+        wave.Idle();
+        for( int i = 0; i < 20; ++i )
+        {
+            wave.Start();
+            wave.Address( 0x52, false );
+            wave.Write( U8( i ) );
+            wave.Stop();
+            wave.Idle();
+        }
+        capture = wave.ToCapture();
+    }
+    WriteChangeListCsv( capture, folder.Path( "cap.csv" ) );
+    ASSERT_EQ( RunProgram( folder, { folder.Path( "cap.csv" ), "-o", folder.Path( "plain.csv" ) } ).exitCode, 0 );
+    const std::string exported = ReadFile( folder.Path( "plain.csv" ) );
+    ASSERT_GT( exported.size(), 4096u ); // more than the page the old export holds
+    ASSERT_LE( exported.size(), 8192u ); // within the two pages of the disk
+    const struct
+    {
+        const char* trouble;
+        bool fits; // the old export holds the blocks the new one needs, the disk full all the same
+    } cases[] = {
+        { "", false },
+        { "I3C_NO_FALLOCATE=1", false },
+        { "I3C_NO_FALLOCATE=1", true },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( std::string( c.trouble ) + ( c.fits ? " fits" : " no room" ) );
+        const std::string old = c.fits ? std::string( 8000, 'x' ) : "old";
+        for( const char* name : { "out.csv", "out.jsonl" } )
+            folder.Write( name, "under" );
+        folder.Write( "table.host", "old table" );
+        folder.Write( "b.txt", "old bubbles" );
+        const Outcome outcome = RunMounting( folder,
+                                             "mkdir -p disk && mount -t tmpfs -o size=8k tmpfs disk\n"
+                                             "printf %s '" + old + "' > disk/export\n" +
+                                                 ( c.fits ? "" : "head -c 4096 /dev/zero > disk/filler\n" ) +
+                                                 "mount --bind disk/export out.csv && mount --bind table.host out.jsonl\n"
+                                                 "code=0; decode cap.csv -o out.csv --table out.jsonl --bubbles b.txt || code=$?\n"
+                                                 "cat disk/export > export.after\n"
+                                                 "exit $code\n",
+                                             c.trouble );
+        const bool exportNew = ReadFile( folder.Path( "export.after" ) ) == exported;
+        const bool tableOld = ReadFile( folder.Path( "table.host" ) ) == "old table";
+        const bool bubblesOld = ReadFile( folder.Path( "b.txt" ) ) == "old bubbles";
+        if( c.fits )
+        {
+            EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+            EXPECT_TRUE( exportNew && !tableOld && !bubblesOld );
+            continue;
+        }
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, "cannot write 'out.csv': No space left on device" );
+        EXPECT_EQ( ReadFile( folder.Path( "export.after" ) ), old );
+        EXPECT_TRUE( tableOld );
+        EXPECT_TRUE( bubblesOld );
+    }
+}
+
+// A mounted output that fails mid-write (an I/O error) cannot be put back: the message names it
+// and those written in place before it; the renamed outputs are put back.
+TEST( CliFilesTest, AMountedOutputThatFailsMidWriteIsNamedWithThoseWrittenBefore )
+{
+    ScratchFolder folder;
+    if( RunShell( folder, "unshare -m true" ) != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    WriteChangeListCsv( Transfer(), folder.Path( "cap.csv" ) );
+    for( const char* name : { "out.csv", "out.jsonl", "export.host", "table.host" } )
+        folder.Write( name, "old" );
+    folder.Write( "b.txt", "old bubbles" );
+    const Outcome outcome = RunMounting( folder,
+                                         "mount --bind export.host out.csv && mount --bind table.host out.jsonl\n"
+                                         "decode cap.csv -o out.csv --table out.jsonl --bubbles b.txt\n",
+                                         "I3C_FAIL_WRITES=export.host" );
+    EXPECT_EQ( outcome.exitCode, 1 );
+    ExpectOneLineError( outcome, "cannot write 'out.csv': Input/output error; 'out.csv' is left partly written; "
+                                 "'out.jsonl' is already written\n" );
+    EXPECT_EQ( ReadFile( folder.Path( "b.txt" ) ), "old bubbles" );
+    EXPECT_EQ( FirstLine( ReadFile( folder.Path( "table.host" ) ) ).rfind( "{\"type\":", 0 ), 0u );
+    EXPECT_EQ( ReadFile( folder.Path( "export.host" ) ).rfind( cExportHeader.substr( 0, 10 ), 0 ), 0u );
+}
+
+// A signal ends the run at once while a mounted output is written in place, even where the
+// write never returns (a FUSE file system whose daemon stopped): the other outputs are in place,
+// the mounted one may be partly written, and the run says so.
+TEST( CliFilesTest, ASignalEndsARunWhileAMountedOutputIsWrittenInPlace )
+{
+    ScratchFolder folder;
+    const std::string cap = folder.Path( "cap.csv" );
+    WriteChangeListCsv( Transfer(), cap );
+    gBindFrom = folder.Write( "host.csv", "old" );
+    gBindOnto = folder.Write( "mounted.csv", "under" );
+    if( RunProgram( folder, {}, WithFileBindMounted, "/bin/true" ).exitCode != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    const std::string mark = folder.Path( "stalled" ), table = folder.Path( "table.jsonl" );
+    const char* asan = std::getenv( "ASAN_OPTIONS" );
+    const std::string options = std::string( asan != nullptr ? asan : "" ) + ":verify_asan_link_order=0";
+    for( int signal : { SIGINT, SIGTERM } )
+    {
+        SCOPED_TRACE( signal );
+        std::filesystem::remove( mark );
+        folder.Write( "table.jsonl", "old table" );
+        std::vector<std::string> arguments = { I3C_DECODE_PATH, cap, "-o", gBindOnto, "--table", table };
+        std::vector<char*> argv;
+        for( std::string& argument : arguments )
+            argv.push_back( &argument[ 0 ] );
+        argv.push_back( nullptr );
+        std::vector<std::string> variables = { "LD_PRELOAD=" I3C_WRITE_TROUBLE_PATH, "ASAN_OPTIONS=" + options,
+                                               "I3C_STALL_WRITES=" + gBindOnto, "I3C_STALL_MARK=" + mark };
+        std::vector<char*> environment;
+        for( std::string& variable : variables )
+            environment.push_back( &variable[ 0 ] );
+        for( char** variable = environ; *variable != nullptr; ++variable )
+            environment.push_back( *variable );
+        environment.push_back( nullptr );
+        const std::string err = folder.Path( "stderr" );
+        const pid_t pid = fork();
+        if( pid == 0 )
+        {
+            const int e = open( err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666 );
+            if( e < 0 || dup2( e, 2 ) < 0 )
+                _exit( 126 );
+            WithFileBindMounted();
+            execve( argv[ 0 ], argv.data(), environment.data() );
+            _exit( 127 );
+        }
+        ASSERT_GT( pid, 0 );
+        int status = 0;
+        for( int i = 0; i < 600 && !std::filesystem::exists( mark ) && waitpid( pid, &status, WNOHANG ) == 0; ++i )
+            usleep( 100000 );
+        ASSERT_TRUE( std::filesystem::exists( mark ) ) << ReadFile( err );
+        kill( pid, signal );
+        // Ended at once; many seconds are allowed for a loaded machine.
+        bool ended = false;
+        for( int i = 0; i < 300 && !ended; ++i )
+        {
+            ended = waitpid( pid, &status, WNOHANG ) == pid;
+            if( !ended )
+                usleep( 100000 );
+        }
+        if( !ended )
+        {
+            kill( pid, SIGKILL );
+            waitpid( pid, &status, 0 );
+        }
+        EXPECT_TRUE( ended ) << "the run went on for 30 s after the signal";
+        EXPECT_EQ( ExitCodeOf( status ), 128 + signal );
+        EXPECT_EQ( ReadFile( err ), "i3c-decode: stopped while '" + gBindOnto +
+                                        "' was written in place: it may be partly written\n" );
+        EXPECT_NE( ReadFile( table ), "old table" );
+        EXPECT_EQ( FolderEntries( folder ), std::vector<std::string>( { "cap.csv", "host.csv", "mounted.csv",
+                                                                        "stalled", "stderr", "stdout", "table.jsonl" } ) );
+    }
 }
 
 TEST( CliFilesTest, ASampleRateThatMergesEdgesIsRefusedWithOneThatKeepsThem )
