@@ -352,15 +352,21 @@ TEST( CliAdviceTest, AnI2cBusReadsAsI2cWithItsReadHeader )
 }
 
 // A time column without a unit is read in seconds; where that puts its times on a grid below
-// any bus, as sigrok-cli's whole nanoseconds under 'Time', the run says how to name the unit.
+// any bus, as sigrok-cli's whole nanoseconds under 'Time', or makes SCL slower than any bus, as
+// milliseconds to the nanosecond do, the run says how to name the unit.
 TEST( CliAdviceTest, ATimeColumnWithoutAUnitFarBelowAnyBusIsSaid )
 {
     ScratchFolder folder;
     Capture capture = OneByteWrite( 50000000 );
-    capture.timeColumn = "Time [ns]";
-    const std::string named = folder.Path( "named.csv" );
-    WriteChangeListCsv( capture, named );
-    const std::string rows = ReadFile( named ).substr( ReadFile( named ).find( ',' ) );
+    // The rows of the 1 MHz bus (highs and lows of 500 ns) in a unit, under a bare 'Time'.
+    const auto rowsIn = [ & ]( const char* unit ) {
+        capture.timeColumn = std::string( "Time [" ) + unit + "]";
+        const std::string path = folder.Path( std::string( unit ) + ".csv" );
+        WriteChangeListCsv( capture, path );
+        return ReadFile( path ).substr( ReadFile( path ).find( ',' ) );
+    };
+    const std::string rows = rowsIn( "ns" );
+    const std::string named = folder.Path( "ns.csv" );
     const Outcome reference = RunProgram( folder, { named } );
     ASSERT_EQ( reference.exitCode, 0 ) << reference.err;
     EXPECT_EQ( reference.err, "" );
@@ -376,6 +382,16 @@ TEST( CliAdviceTest, ATimeColumnWithoutAUnitFarBelowAnyBusIsSaid )
         // Seconds said so, and a grid a bus may have.
         { "seconds.csv", "Time [s]" + rows, "" },
         { "bus.csv", "Time,SCL,SDA\n0,1,1\n0.001,1,0\n0.002,0,0\n", "" },
+        { "seconds bare.csv", "Time" + rowsIn( "s" ), "" },
+        // A grid a bus may have, but SCL high and low for 500 us at the least: the
+        // unit that makes it a bus is named.
+        { "milliseconds to the ns.csv", "Time" + rowsIn( "ms" ),
+          "SCL's shortest high or low then lasts 500 us, slower than any bus; if they are milliseconds, name the "
+          "column 'Time [ms]', and 'Time [s]' if they are seconds" },
+        // A 25 kHz bus's 20 us in ms, or a 25 MHz bus's 20 ns in us: either makes a bus.
+        { "either.csv", "time,SCL,SDA\n0,1,1\n0.001,1,0\n0.021,0,0\n0.041,1,0\n0.061,0,0\n0.081,1,0\n",
+          "SCL's shortest high or low then lasts 20 ms, slower than any bus; if they are milliseconds or "
+          "microseconds, name the column 'Time [ms]' or 'Time [us]', and 'Time [s]' if they are seconds" },
     };
     for( const auto& c : cases )
     {
