@@ -125,7 +125,7 @@ int Run( int argc, char** argv )
     const std::string warning = LevelWarning( summary, *plan );
     if( !warning.empty() )
         Say( warning );
-    const std::string unit = TimeUnitWarning( summary );
+    const std::string unit = TimeUnitWarning( summary, *plan );
     if( !unit.empty() )
         Say( unit );
     const std::string collapsed = CollapseWarning( summary, *plan );

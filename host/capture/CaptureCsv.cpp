@@ -6,6 +6,7 @@
 #include "ChunkedPass.h"
 #include "Digits.h"
 #include "EdgeTimeline.h"
+#include "SigrokCliCsv.h"
 #include "SplitPass.h"
 #include "TextScanner.h"
 #include "TimeGrid.h"
@@ -146,16 +147,25 @@ class CsvReader : public CaptureReader
     static constexpr size_t cWindow = 1 << 15;
 
   public:
-    CsvReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose ) : mText( path ), mPath( path )
+    // `sigrokCli`: the file is sigrok-cli's CSV (see SigrokCliCsv.h), read at the rate it names.
+    CsvReader( const std::string& path, U64 sampleRate, const ChannelChooser& choose, bool sigrokCli = false )
+        : mText( path ), mPath( path )
     {
-        Header();
+        if( sigrokCli )
+            SigrokCliHeader();
+        else
+            Header();
         mSummary.source = path;
-        mGrid = FirstPass( mSummary, sampleRate, choose, [ & ]( EdgeCounter& counter, bool first ) {
-            if( !first )
-                SkipHeader();
-            if( !InParts( counter ) )
-                Rows( mText, mRow, counter );
-        } );
+        // Its own rate, as its session's: a --sample-rate that differs is refused later.
+        mGrid = FirstPass( mSummary, mClock.Any() ? mClock.Rate() : sampleRate, choose,
+                           [ & ]( EdgeCounter& counter, bool first ) {
+                               if( !first || mClock.Any() )
+                                   SkipHeader();
+                               if( !InParts( counter ) )
+                                   Rows( mText, mRow, counter );
+                           } );
+        if( mClock.Any() )
+            mSummary.rateOrigin = RateOrigin::File;
         mText.CheckUnchanged();
     }
 
@@ -227,11 +237,30 @@ class CsvReader : public CaptureReader
         mRow.levels.resize( mSummary.channels.size() );
     }
 
+    void SigrokCliHeader()
+    {
+        const SigrokCliLayout layout =
+            ReadSigrokCliHead( mPath, [ & ]( std::string_view& line ) { return mText.NextLine( line ); } );
+        mHeaderLines = layout.headerLines;
+        mSummary.timeColumn = layout.timeColumn;
+        for( const std::string& name : layout.channels )
+        {
+            ChannelSummary channel;
+            channel.name = name;
+            mSummary.channels.push_back( channel );
+        }
+        mRow.levels.resize( mSummary.channels.size() );
+        mUnit = { layout.exponent, layout.unitName };
+        mClock = layout.clock;
+        mRowTimes = layout.rowTimes;
+    }
+
     void SkipHeader()
     {
         mText.Rewind();
         std::string_view line;
-        mText.NextLine( line );
+        for( size_t n = 0; n < mHeaderLines; ++n )
+            mText.NextLine( line );
     }
 
     // The rows from where the text is; `before`: the time of the row before, if any.
@@ -515,7 +544,7 @@ class CsvReader : public CaptureReader
         }
         time = TimeUnits( value ) * row.scale;
         digit = exponent;
-        return true;
+        return !mClock.Any() || mClock.SampleTime( time );
     }
 
     // Any row, with its errors; false for a blank line.
@@ -544,6 +573,8 @@ class CsvReader : public CaptureReader
         }
         time = parsed.units;
         digit = parsed.digit;
+        if( mClock.Any() && !mClock.SampleTime( time ) )
+            throw Error( number, "time " + std::string( cells[ 0 ] ) + " is no sample's: " + mRowTimes );
         return true;
     }
 
@@ -555,6 +586,9 @@ class CsvReader : public CaptureReader
     std::string mPath;
     TimeUnit mUnit{ 0, "seconds" };
     bool mTrailingComma = false; // the header, and maybe each row, ends with an empty cell
+    size_t mHeaderLines = 1;     // before the first row
+    SigrokCliClock mClock;       // sigrok-cli's CSV: its rows' times as their samples'
+    std::string mRowTimes;       // and what they are
     RowBuffers mRow; // reused row by row
     GridPlacer mGrid;
 };
@@ -564,6 +598,11 @@ std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 s
                                                   const ChannelChooser& choose )
 {
     return std::make_unique<CsvReader>( path, sampleRate, choose );
+}
+
+std::unique_ptr<CaptureReader> OpenSigrokCliCsv( const std::string& path, U64 sampleRate, const ChannelChooser& choose )
+{
+    return std::make_unique<CsvReader>( path, sampleRate, choose, true );
 }
 
 void WriteChangeListCsv( const Capture& capture, const std::string& path )

@@ -113,6 +113,10 @@ std::unique_ptr<CaptureReader> OpenCapture( const std::string& path, U64 sampleR
                                             const ChannelChooser& choose = nullptr );
 std::unique_ptr<CaptureReader> OpenChangeListCsv( const std::string& path, U64 sampleRate = 0,
                                                   const ChannelChooser& choose = nullptr );
+// sigrok-cli's CSV with its times and comment lines, read at the rate they name (see
+// SigrokCliCsv.h); CaptureError naming what is missing from any other of its forms.
+std::unique_ptr<CaptureReader> OpenSigrokCliCsv( const std::string& path, U64 sampleRate = 0,
+                                                 const ChannelChooser& choose = nullptr );
 std::unique_ptr<CaptureReader> OpenVcd( const std::string& path, U64 sampleRate = 0,
                                         const ChannelChooser& choose = nullptr );
 std::unique_ptr<CaptureReader> OpenSigrokSession( const std::string& path, U64 sampleRate = 0 );

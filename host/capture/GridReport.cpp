@@ -8,11 +8,11 @@
 namespace
 {
 
-std::string Join( const std::vector<std::string>& parts )
+std::string Join( const std::vector<std::string>& parts, const char* last = " and " )
 {
     std::string text;
     for( size_t i = 0; i < parts.size(); ++i )
-        text += ( i == 0 ? "" : i + 1 == parts.size() ? " and " : ", " ) + parts[ i ];
+        text += ( i == 0 ? "" : i + 1 == parts.size() ? last : ", " ) + parts[ i ];
     return text;
 }
 
@@ -327,18 +327,52 @@ std::vector<std::string> GridWarnings( const CaptureSummary& summary, const Chan
     return lines;
 }
 
-std::string TimeUnitWarning( const CaptureSummary& summary )
+std::string TimeUnitWarning( const CaptureSummary& summary, const ChannelPlan& plan )
 {
     std::string column = summary.timeColumn;
     for( char& c : column )
         c = char( std::tolower( static_cast<unsigned char>( c ) ) );
-    if( column != "time" || summary.rateOrigin != RateOrigin::TimesGrid || summary.sampleRate >= 1000 )
+    // A file whose rate is its own (sigrok-cli's CSV) knows its unit.
+    if( column != "time" || summary.rateOrigin == RateOrigin::File )
         return "";
-    // The grid is held at 1 Hz at the coarsest: its times are then whole numbers.
-    const std::string grid = summary.sampleRate <= 1 ? "whole numbers, on a grid of 1 Hz"
-                                                     : "on a grid of " + RateText( summary.sampleRate );
-    return "warning: in " + summary.source + ", the time column '" + summary.timeColumn +
-           "' names no unit, so its times were read as seconds: " + grid +
-           ", far below any bus; if they are nanoseconds, as sigrok-cli writes them, name the column 'Time [ns]' "
-           "(or 'Time [us]', 'Time [ms]'), and 'Time [s]' if they are seconds";
+    const std::string read = "warning: in " + summary.source + ", the time column '" + summary.timeColumn +
+                             "' names no unit, so its times were read as seconds: ";
+    const std::string seconds = ", and 'Time [s]' if they are seconds";
+    if( summary.rateOrigin == RateOrigin::TimesGrid && summary.sampleRate < 1000 )
+    {
+        // The grid is held at 1 Hz at the coarsest: its times are then whole numbers.
+        const std::string grid = summary.sampleRate <= 1 ? "whole numbers, on a grid of 1 Hz"
+                                                         : "on a grid of " + RateText( summary.sampleRate );
+        return read + grid +
+               ", far below any bus; if they are nanoseconds, as sigrok-cli writes them, name the column 'Time [ns]' "
+               "(or 'Time [us]', 'Time [ms]')" + seconds;
+    }
+    // Else the bus they imply: an SCL whose every high and low lasts 100 us or more is clocked
+    // at 5 kHz at most, below any bus (a 10 kHz SMBus holds SCL high 50 us at most). The units
+    // named are those that make its shortest high or low one a bus may have, 10 ns or more.
+    if( plan.scl < 0 )
+        return "";
+    const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
+    const TimeUnits longest = cPerSecond / 10000, shortest = cPerSecond / 100000000;
+    if( scl.edges < 4 || scl.minGap < longest )
+        return "";
+    const struct
+    {
+        TimeUnits per;
+        const char *name, *column;
+    } units[] = { { 1000, "milliseconds", "'Time [ms]'" },
+                  { 1000000, "microseconds", "'Time [us]'" },
+                  { 1000000000, "nanoseconds", "'Time [ns]'" } };
+    std::vector<std::string> names, columns;
+    for( const auto& unit : units )
+        if( scl.minGap / unit.per >= shortest && scl.minGap / unit.per < longest )
+        {
+            names.push_back( unit.name );
+            columns.push_back( unit.column );
+        }
+    return read + "SCL's shortest high or low then lasts " + DistanceText( scl.minGap ) +
+           ", slower than any bus; " +
+           ( names.empty() ? "name the column's unit ('Time [ms]', 'Time [us]' or 'Time [ns]')"
+                           : "if they are " + Join( names, " or " ) + ", name the column " + Join( columns, " or " ) ) +
+           seconds;
 }

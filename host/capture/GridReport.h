@@ -31,9 +31,9 @@ std::string LevelWarning( const CaptureSummary& summary, const ChannelPlan& plan
 // every such sample was read as the file has it.
 std::string UndersampledWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan );
 // One warning line when a change-list's time column names no unit and its times, read as
-// seconds, fall on a grid below any bus (under 1 kHz): what they look like and how to name their
-// unit; "" otherwise.
-std::string TimeUnitWarning( const CaptureSummary& summary );
+// seconds, fall on a grid below any bus (under 1 kHz), or make SCL (the plan's) slower than any
+// bus: what they look like and how to name their unit; "" otherwise.
+std::string TimeUnitWarning( const CaptureSummary& summary, const ChannelPlan& plan );
 // The warning lines on what the grid read on sample 0 or, where the program chose the grid, on
 // one sample: changes within half a sample of the start read as the level there, edges of
 // several channels read on one sample, pulses of one line left out.
