@@ -70,13 +70,13 @@ struct OutputPaths
     std::string exportPath, bubbles, table, markers;
 };
 
-// SCL's shortest high and low in samples, measured edge by edge as a capture is fed (the
+// A line's shortest high and low in samples, measured edge by edge as a capture is fed (the
 // phases before its first edge and after its last are not whole, and not measured).
-class SclPulses
+class LinePulses
 {
   public:
     static constexpr U64 cNone = ~U64( 0 );
-    SclPulses( BitState initial = BIT_HIGH ) : mLevel( initial ) {}
+    LinePulses( BitState initial = BIT_HIGH ) : mLevel( initial ) {}
     void Edge( U64 sample )
     {
         if( mAny )
@@ -90,6 +90,7 @@ class SclPulses
     }
     U64 ShortestHigh() const { return mHigh; }
     U64 ShortestLow() const { return mLow; }
+    U64 Shortest() const { return std::min( mHigh, mLow ); }
 
   private:
     BitState mLevel;
@@ -116,7 +117,7 @@ struct RunReport
     // And those on a rise of SCL where no bit was read (before a byte's first): read as a START
     // or a STOP made after the rise.
     U64 conditionsAtRise = 0;
-    SclPulses scl; // as fed
+    LinePulses scl, sda; // as fed
 };
 
 struct DecodeResult

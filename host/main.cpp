@@ -160,12 +160,14 @@ int Run( int argc, char** argv )
     // Reported here, after the decoding, so that they never interleave with progress.
     for( const std::string& assertion : report.assertions )
         Say( "the plug-in asserted: " + assertion );
-    const std::string undersampled = UndersampledWarning( report, summary, *plan );
+    // Times read in the wrong unit decode to nothing, whatever the lines; the simulation's are its own.
+    const bool linesTold = unit.empty() && !line.simulate;
+    // Swapped lines share samples where SDA changes close to SCL's fall: the swap is the cause told.
+    const std::string undersampled =
+        linesTold && LinesLookSwapped( report, summary, *plan ) ? "" : UndersampledWarning( report, summary, *plan );
     if( !undersampled.empty() )
         Say( undersampled );
-    // Times read in the wrong unit decode to nothing, whatever the lines; the simulation's are its own.
-    const std::string lines =
-        unit.empty() && !line.simulate ? LineWarning( report, summary, *plan, !undersampled.empty() ) : "";
+    const std::string lines = linesTold ? LineWarning( report, summary, *plan, !undersampled.empty() ) : "";
     if( !lines.empty() )
         Say( lines );
     std::fflush( nullptr );

@@ -18,7 +18,8 @@
 //   build/bench/bench_fidelity                                   # the i3c-decode of this build
 //   build/bench/bench_fidelity --program /other/build/i3c-decode --details yes
 //   options: --program PATH, --details yes (a line per run; the files of runs misread without a
-//            word or told the swap hint kept in the folder), --folder DIR (files kept there)
+//            word, told the swap hint, or read right but not told it with the lines swapped, kept
+//            in the folder), --folder DIR (files kept there)
 #include "BenchSupport.h"
 #include "BtWaveform.h"
 #include "ChildRun.h"
@@ -243,8 +244,9 @@ class Sweep
         }
         if( mOptions.details != "yes" )
             return;
-        // A run misread without a word, or told a false cause, is kept for a closer look.
-        if( ( misread && !named.said.warned ) || named.said.swapHint )
+        // A run misread without a word, told a false cause, or read right yet not told the swap
+        // where its lines are swapped, is kept for a closer look.
+        if( ( misread && !named.said.warned ) || named.said.swapHint || ( swap && !misread && !hintSwapped ) )
         {
             std::string name = family + " " + what + path.substr( path.rfind( '.' ) );
             for( char& c : name )

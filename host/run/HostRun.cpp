@@ -440,6 +440,7 @@ RunReport DecodeToFiles( CaptureReader& reader, const ChannelPlan& plan, const D
         report.frames = run.Results().GetNumFrames();
         watch.Fill( run.Results(), report );
         report.scl = run.Scl();
+        report.sda = run.Sda();
         monitoring.End();
         report.assertions = run.Finish( &report.savedSettings );
     }

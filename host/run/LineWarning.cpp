@@ -13,6 +13,20 @@ std::string Role( const char* role, const ChannelSummary& channel, const std::st
 }
 }
 
+bool LinesLookSwapped( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan )
+{
+    if( report.anyByte || plan.scl == plan.sda )
+        return false;
+    // A bus's SCL changes twice a bit, its SDA once at most (but for a START, a STOP or an HDR
+    // pattern): a chosen SDA that changes more often is the clock. Named right, that happens only
+    // where SCL's pulses went unseen, shorter than a sample: then some seen ones last a sample, or
+    // SCL is sampled in step with its own clock, at about a sample a bit, and SDA's bits last a
+    // sample. Neither line here has a pulse as short.
+    const ChannelSummary& scl = summary.channels[ size_t( plan.scl ) ];
+    const ChannelSummary& sda = summary.channels[ size_t( plan.sda ) ];
+    return sda.edges > scl.edges && report.scl.Shortest() > 1 && report.sda.Shortest() > 1;
+}
+
 std::string LineWarning( const RunReport& report, const CaptureSummary& summary, const ChannelPlan& plan,
                          bool undersampledSaid )
 {
@@ -54,7 +68,7 @@ std::string LineWarning( const RunReport& report, const CaptureSummary& summary,
                                    " frames decoded is a byte of a transfer (after a START and an address)";
     // SCL's pulses as short as the samples: others as short went unseen, which lines swapped do
     // not explain.
-    if( std::min( report.scl.ShortestHigh(), report.scl.ShortestLow() ) <= 1 )
+    if( report.scl.Shortest() <= 1 )
         return in + Role( "SCL", scl ) + " stays high or low for as little as one sample at " +
                RateText( summary.sampleRate ) + ", and " + decoded +
                ": the bus was sampled too slowly for its clock; it needs a capture at a higher sample rate";

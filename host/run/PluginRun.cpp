@@ -115,11 +115,13 @@ struct WorkerGone
 class SessionFeeder : public TransitionSink
 {
   public:
-    // `scl` is SCL's place among the channels, `pulses` its level at sample 0, measured as fed.
-    SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, size_t scl, SclPulses& pulses,
-                   U64 endSample, const std::function<void( double )>& progress, std::function<void()> waitForRoom )
-        : mSession( session ), mSclSlot( scl ), mScl( pulses ), mEnd( endSample ), mProgress( progress ),
-          mWaitForRoom( std::move( waitForRoom ) )
+    // `scl` and `sda` are the lines' places among the channels, `sclPulses` and `sdaPulses` their
+    // pulses, measured as fed (from their levels at sample 0).
+    SessionFeeder( standin::Session& session, const std::vector<Channel>& channels, size_t scl, size_t sda,
+                   LinePulses& sclPulses, LinePulses& sdaPulses, U64 endSample,
+                   const std::function<void( double )>& progress, std::function<void()> waitForRoom )
+        : mSession( session ), mSclSlot( scl ), mSdaSlot( sda ), mScl( sclPulses ), mSda( sdaPulses ), mEnd( endSample ),
+          mProgress( progress ), mWaitForRoom( std::move( waitForRoom ) )
     {
         for( const Channel& channel : channels )
             mSlots.push_back( session.ChannelSlot( channel ) );
@@ -130,6 +132,8 @@ class SessionFeeder : public TransitionSink
         mSession.AddTransitionAt( mSlots[ slot ], sample );
         if( slot == mSclSlot )
             mScl.Edge( sample );
+        else if( slot == mSdaSlot )
+            mSda.Edge( sample );
     }
 
     void Reached( U64 sample ) override
@@ -149,8 +153,8 @@ class SessionFeeder : public TransitionSink
   private:
     standin::Session& mSession;
     std::vector<size_t> mSlots; // the session's place of each streamed channel
-    size_t mSclSlot;
-    SclPulses& mScl;
+    size_t mSclSlot, mSdaSlot;
+    LinePulses &mScl, &mSda;
     U64 mEnd;
     const std::function<void( double )>& mProgress;
     std::function<void()> mWaitForRoom;
@@ -265,9 +269,13 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
         started();
 
     const auto slice = std::chrono::milliseconds( 100 );
-    mSclPulses = SclPulses( summary.channels[ size_t( plan.scl ) ].initial );
-    const size_t scl = size_t( std::find( used.begin(), used.end(), size_t( plan.scl ) ) - used.begin() );
-    SessionFeeder feeder( session, channels, scl, mSclPulses, summary.endSample, options.progress, [ & ] {
+    mSclPulses = LinePulses( summary.channels[ size_t( plan.scl ) ].initial );
+    mSdaPulses = LinePulses( summary.channels[ size_t( plan.sda ) ].initial );
+    const auto slot = [ & ]( int channel ) {
+        return size_t( std::find( used.begin(), used.end(), size_t( channel ) ) - used.begin() );
+    };
+    SessionFeeder feeder( session, channels, slot( plan.scl ), slot( plan.sda ), mSclPulses, mSdaPulses,
+                          summary.endSample, options.progress, [ & ] {
         WatchWorker( options, [ & ] { return !session.WaitForRoom( slice ); } );
     } );
     try

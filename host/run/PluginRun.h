@@ -37,8 +37,9 @@ class PluginRun
     void Decode( CaptureReader& reader, const DecodeOptions& options, const ChannelPlan& plan,
                  const std::function<void()>& started = nullptr );
     AnalyzerResults& Results();
-    // SCL's highs and lows as Decode fed them.
-    const SclPulses& Scl() const { return mSclPulses; }
+    // SCL's and SDA's highs and lows as Decode fed them.
+    const LinePulses& Scl() const { return mSclPulses; }
+    const LinePulses& Sda() const { return mSdaPulses; }
     // The export, written by the plug-in into the file and checked to hold its header and one
     // line per frame (the plug-in reports no write errors of its own). `failed` hears at once
     // of a stream that cannot be written. An export that neither reads nor reports a frame for
@@ -70,5 +71,5 @@ class PluginRun
     Analyzer* mAnalyzer;
     std::chrono::seconds mStopGrace;
     std::chrono::seconds mWatchdog;
-    SclPulses mSclPulses;
+    LinePulses mSclPulses, mSdaPulses;
 };

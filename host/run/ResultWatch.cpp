@@ -30,10 +30,11 @@ ResultWatch::ResultWatch( standin::Session& session, const Channel& scl, const C
     // The SDR decoder marks SDA changing with SCL with an X on SCL, and each bit it reads with an
     // arrow at SCL's rise, where both its cursors stand: their levels are those after the edges.
     // An X where SCL is high followed by an arrow there is a rise read as a bit; without one, a
-    // START or a STOP read as made after the rise. An X where both
-    // fell, after the latest bit was read low (or before any), had SDA rise between: a STOP, or
-    // a target's release after its ninth bit, and then a START or a data change. The arrows, one
-    // per bit, are only noted with SDA's level, but those on the sample of the latest X at a rise.
+    // START or a STOP read as made after the rise. An X where both fell, after the latest bit was
+    // read low (or before any), or after an X at a rise that left SDA high and had no arrow (a
+    // STOP), had SDA rise between: a STOP, or a target's release after its ninth bit, and then a
+    // START or a data change. The arrows, one per bit, are only noted with SDA's level, but those
+    // on the sample of the latest X at a rise.
     standin::MarkerWatch watch;
     watch.channel = scl;
     watch.kinds = 1u << AnalyzerResults::ErrorX;
@@ -55,9 +56,13 @@ ResultWatch::ResultWatch( standin::Session& session, const Channel& scl, const C
         if( Level( marks->scl ) == BIT_HIGH )
         {
             Bump( marks->atRise );
+            if( Level( marks->sda ) == BIT_HIGH )
+                marks->roseAtRise = sample;
             return sample;
         }
-        if( Level( marks->sda ) == BIT_LOW && ( !latest.any || latest.level == BIT_LOW ) )
+        // No edge lies on sample 0, so 0 is no rise; an arrow on the rise's sample made it a bit.
+        const bool stopSince = latest.any && marks->roseAtRise > latest.sample;
+        if( Level( marks->sda ) == BIT_LOW && ( !latest.any || latest.level == BIT_LOW || stopSince ) )
             Bump( marks->fallsAfterRise );
         return standin::MarkerWatch::cNoSample;
     };

@@ -21,8 +21,10 @@ class ResultWatch
     struct Marks
     {
         std::atomic<U64> marked{ 0 }, atRise{ 0 }, bitsAtRise{ 0 }, fallsAfterRise{ 0 };
-        // Worker only: its cursors, found at the first mark.
+        // Worker only: its cursors, found at the first mark, and the latest X at a rise that left
+        // SDA high (0: none).
         AnalyzerChannelData *scl = nullptr, *sda = nullptr;
+        U64 roseAtRise = 0;
     };
     std::shared_ptr<Marks> mMarks = std::make_shared<Marks>();
 };

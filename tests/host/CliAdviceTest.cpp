@@ -16,6 +16,27 @@ size_t Count( const std::string& text, const std::string& part )
         ++count;
     return count;
 }
+
+// I2C writes and reads at `sclHz`, built at 100 MHz, SDA changing 30 % into SCL's low phase;
+// each ends with a NACK and a STOP, and the next starts from an idle bus.
+Capture I2cBus( double sclHz, U64 builtAt = 100000000 )
+{
+    SdrWaveform built( 100000000, sclHz );
+    built.SetSdaDelay( 0.3 );
+    built.Idle();
+    for( int transfer = 0; transfer < 6; ++transfer )
+    {
+        built.Start();
+        built.Address( 0x50, transfer % 2 == 1 );
+        for( int byte = 0; byte < 3; ++byte )
+            built.I2cByte( U8( 0x3C + 37 * transfer + 11 * byte ), byte < 2 );
+        built.Stop();
+        built.Idle( 3 );
+    }
+    Capture bus = built.ToCapture();
+    bus.sampleRate = builtAt;
+    return bus;
+}
 }
 
 // An analyzer too slow for the bus: the decoding goes on, the outputs are what they are, and one
@@ -32,12 +53,20 @@ TEST( CliAdviceTest, ACaptureRecordedAtTooLowARateDecodesWithOneWarning )
         { ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000,
           "87 of 172 frames were marked undersampled, SCL and SDA changing on one sample (read at 25 MHz), where the "
           "decoder's reading may be wrong: 69 changes of SDA on a rise of SCL, read as made before it (the bit is "
-          "SDA's new level); 4 falls of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, "
+          "SDA's new level); 6 falls of SDA with SCL after SDA rose (a STOP or a release), read as made after SCL's, "
           "or, after a STOP, as a START with no frame of its own (the bytes after it outside a transfer); the bus "
           "needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample or more apart from "
           "SCL; the decoding around those frames may be wrong" },
         { ReadCapture( SharedCapturePath( "sdr-no-ibi.csv" ) ), 50000000,
           "35 of 105 frames were marked undersampled, SCL and SDA changing on one sample (read at 50 MHz)" },
+        // A STOP's SDA rise on the sample of SCL's rise, after a NACK, then the next START's SDA
+        // fall on the sample of SCL's fall: that START has no frame, and the bytes after it are
+        // read outside a transfer.
+        { I2cBus( 1e6 ), 3000000,
+          "18 of 35 frames were marked undersampled, SCL and SDA changing on one sample (read at 3 MHz), where the "
+          "decoder's reading may be wrong: 1 fall of SDA with SCL after SDA rose (a STOP or a release), read as made "
+          "after SCL's, or, after a STOP, as a START with no frame of its own (the bytes after it outside a "
+          "transfer); the bus needs" },
     };
     for( const auto& c : cases )
     {
@@ -67,26 +96,11 @@ TEST( CliAdviceTest, ABusRecordedAtAboutOneSamplePerBitIsWarnedAsSampledTooSlowl
     const std::string path = folder.Path( "slow.sr" );
     for( const double sclHz : { 1e6, 4e5 } )
     {
-        // I2C writes and reads, built at 100 MHz.
-        SdrWaveform built( 100000000, sclHz );
-        built.SetSdaDelay( 0.3 );
-        built.Idle();
-        for( int transfer = 0; transfer < 6; ++transfer )
-        {
-            built.Start();
-            built.Address( 0x50, transfer % 2 == 1 );
-            for( int byte = 0; byte < 3; ++byte )
-                built.I2cByte( U8( 0x3C + 37 * transfer + 11 * byte ), byte < 2 );
-            built.Stop();
-            built.Idle( 3 );
-        }
         // Read as built at another rate: the bus 1.5 % slower, or 2 % faster, than it says.
         for( const U64 builtAt : { 98500000, 102000000 } )
         {
             SCOPED_TRACE( std::to_string( sclHz ) + " Hz SCL built at " + std::to_string( builtAt ) );
-            Capture bus = built.ToCapture();
-            bus.sampleRate = builtAt;
-            WriteSigrokSession( RecordedAt( bus, U64( sclHz ) ), path );
+            WriteSigrokSession( RecordedAt( I2cBus( sclHz, builtAt ), U64( sclHz ) ), path );
             const Outcome outcome = RunProgram( folder, { path, "-o", folder.Path( "out.csv" ) } );
             ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
             EXPECT_EQ( Count( outcome.err, "\n" ), 1u ) << outcome.err;
@@ -461,4 +475,32 @@ TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
     EXPECT_EQ( swapped.exitCode, 0 );
     ExpectOneLineError( swapped, "none of the 211 frames decoded is a byte of a transfer (after a START and an "
                                  "address): the two may be swapped" );
+}
+
+// Lines swapped on a bus whose SDA changes within a sample of SCL's fall share samples, which
+// an undersampled capture shows too: the swap is named, as the one cause, where the chosen SDA
+// changes more often than the chosen SCL and neither has a pulse as short as a sample.
+TEST( CliAdviceTest, ASwappedPairSharingSamplesIsNamedAsSwapped )
+{
+    ScratchFolder folder;
+    const std::string path = folder.Path( "bus.sr" );
+    const struct
+    {
+        double sclHz;
+        U64 builtAt, rate;
+    } cases[] = { { 400e3, 100000000, 2000000 }, { 1e6, 98500000, 6000000 } };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( std::to_string( c.sclHz ) + " Hz SCL at " + std::to_string( c.rate ) );
+        WriteSigrokSession( RecordedAt( I2cBus( c.sclHz, c.builtAt ), c.rate ), path );
+        const Outcome named = RunProgram( folder, { path, "-o", folder.Path( "out.csv" ) } );
+        ASSERT_EQ( named.exitCode, 0 ) << named.err;
+        EXPECT_EQ( named.err, "" );
+        const Outcome swapped = RunProgram( folder, { path, "--scl", "SDA", "--sda", "SCL", "-o", folder.Path( "out.csv" ) } );
+        ASSERT_EQ( swapped.exitCode, 0 ) << swapped.err;
+        ExpectOneLineError( swapped, "i3c-decode: warning: in " + path + ", SCL (channel 'SDA') and SDA (channel 'SCL') "
+                                     "change, yet none of the " );
+        EXPECT_NE( swapped.err.find( "the two may be swapped (--scl 'SCL' --sda 'SDA')" ), std::string::npos )
+            << swapped.err;
+    }
 }
