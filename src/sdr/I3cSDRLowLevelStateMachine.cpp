@@ -77,6 +77,15 @@ void I3cSDRLowLevelStateMachine::QueueEvent()
         mPreviousSda = mSda->GetBitState();
         mPreviousScl = mScl->GetBitState();
     }
+    if( mStopPending )
+    {
+        // The STOP read on the sample of the exit's last rise, which is where the cursors stand.
+        mStopPending = false;
+        CompleteAt( Stop, IdleBus );
+        mQueuedEvent = mEvent;
+        mQueued = true;
+        return;
+    }
     for( ;; )
     {
         if( !FindNextFlank() )
@@ -183,21 +192,25 @@ bool I3cSDRLowLevelStateMachine::OnSclRise( BitState sda, bool undersampled )
 {
     mFrequencyMeter.feedFrequencyMeter( mNow );
 
-    if( undersampled && mBitCounter == 0 )
-        // SCL and SDA changed together before the first bit of a byte.
-        return sda == BIT_HIGH ? CompleteAt( Stop, IdleBus ) : CompleteAt( Start, StartDetected );
-
+    // The falls counted while SCL was low make a pattern, whatever SDA did on this sample.
     switch( mSdaFallCount )
     {
     case cFallsHdrRestart:
         return CompletePattern( HdrRestartPattern, IdleBus );
     case cFallsHdrExit:
+        // SDA rising with the rise that closes the exit is read as made after it: the STOP,
+        // as a zero-delay simulation makes it.
+        mStopPending = undersampled && sda == BIT_HIGH;
         return CompletePattern( HdrExitPattern, WaitStopAfterHdrExit );
     case cFallsTargetReset:
         return CompletePattern( TargetResetPattern, WaitRestartAfterTargetReset );
     default:
         break;
     }
+
+    if( undersampled && mBitCounter == 0 )
+        // SCL and SDA changed together before the first bit of a byte.
+        return sda == BIT_HIGH ? CompleteAt( Stop, IdleBus ) : CompleteAt( Start, StartDetected );
 
     // A data bit.
     mSdaFallCount = 0;

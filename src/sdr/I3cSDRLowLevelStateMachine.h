@@ -105,6 +105,7 @@ class I3cSDRLowLevelStateMachine
     U64 mFirstFallSample = 0;
     U64 mNow = 0;
     bool mReadLevelsOnReturn = false;
+    bool mStopPending = false; // a STOP on the sample of the event just completed
 
     // The queue never holds more than the one event decoded ahead.
     bool mQueued = false;

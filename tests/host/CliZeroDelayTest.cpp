@@ -20,8 +20,9 @@ void PrivateWrite( SdrWaveform& bus, U8 last )
 
 // A private write closed by the HDR Exit as a testbench writes it, SDA's first fall `delay`
 // samples after SCL's: `scl = 0; repeat (4) begin sda = 0; #20; sda = 1; #20; end`, then SCL
-// rises and SDA falls and rises as the STOP.
-Capture ExitAfterWrite( double delay )
+// rises and SDA falls and rises as the STOP. With `endsLow` the pattern leaves SDA low after its
+// fourth fall, and the STOP is SDA's rise; `rise` is where SCL rises after the pattern.
+Capture ExitAfterWrite( double delay, bool endsLow = false, U64* rise = nullptr )
 {
     SdrWaveform bus( 100000000, 12.5e6 );
     bus.Idle();
@@ -33,13 +34,19 @@ Capture ExitAfterWrite( double delay )
     {
         bus.Set( BusWaveform::SDA, BIT_LOW );
         bus.AdvanceSamples( 2 );
-        bus.Set( BusWaveform::SDA, BIT_HIGH );
+        if( !endsLow || fall < 3 )
+            bus.Set( BusWaveform::SDA, BIT_HIGH );
         bus.AdvanceSamples( 2 );
     }
     bus.Set( BusWaveform::SCL, BIT_HIGH );
+    if( rise != nullptr )
+        *rise = bus.Now();
     bus.AdvanceSamples( 2 );
-    bus.Set( BusWaveform::SDA, BIT_LOW );
-    bus.AdvanceSamples( 2 );
+    if( !endsLow )
+    {
+        bus.Set( BusWaveform::SDA, BIT_LOW );
+        bus.AdvanceSamples( 2 );
+    }
     bus.Set( BusWaveform::SDA, BIT_HIGH );
     bus.Idle();
     PrivateWrite( bus, 0x11 );
@@ -79,6 +86,14 @@ TEST( CliZeroDelayTest, DumpsAreReadAsTheBusWithNothingSaid )
         U64 from = 0, to = 0; // where SCL-high changes move onto the rise too
     };
     std::vector<Case> cases = { { "exit after a write", "HDR Exit Pattern", ExitAfterWrite( 2 ) } };
+    {
+        // The STOP's SDA rise moved onto the SCL rise that closes the exit, as a zero-delay
+        // controller that drives both at once dumps it.
+        U64 rise = 0;
+        Capture bus = ExitAfterWrite( 2, true, &rise );
+        cases.push_back( { "exit after a write, its STOP on the exit's rise", "HDR Exit Pattern\n7\n", bus, rise,
+                           rise + 1 } );
+    }
     {
         SdrWaveform bus( 100000000, 12.5e6 );
         bus.Idle();
