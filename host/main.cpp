@@ -6,6 +6,7 @@
 #include "HostRun.h"
 #include "LineWarning.h"
 #include "Options.h"
+#include "OutOfMemory.h"
 #include "OutputFile.h"
 #include "OutputReach.h"
 #include "OutputTarget.h"
@@ -15,6 +16,7 @@
 #include <standin/Session.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -178,6 +180,11 @@ int Run( int argc, char** argv )
 
 int main( int argc, char** argv )
 {
+    // One heap for every thread, made before any thread is: the C library otherwise gives each
+    // thread that allocates a heap of its own, 64 MB of address space (128 MB while it is made),
+    // so that whether a run fits under `ulimit -v` would hang on how many threads touched the
+    // heap, and a larger limit could fail where a smaller one passes.
+    mallopt( M_ARENA_MAX, 1 );
     RunSignals::Install();
     // Assertions become messages of this program (see Run), or errors.
     standin::EchoAssertions( false );
@@ -199,7 +206,7 @@ int main( int argc, char** argv )
     }
     catch( const std::bad_alloc& )
     {
-        Fail( "out of memory", 1 );
+        Fail( OutOfMemoryText(), 1 );
     }
     catch( const std::exception& error )
     {

@@ -12,11 +12,17 @@
 //     so when run as root the child becomes a user of its own (a uid no other process has,
 //     with an output folder it may write in).
 // With --baseline, a second program (another build) is measured the same way beside it.
+// With --vsweep, only how the runs end under each of the address-space limits listed
+// (--sweep-runs runs at each, 10 by default, as the process limit's user of its own): whether
+// a run fits must not depend on the run, and a limit that every run passes must be passed at
+// every larger one.
 //
 //   build/bench/bench_limits                         # the i3c-decode of this build
 //   build/bench/bench_limits --baseline /old/build/i3c-decode
+//   build/bench/bench_limits --vsweep 150000,200000,256000,290000,300000,400000
 //   options: --transfers N, --runs N (peaks), --vlimit KB, --most-threads N, --program PATH,
-//            --baseline PATH, --folder DIR (files written and kept there)
+//            --baseline PATH, --folder DIR (files written and kept there), --vsweep KB,KB...,
+//            --sweep-runs N
 #include "BenchSupport.h"
 #include "CaptureStream.h"
 #include "ChildRun.h"
@@ -44,6 +50,8 @@ struct Options
     std::string program = I3C_DECODE_PATH;
     std::string baseline; // "" for none
     std::string folder;   // "" for a temporary one
+    std::string vsweep;   // "" for none: the limits in kB, separated by commas
+    unsigned sweepRuns = 10;
 };
 
 // A run of `program` on `capture` with all four outputs into `outputs`.
@@ -85,6 +93,18 @@ std::string LimitedFolder( const std::string& folder )
 uid_t OwnUid()
 {
     return uid_t( 200000 + getpid() % 100000 );
+}
+
+// Run as `uid` (when root) under `resource` held to `value`; exits 126 where that cannot be.
+ChildSetup Limited( int resource, rlim_t value, uid_t uid )
+{
+    ChildSetup setup;
+    setup.beforeExec = [ resource, value, uid ] {
+        const rlimit limit{ value, value };
+        if( setrlimit( resource, &limit ) != 0 || ( geteuid() == 0 && ( setgid( uid ) != 0 || setuid( uid ) != 0 ) ) )
+            _exit( 126 );
+    };
+    return setup;
 }
 
 // Counts a program's runs that succeed, and keeps how the first other one ended.
@@ -146,14 +166,7 @@ void MeasureFormat( const Options& options, const std::vector<std::string>& prog
         std::printf( "  %-9s under ulimit -u N (processes and threads of its user):\n", name.c_str() );
         for( unsigned threads = 1; threads <= options.mostThreads; ++threads )
         {
-            const bool root = geteuid() == 0;
-            const uid_t uid = OwnUid();
-            ChildSetup processes;
-            processes.beforeExec = [ threads, root, uid ] {
-                const rlimit limit{ threads, threads };
-                if( setrlimit( RLIMIT_NPROC, &limit ) != 0 || ( root && ( setgid( uid ) != 0 || setuid( uid ) != 0 ) ) )
-                    _exit( 126 );
-            };
+            const ChildSetup processes = Limited( RLIMIT_NPROC, threads, OwnUid() );
             Endings endings;
             for( unsigned run = 0; run < options.runs; ++run )
                 endings.Add( RunOnce( program, capture, limited, processes ), limited );
@@ -168,10 +181,54 @@ void MeasureFormat( const Options& options, const std::vector<std::string>& prog
         std::printf( "  highest peak virtual size program/baseline: %.3f\n", double( peaks[ 0 ] ) / double( peaks[ 1 ] ) );
 }
 
+// The limits of --vsweep, in kB; throws on a malformed list.
+std::vector<uint64_t> SweepLimits( const std::string& list )
+{
+    std::vector<uint64_t> limits;
+    for( size_t start = 0; start <= list.size(); )
+    {
+        const size_t comma = std::min( list.find( ',', start ), list.size() );
+        const uint64_t kb = PositiveNumber( list.substr( start, comma - start ).c_str() );
+        if( kb == 0 )
+            throw std::runtime_error( "bad --vsweep list: " + list );
+        limits.push_back( kb );
+        start = comma + 1;
+    }
+    std::sort( limits.begin(), limits.end() );
+    return limits;
+}
+
+// How the runs end under each limit of the sweep, a program after the other; a limit passed
+// in full below one that is not is marked.
+void SweepFormat( const Options& options, const std::vector<uint64_t>& limits, const std::vector<std::string>& programs,
+                  const std::string& capture, const std::string& folder )
+{
+    std::printf( "%s\n", capture.c_str() );
+    for( const std::string& program : programs )
+    {
+        const std::string name = program == programs[ 0 ] ? "program" : "baseline";
+        std::printf( "  %-9s under ulimit -v KB, %u runs each:\n", name.c_str(), options.sweepRuns );
+        bool passedBelow = false;
+        for( const uint64_t kb : limits )
+        {
+            const std::string limited = LimitedFolder( folder );
+            const ChildSetup space = Limited( RLIMIT_AS, rlim_t( kb ) * 1024, OwnUid() );
+            Endings endings;
+            for( unsigned run = 0; run < options.sweepRuns; ++run )
+                endings.Add( RunOnce( program, capture, limited, space ), limited );
+            const bool all = endings.ok == endings.runs;
+            std::printf( "    %7llu: %s%s\n", (unsigned long long)kb, endings.Text().c_str(),
+                         passedBelow && !all ? "  (NOT MONOTONIC: a lower limit passed every run)" : "" );
+            passedBelow = passedBelow || all;
+        }
+    }
+}
+
 int Bench( const Options& options, const std::string& folder )
 {
     const std::vector<std::string> programs = FindPrograms( options.program, options.baseline );
     const auto capturePath = [ & ]( const std::string& format ) { return folder + "/capture." + format; };
+    const std::vector<uint64_t> limits = options.vsweep.empty() ? std::vector<uint64_t>() : SweepLimits( options.vsweep );
     WriteSdrCaptures( options.transfers, folder );
     cpu_set_t cpus;
     CPU_ZERO( &cpus );
@@ -182,7 +239,10 @@ int Bench( const Options& options, const std::string& folder )
     if( programs.size() > 1 )
         std::printf( "baseline: %s\n", programs[ 1 ].c_str() );
     for( const char* format : { "csv", "vcd", "sr" } )
-        MeasureFormat( options, programs, capturePath( format ), folder );
+        if( options.vsweep.empty() )
+            MeasureFormat( options, programs, capturePath( format ), folder );
+        else
+            SweepFormat( options, limits, programs, capturePath( format ), folder );
     return 0;
 }
 }
@@ -192,14 +252,16 @@ int main( int argc, char** argv )
     Options options;
     ParseOptions( argc, argv,
                   "usage: bench_limits [--transfers N] [--runs N] [--vlimit KB] [--most-threads N] [--program PATH]\n"
-                  "                    [--baseline PATH] [--folder DIR]\n",
+                  "                    [--baseline PATH] [--folder DIR] [--vsweep KB,KB...] [--sweep-runs N]\n",
                   { { "--transfers", options.transfers },
                     { "--runs", options.runs, 100 },
                     { "--vlimit", options.vlimit },
                     { "--most-threads", options.mostThreads, 1000 },
                     { "--program", options.program },
                     { "--baseline", options.baseline },
-                    { "--folder", options.folder } } );
+                    { "--folder", options.folder },
+                    { "--vsweep", options.vsweep },
+                    { "--sweep-runs", options.sweepRuns, 1000 } } );
     return RunInFolder( "bench-limits", options.folder, false,
                         [ & ]( const std::string& folder ) { return Bench( options, folder ); } );
 }

@@ -1,6 +1,7 @@
 #include "PluginRun.h"
 #include "BlockedInWrite.h"
 #include "NeededThread.h"
+#include "OutOfMemory.h"
 #include "Watchdog.h"
 #include <algorithm>
 #include <atomic>
@@ -291,7 +292,7 @@ void PluginRun::Decode( CaptureReader& reader, const DecodeOptions& options, con
 
     const std::string failure = session.WorkerFailure();
     if( !failure.empty() )
-        throw HostError( "the decoder failed: " + failure );
+        throw HostError( "the decoder failed: " + ( session.WorkerOutOfMemory() ? OutOfMemoryText() : failure ) );
 }
 
 AnalyzerResults& PluginRun::Results()

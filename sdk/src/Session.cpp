@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -49,6 +50,7 @@ struct Session::Impl
     bool started = false;
     std::mutex failureMutex;
     std::string failure;
+    bool outOfMemory = false; // under failureMutex
 
     size_t Find( const Channel& channel ) const
     {
@@ -236,6 +238,10 @@ void Session::StartWorker()
         {
             // KillThread: the normal end of a worker.
         }
+        catch( const std::bad_alloc& e )
+        {
+            RecordFailure( e.what(), true );
+        }
         catch( const std::exception& e )
         {
             RecordFailure( e.what() );
@@ -250,11 +256,12 @@ void Session::StartWorker()
     mImpl->started = true;
 }
 
-void Session::RecordFailure( const char* what )
+void Session::RecordFailure( const char* what, bool outOfMemory )
 {
     // An empty text would read as "no failure".
     std::lock_guard<std::mutex> lock( mImpl->failureMutex );
     mImpl->failure = what != nullptr && *what != '\0' ? what : "an exception without a message";
+    mImpl->outOfMemory = outOfMemory;
 }
 
 bool Session::WaitUntilParked( std::chrono::milliseconds timeout )
@@ -278,6 +285,12 @@ std::string Session::WorkerFailure()
 {
     std::lock_guard<std::mutex> lock( mImpl->failureMutex );
     return mImpl->failure;
+}
+
+bool Session::WorkerOutOfMemory()
+{
+    std::lock_guard<std::mutex> lock( mImpl->failureMutex );
+    return mImpl->outOfMemory;
 }
 
 void Session::KillThread()

@@ -108,9 +108,10 @@ void I3cAnalyzerResults::GenerateExportFile( const char* file, DisplayBase /*dis
         const unsigned slots =
             blockCount <= 1 ? 1u : unsigned( std::min<U64>( std::clamp( I3C::UsableCpus(), 1u, cMostExportThreads ), blockCount ) );
         I3C::ThreadPool makers( slots > 1 ? slots : 0 );
-        // Twice as many blocks as threads: while this thread fetches frames and writes rows,
-        // every thread has a block waiting to be made.
-        std::vector<ExportBlock> blocks( slots > 1 ? 2 * slots : 1 );
+        // A block per thread and one more: while this thread fetches frames and writes rows,
+        // every thread has a block to make. More in flight cost memory (a block's frames and
+        // rows, some 0.4 MB) and gained no time.
+        std::vector<ExportBlock> blocks( slots > 1 ? slots + 1 : 1 );
         // Writes a made block's rows; progress is reported per frame, and a cancel keeps the
         // rows up to the frame it came at.
         U64 written = 0;

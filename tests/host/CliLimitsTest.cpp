@@ -55,6 +55,26 @@ TEST( CliLimitsTest, ARunStaysWithinAnAddressSpaceLimit )
     EXPECT_EQ( ReadFile( folder.Path( "out-o" ) ).substr( 0, cExportHeader.size() ), cExportHeader );
 }
 
+// Whether a run fits under a limit hangs on what it needs, not on how many of its threads touched
+// the heap: a limit that a run fits under holds for every larger one. (With a heap per thread,
+// 64 MB of address space each, a limit that let some of them be made then left too little for
+// the rest of the run, where a smaller one had refused them.)
+TEST( CliLimitsTest, ALimitARunFitsUnderHoldsForEveryLargerOne )
+{
+#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+    GTEST_SKIP() << "a sanitizer's runtime reserves terabytes of address space";
+#endif
+    ScratchFolder folder;
+    const std::string capture = LargeCsv( folder );
+    for( rlim_t megabytes : { 150, 180, 200, 220, 240, 260, 280, 300, 350, 400 } )
+    {
+        SCOPED_TRACE( megabytes );
+        gLimit = megabytes << 20;
+        const Outcome outcome = RunProgram( folder, AllOutputs( capture, folder ), LimitAddressSpace );
+        EXPECT_EQ( outcome.exitCode, 0 ) << outcome.err;
+    }
+}
+
 // With 8 threads allowed the run succeeds, its helpers done without; with fewer it ends with
 // one line that names the limit, never by a signal.
 TEST( CliLimitsTest, AProcessLimitLeavesTheRunItsNeededThreadsOrOneLine )
@@ -109,4 +129,35 @@ TEST( CliLimitsTest, TooLittleAddressSpaceEndsWithOneLineThatNamesIt )
                                      "the limit on the process's address space, ulimit -v, is reached)" );
     }
     EXPECT_TRUE( refusedThread ) << "no limit tried left the program without room for a thread";
+}
+
+// Running out of memory is said so, on the decoder's thread as elsewhere, with the limit that
+// caused it; at some limit of those tried it is the decoder's thread that runs out.
+TEST( CliLimitsTest, RunningOutOfMemoryNamesTheLimitOnEveryThread )
+{
+#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+    GTEST_SKIP() << "a sanitizer's runtime reserves terabytes of address space";
+#endif
+    ScratchFolder folder;
+    bool decoderRanOut = false;
+    // Up to the least limit the run fits under: half a million frames, kept by the decoder's thread.
+    for( rlim_t megabytes = 20; megabytes <= 150; megabytes += 2 )
+    {
+        SCOPED_TRACE( megabytes );
+        gLimit = megabytes << 20;
+        const Outcome outcome =
+            RunProgram( folder, { "--simulate", "1000000000", "-o", folder.Path( "out.exp" ) }, LimitAddressSpace );
+        EXPECT_EQ( outcome.err.find( "bad_alloc" ), std::string::npos ) << outcome.err;
+        if( outcome.exitCode == 0 )
+            break;
+        if( outcome.err.find( "out of memory" ) == std::string::npos )
+            continue;
+        EXPECT_EQ( outcome.exitCode, 1 ) << outcome.err;
+        const std::string limit =
+            "out of memory (the limit on the process's address space, ulimit -v, is " + std::to_string( megabytes << 10 ) + " kB)";
+        const bool decoder = outcome.err.rfind( "i3c-decode: the decoder failed: ", 0 ) == 0;
+        ExpectOneLineError( outcome, ( decoder ? "the decoder failed: " : "" ) + limit );
+        decoderRanOut = decoderRanOut || decoder;
+    }
+    EXPECT_TRUE( decoderRanOut ) << "at no limit tried did the decoder's thread run out of memory";
 }

@@ -80,6 +80,8 @@ class Session
     bool WorkerEnded();
     // What ended the worker other than KillThread (an exception's text), empty if none.
     std::string WorkerFailure();
+    // Whether that was an allocation that failed (std::bad_alloc, whose text names only its type).
+    bool WorkerOutOfMemory();
     // Stops the worker: wakes every waiting cursor call and joins. From any thread, as often
     // as asked: the worker is joined once, a second caller waiting for the first.
     void KillThread();
@@ -115,7 +117,7 @@ class Session
     AnalyzerChannelData* ChannelData( const Channel& channel );
 
   private:
-    void RecordFailure( const char* what );
+    void RecordFailure( const char* what, bool outOfMemory = false );
     void ApplyWatch();
 
     struct Impl;
