@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <endian.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -69,6 +71,19 @@ mode_t UnderDefaultAcl( const std::vector<char>& acl, mode_t mode )
     }
     return mode & ( ( owner << 6 ) | ( ( masked ? mask : group ) << 3 ) | other );
 }
+
+// The process's umask, read rather than set and put back: a file another thread of the process
+// made between the two would be made with none.
+mode_t CurrentUmask()
+{
+    std::ifstream status( "/proc/self/status" );
+    for( std::string line; std::getline( status, line ); )
+        if( line.compare( 0, 6, "Umask:" ) == 0 )
+            return mode_t( std::strtoul( line.c_str() + 6, nullptr, 8 ) & 0777 );
+    const mode_t mask = umask( 0 ); // a kernel too old to tell it
+    umask( mask );
+    return mask;
+}
 }
 
 mode_t NewFileMode( const std::string& folder )
@@ -81,9 +96,7 @@ mode_t NewFileMode( const std::string& folder )
         if( getxattr( folder.c_str(), "system.posix_acl_default", acl.data(), acl.size() ) == size )
             return UnderDefaultAcl( acl, 0666 );
     }
-    const mode_t mask = umask( 0 );
-    umask( mask );
-    return 0666 & ~mask;
+    return 0666 & ~CurrentUmask();
 }
 
 int KeepFile( const std::string& path )
