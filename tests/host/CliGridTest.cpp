@@ -605,6 +605,45 @@ TEST( CliGridTest, ARecordingsRateIsFoundFromTheTimesWrittenToMostDigits )
     }
 }
 
+// A recording at too low a rate for its bus whose times carry parts of a nanosecond, or whole
+// ones, that lie on no rate's samples (as a scope interpolates them) is read at 1 GHz: where its
+// SCL and SDA change at one time, the warning says no recording's rate was found and asks for a
+// capture faster than the recording's, not than 1 GHz.
+TEST( CliGridTest, AnUndersampledRecordingWhoseRateIsNotFoundIsNotToldToBeatOneGigahertz )
+{
+    ScratchFolder folder;
+    const Capture slow =
+        RecordedAt( ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000 );
+    const struct
+    {
+        const char* name;
+        std::function<std::string( U64, U64 )> time; // of a sample, on a row
+        std::string readAt;
+    } cases[] = {
+        { "tenths.csv", []( U64 sample, U64 row ) { return std::to_string( sample * 40 ) + "." + std::to_string( row % 3 * 3 ); },
+          "each time rounded to its nearest nanosecond: no recording's rate was found from its times" },
+        { "whole.csv", []( U64 sample, U64 row ) { return std::to_string( sample * 40 + row % 3 ); },
+          "the grid of its times: no recording's rate below it was found from them" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        U64 row = 0;
+        const std::string text = "Time [ns],SCL,SDA\n" + Rows( slow, [ & ]( U64 sample, const std::string& levels ) {
+                                     return c.time( sample, row++ ) + "," + levels + "\n";
+                                 } );
+        const Outcome outcome = RunProgram( folder, { folder.Write( c.name, text ), "-v" } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_NE( outcome.err.find( "(read at 1 GHz, " + c.readAt + "), where the decoder's reading may be wrong" ),
+                   std::string::npos )
+            << outcome.err;
+        EXPECT_NE( outcome.err.find( "; the bus needs a capture at a higher sample rate than the recording's, or, from "
+                                     "a simulation," ),
+                   std::string::npos )
+            << outcome.err;
+    }
+}
+
 // sigrok-cli's CSV with dedup=true: its comment lines, its labels (of units, of channels, or
 // none) and one row per change, each sample n at n + 1 times the sample period cut to whole
 // nanoseconds (166 at 6 MHz, 13 at 72 MHz). Read at the rate its comments name, each row on its
