@@ -73,6 +73,7 @@ class alignas( 64 ) EdgeCounter
         {
             mDigit = digit;
             mHalf = HalfDigit( digit );
+            mFit.Written( mHalf );
         }
     }
     void Time( TimeUnits time );

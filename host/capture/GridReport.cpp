@@ -279,13 +279,22 @@ std::string UndersampledWarning( const RunReport& report, const CaptureSummary& 
     std::string listed;
     for( const std::string& reading : readings )
         listed += ( listed.empty() ? "" : "; " ) + reading;
+    // Read at 1 GHz as the times were only rounded (or on the grid of their nanoseconds), the
+    // rate is not the recording's: a capture faster than that is not what the bus lacks.
+    const bool rounded = summary.rateOrigin == RateOrigin::Rounded;
+    const bool unknown = rounded || ( summary.rateOrigin == RateOrigin::TimesGrid && summary.sampleRate == 1000000000 );
+    const std::string readAt = RateText( summary.sampleRate ) +
+                               ( rounded   ? ", each time rounded to its nearest nanosecond: no recording's rate was "
+                                             "found from its times"
+                                 : unknown ? ", the grid of its times: no recording's rate below it was found from them"
+                                           : "" );
     const U64 undersampled = report.undersampledFrames;
     return "warning: " + std::to_string( undersampled ) + " of " + Plural( report.frames, "frame", "frames" ) +
-           ( undersampled == 1 ? " was" : " were" ) +
-           " marked undersampled, SCL and SDA changing on one sample (read at " + RateText( summary.sampleRate ) +
-           "), where the decoder's reading may be wrong: " + listed +
-           "; the bus needs a capture at a higher sample rate, or, from a simulation, SDA changing a sample "
-           "or more apart from SCL; the decoding around those frames may be wrong";
+           ( undersampled == 1 ? " was" : " were" ) + " marked undersampled, SCL and SDA changing on one sample (read at " +
+           readAt + "), where the decoder's reading may be wrong: " + listed + "; the bus needs a capture at a higher "
+           "sample rate" + ( unknown ? " than the recording's" : "" ) +
+           ", or, from a simulation, SDA changing a sample or more apart from SCL; the decoding around those frames "
+           "may be wrong";
 }
 
 std::vector<std::string> GridWarnings( const CaptureSummary& summary, const ChannelPlan& plan )

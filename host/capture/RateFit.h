@@ -2,11 +2,14 @@
 // A recording's rate from its times as a file prints them: each time the nearest the digits
 // allow to a sample's, so that no grid holds them exactly (41.67 ns steps of 24 MHz), or only
 // the grid of the digits (whole nanoseconds). The first pass keeps a few times, each with how
-// far it may lie from its sample (half a unit of its last digit written); the rate is the lowest
-// up to 1 GHz whose samples they all lie on within that, each on a sample of its own. A pass at
-// that rate checks every time and keeps the first it finds off the grid, which the next fit
-// takes in.
+// far it may lie from its sample (half a unit of its last digit written): the first ones, one
+// per doubling of the distance, and those written to the most digits anywhere in the file (a
+// spreadsheet prints a sample's time to 15 digits, or to 3 where they end in zeros); the rate is
+// the lowest up to 1 GHz whose samples they all lie on within that, each on a sample of its own.
+// A pass at that rate checks every time and keeps the first it finds off the grid, which the
+// next fit takes in.
 #include "TimeGrid.h"
+#include <vector>
 
 class RateFit
 {
@@ -24,7 +27,15 @@ class RateFit
             Step( step, half + mLastHalf + ( distance >> 50 ) );
         mLastHalf = half;
         if( distance >= mNextKept )
-            Keep( distance, Tolerance( distance, half ) );
+            Keep( distance, half );
+    }
+    // The times that follow are written to digits whose half is this: where the finest kept
+    // would take them, each is looked at (see mFinest).
+    void Written( TimeUnits half )
+    {
+        mHalf = half;
+        if( half < mCoarsestFine )
+            mNextKept = cAny;
     }
     // How far a time `distance` from the origin, whose last digit written is worth 2 * `half`,
     // may lie from its sample: that half, the origin's own (where it is a time of the file), and
@@ -65,18 +76,30 @@ class RateFit
     {
         TimeUnits distance, tolerance;
     };
-    void Keep( TimeUnits distance, TimeUnits tolerance );
+    struct Fine
+    {
+        TimeUnits half, distance, tolerance;
+    };
+    void Keep( TimeUnits distance, TimeUnits half );
+    void KeepFine( const Fine& time );
     void Step( TimeUnits step, TimeUnits tolerance );
     void Climb( TimeUnits distance, TimeUnits tolerance );
+    // The rate the times fit, counting `step` (a distance and its tolerance) as k samples;
+    // 0 if none, with `gridFits` set where the grid below which it is sought fits them.
+    static U64 Fit( const std::vector<Kept>& times, Kept step, U64 below, bool& gridFits );
+    Kept FinestStep() const;
 
-    static constexpr size_t cFirst = 64, cMissed = 16;
+    static constexpr size_t cFirst = 64, cFinest = 64, cMissed = 16;
     // Rung j: the first distance at least 2^j ns after the file's first time, so that the times
     // kept grow from it by at most twice, wherever the file has times and wherever it starts.
     static constexpr int cRungs = 72;
     Kept mFirst[ cFirst ] = {};
     Kept mRungs[ cRungs ] = {}; // distance 0: none yet
     Kept mMissed[ cMissed ] = {};
-    size_t mFirstCount = 0, mMissedCount = 0;
+    // The times written to the finest digits, the earliest of equal ones: those a file's rate
+    // is told by where most of its times are written to few (the least half, then distance).
+    Fine mFinest[ cFinest ] = {};
+    size_t mFirstCount = 0, mMissedCount = 0, mFinestCount = 0;
     int mNext = 0; // the first rung without a time
     TimeUnits mStart = 0, mRungSpan = TimeUnits( 1000000000000000 ); // 1 ns, then 2^j ns
     TimeUnits mNextRung = mRungSpan; // the distance it takes
@@ -85,7 +108,12 @@ class RateFit
     // tolerance: mStepKey, 0 for none).
     TimeUnits mShortestStep = 0, mStepTolerance = 0, mStepKey = 0, mLastHalf = 0, mOriginTolerance = 0;
     // The least distance Keep is called for: any while the first times are kept (the lowest
-    // TimeUnits), then the next rung.
+    // TimeUnits), or while the times are written finer than the coarsest of mFinest, then the
+    // next rung.
     static constexpr TimeUnits cAny = TimeUnits( Unsigned( 1 ) << 127 );
     TimeUnits mNextKept = cAny;
+    // The half of the times written now (see Written), and the largest of mFinest once full (the
+    // largest TimeUnits before).
+    static constexpr TimeUnits cNone = TimeUnits( ~Unsigned( 0 ) >> 1 );
+    TimeUnits mHalf = 0, mCoarsestFine = cNone;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -465,14 +466,22 @@ std::string RoundedTimes( const Capture& capture, const std::string& unit, int u
            }, lead );
 }
 
-// Times in seconds as printf writes a double in `format` ("%.14E": a spreadsheet's 15 digits).
-std::string DoubleTimes( const Capture& capture, const char* format )
+// Times in seconds, each as `spell` writes a double.
+std::string DoubleTimes( const Capture& capture, const std::function<std::string( double )>& spell )
 {
     return "Time [s],SCL,SDA\n" + Rows( capture, [ & ]( U64 sample, const std::string& levels ) {
-               char time[ 40 ];
-               std::snprintf( time, sizeof time, format, double( sample ) / double( capture.sampleRate ) );
-               return std::string( time ) + "," + levels + "\n";
+               return spell( double( sample ) / double( capture.sampleRate ) ) + "," + levels + "\n";
            } );
+}
+
+// Times in seconds as printf writes a double in `format` ("%.14E": 15 digits).
+std::string DoubleTimes( const Capture& capture, const char* format )
+{
+    return DoubleTimes( capture, [ & ]( double seconds ) {
+        char time[ 40 ];
+        std::snprintf( time, sizeof time, format, seconds );
+        return std::string( time );
+    } );
 }
 
 // The run, its markers, bubbles and table written into the folder too and added to its output.
@@ -547,6 +556,91 @@ TEST( CliGridTest, ARecordingsRateIsFoundFromTimesPrintedToLimitedDigits )
         {
             EXPECT_EQ( outcome.out, recording.out );
         }
+    }
+}
+
+// A spreadsheet's or a script's re-save of a 72 MS/s recording, each time to the fewest digits
+// that keep it: SCL's edges, on whole quarter microseconds, print to two or three ("4.5E-06",
+// 50 ns or 5 ns either way), too few to tell a 13.9 ns sample by, and only SDA's changes, five
+// samples after SCL falls, to all of theirs ("4.56944444444444E-06"). The rate comes from those,
+// however far apart.
+TEST( CliGridTest, ARecordingsRateIsFoundFromTheTimesWrittenToMostDigits )
+{
+    ScratchFolder folder;
+    const auto run = [ & ]( const std::vector<std::string>& arguments ) { return RunWithResults( folder, arguments ); };
+    SdrWaveform wave( 72000000, 1e6 );
+    wave.SetSdaDelay( 5.0 / 36 );
+    wave.Idle();
+    wave.Start();
+    wave.Address( 0x52, false );
+    for( U8 byte : { 0x42, 0x17, 0xA5, 0x3C } )
+        wave.Write( byte );
+    wave.Stop();
+    wave.Idle();
+    const Capture capture = wave.ToCapture();
+    WriteSigrokSession( capture, folder.Path( "cap.sr" ) );
+    const Outcome recording = run( { folder.Path( "cap.sr" ) } );
+    ASSERT_EQ( recording.exitCode, 0 ) << recording.err;
+    ASSERT_NE( recording.out.find( "0x3C" ), std::string::npos ) << recording.out;
+    const auto shortest = []( double seconds ) { // as a script's repr: "4.25e-06"
+        char text[ 40 ];
+        return std::string( text, std::to_chars( text, text + sizeof text, seconds ).ptr );
+    };
+    const auto spreadsheet = []( double seconds ) { // "4.25E-06"
+        char text[ 40 ];
+        std::snprintf( text, sizeof text, "%.15G", seconds );
+        return std::string( text );
+    };
+    for( const auto& [ name, spell ] : { std::make_pair( "shortest.csv", std::function<std::string( double )>( shortest ) ),
+                                         std::make_pair( "spreadsheet.csv", std::function<std::string( double )>( spreadsheet ) ) } )
+    {
+        SCOPED_TRACE( name );
+        const Outcome outcome = run( { folder.Write( name, DoubleTimes( capture, spell ) ), "-v" } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_NE( outcome.err.find( "sampled at 72 MHz (the recording's rate: every time lies on its grid to the "
+                                     "digits written)" ),
+                   std::string::npos )
+            << outcome.err;
+        EXPECT_EQ( outcome.out, recording.out );
+    }
+}
+
+// A recording at too low a rate for its bus whose times carry parts of a nanosecond, or whole
+// ones, that lie on no rate's samples (as a scope interpolates them) is read at 1 GHz: where its
+// SCL and SDA change at one time, the warning says no recording's rate was found and asks for a
+// capture faster than the recording's, not than 1 GHz.
+TEST( CliGridTest, AnUndersampledRecordingWhoseRateIsNotFoundIsNotToldToBeatOneGigahertz )
+{
+    ScratchFolder folder;
+    const Capture slow =
+        RecordedAt( ReadCapture( std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", 100000000 ), 25000000 );
+    const struct
+    {
+        const char* name;
+        std::function<std::string( U64, U64 )> time; // of a sample, on a row
+        std::string readAt;
+    } cases[] = {
+        { "tenths.csv", []( U64 sample, U64 row ) { return std::to_string( sample * 40 ) + "." + std::to_string( row % 3 * 3 ); },
+          "each time rounded to its nearest nanosecond: no recording's rate was found from its times" },
+        { "whole.csv", []( U64 sample, U64 row ) { return std::to_string( sample * 40 + row % 3 ); },
+          "the grid of its times: no recording's rate below it was found from them" },
+    };
+    for( const auto& c : cases )
+    {
+        SCOPED_TRACE( c.name );
+        U64 row = 0;
+        const std::string text = "Time [ns],SCL,SDA\n" + Rows( slow, [ & ]( U64 sample, const std::string& levels ) {
+                                     return c.time( sample, row++ ) + "," + levels + "\n";
+                                 } );
+        const Outcome outcome = RunProgram( folder, { folder.Write( c.name, text ), "-v" } );
+        ASSERT_EQ( outcome.exitCode, 0 ) << outcome.err;
+        EXPECT_NE( outcome.err.find( "(read at 1 GHz, " + c.readAt + "), where the decoder's reading may be wrong" ),
+                   std::string::npos )
+            << outcome.err;
+        EXPECT_NE( outcome.err.find( "; the bus needs a capture at a higher sample rate than the recording's, or, from "
+                                     "a simulation," ),
+                   std::string::npos )
+            << outcome.err;
     }
 }
 

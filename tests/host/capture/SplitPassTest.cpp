@@ -148,6 +148,30 @@ std::string Recorded( bool offGrid )
     return text;
 }
 
+// A 72 MHz recording re-saved by a spreadsheet, each time to the fewest digits that keep it: most
+// lie on whole quarter microseconds and print to few ("1.5E-06"), and some in its last third to
+// 15. Its rate comes from those finest times: the parts must keep those one pass keeps.
+std::string Resaved()
+{
+    std::string text = "Time [s],SCL,SDA,SDA1,other\n";
+    U64 random = 99;
+    int levels[ 4 ] = { 1, 1, 0, 1 };
+    long long sample = 0;
+    for( int r = 0; r < 3000; ++r )
+    {
+        random = random * 6364136223846793005ULL + 1442695040888963407ULL;
+        sample += 18 * static_cast<long long>( 1 + ( random >> 40 ) % 3 );
+        levels[ ( random >> 20 ) % 3 ] ^= 1;
+        char time[ 40 ];
+        std::snprintf( time, sizeof time, "%.15G", double( sample + ( r >= 2000 && ( random >> 30 ) % 8 == 0 ? 5 : 0 ) ) / 72e6 );
+        text += time;
+        for( int level : levels )
+            text += "," + std::to_string( level );
+        text += "\n";
+    }
+    return text;
+}
+
 struct OnePassAfter
 {
     ~OnePassAfter() { SplitFirstPass( 0, 0 ); }
@@ -200,6 +224,7 @@ TEST( SplitPassTest, PartsFindWhatOnePassFindsAndChunksHandOverItsEdges )
         { folder.Write( "quiet.csv", Quiet() ), 0 },
         { folder.Write( "recorded.csv", Recorded( false ) ), 0 },  // read at the rate its times fit
         { folder.Write( "offgrid.csv", Recorded( true ) ), 0 },   // that rate fails a time: 1 GHz
+        { folder.Write( "resaved.csv", Resaved() ), 0 },          // read at 72 MHz
         { folder.Write( "grid.vcd", Bus( true, 0, 20000, 3000 ) ), 0 }, // 'x' and 'z' counted
         { folder.Path( "grid.vcd" ), 33000000 },
         { folder.Write( "fine.vcd", Bus( true, 0, 500, 3000 ) ), 0 },
