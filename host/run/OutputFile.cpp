@@ -502,10 +502,15 @@ void OutputFile::TakeRooms( const std::vector<OutputFile*>& inPlace )
     }
     catch( ... )
     {
-        for( OutputFile* file : inPlace )
-            file->ReleaseRoom();
+        ReleaseRooms( inPlace );
         throw;
     }
+}
+
+void OutputFile::ReleaseRooms( const std::vector<OutputFile*>& inPlace )
+{
+    for( OutputFile* file : inPlace )
+        file->ReleaseRoom();
 }
 
 void OutputFile::TakeRoom( std::vector<std::pair<dev_t, U64>>& checked )
@@ -617,8 +622,7 @@ void OutputFile::WriteAllInPlace( const std::vector<OutputFile*>& files, const s
         RunSignals::SayIfEnded( "" );
         if( failure )
         {
-            for( OutputFile* left : inPlace )
-                left->ReleaseRoom();
+            ReleaseRooms( inPlace );
             Undo( files, failure );
         }
     }
@@ -679,6 +683,7 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
     if( !inPlace.empty() )
         RunSignals::Interruptible( [ &inPlace ] { TakeRooms( inPlace ); } );
     bool ending = false;
+    try
     {
         // Held back from the first rename to the last, signals leave every renamed output old or
         // every one new. One that came just before may be removing the temporaries on another
@@ -688,8 +693,17 @@ void OutputFile::CommitAll( const std::vector<OutputFile*>& files )
         if( !ending )
             RenameAll( files );
     }
+    catch( ... )
+    {
+        // Nothing was written in place: the room taken for it goes back.
+        ReleaseRooms( inPlace );
+        throw;
+    }
     if( ending )
+    {
+        ReleaseRooms( inPlace );
         RunSignals::AwaitEnd();
+    }
     WriteAllInPlace( files, inPlace );
 }
 

@@ -109,6 +109,7 @@ class OutputFile
     // checks it, adding to `checked` what the files checked on each file system need (in its
     // blocks); ReleaseRoom gives back what was taken beyond its end; WriteInPlace writes it.
     static void TakeRooms( const std::vector<OutputFile*>& inPlace );
+    static void ReleaseRooms( const std::vector<OutputFile*>& inPlace );
     void TakeRoom( std::vector<std::pair<dev_t, U64>>& checked );
     void ReleaseRoom();
     static void WriteAllInPlace( const std::vector<OutputFile*>& files, const std::vector<OutputFile*>& inPlace );

@@ -675,6 +675,32 @@ TEST( CliFilesTest, MountedOutputsWithoutRoomForOneAreAllLeftAsTheyWere )
     }
 }
 
+// A run that fails after the room of a mounted output was taken gives that room back: the file
+// holds no more blocks than before.
+TEST( CliFilesTest, AMountedOutputsRoomIsGivenBackWhenTheRunFailsAfterTakingIt )
+{
+    ScratchFolder folder;
+    if( RunShell( folder, "unshare -m true" ) != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    // An export of some pages, more than the old file holds.
+    std::filesystem::copy_file( I3C_SOURCE_DIR "/examples/bus-session.csv", folder.Path( "cap.csv" ) );
+    folder.Write( "out.csv", "under" );
+    folder.Write( "b.txt", "old bubbles" );
+    const Outcome outcome = RunMounting( folder,
+                                         "mkdir -p disk && mount -t tmpfs -o size=1m tmpfs disk\n"
+                                         "printf old > disk/export && stat -c %b disk/export > blocks.before\n"
+                                         "mount --bind disk/export out.csv\n"
+                                         "code=0; decode cap.csv -o out.csv --bubbles b.txt || code=$?\n"
+                                         "stat -c %b disk/export > blocks.after && cat disk/export > export.after\n"
+                                         "exit $code\n",
+                                         "I3C_FAIL_RENAMES=" + folder.Path( "b.txt" ) );
+    EXPECT_EQ( outcome.exitCode, 1 );
+    ExpectOneLineError( outcome, "cannot write 'b.txt': Input/output error" );
+    EXPECT_EQ( ReadFile( folder.Path( "export.after" ) ), "old" );
+    EXPECT_EQ( ReadFile( folder.Path( "b.txt" ) ), "old bubbles" );
+    EXPECT_EQ( ReadFile( folder.Path( "blocks.after" ) ), ReadFile( folder.Path( "blocks.before" ) ) );
+}
+
 // A mounted output that fails mid-write (an I/O error) cannot be put back: the message names it
 // and those written in place before it; the renamed outputs are put back.
 TEST( CliFilesTest, AMountedOutputThatFailsMidWriteIsNamedWithThoseWrittenBefore )

@@ -6,7 +6,10 @@
 //                        made when it starts waiting.
 //   I3C_FAIL_WRITES      a sendfile into the file at this path writes half of what it is asked,
 //                        then the next fails with EIO, as a disk that fails mid-write.
+//   I3C_FAIL_RENAMES     a rename onto this path fails with EIO.
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -73,4 +76,17 @@ extern "C" int fallocate( int fd, int mode, off_t offset, off_t length )
 extern "C" int fallocate64( int fd, int mode, off_t offset, off_t length )
 {
     return fallocate( fd, mode, offset, length );
+}
+
+extern "C" int rename( const char* from, const char* to )
+{
+    using Rename = int ( * )( const char*, const char* );
+    static const Rename next = reinterpret_cast<Rename>( dlsym( RTLD_NEXT, "rename" ) );
+    const char* failing = std::getenv( "I3C_FAIL_RENAMES" );
+    if( failing != nullptr && std::strcmp( failing, to ) == 0 )
+    {
+        errno = EIO;
+        return -1;
+    }
+    return next( from, to );
 }
