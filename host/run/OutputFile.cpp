@@ -135,8 +135,9 @@ OutputFile::OutputFile( const std::string& path ) : mTarget( ResolveOutput( path
         break;
     case OutputTarget::Replace:
     {
-        // The file to be replaced is the one there now: its attributes are taken from it alone.
-        if( mTarget.exists && !mTarget.inPlace && ( mOriginal = KeepFile( mTarget.target ) ) < 0 && errno != 0 )
+        // The file to be replaced is the one there now: its attributes are taken from it alone,
+        // and one written into in place is written only if the name still leads to it.
+        if( mTarget.exists && ( mOriginal = KeepFile( mTarget.target ) ) < 0 && errno != 0 )
             throw OutputWriteError( mTarget.name );
         // A file written into in place may have its temporary elsewhere.
         const std::string folder = FolderOf( mTarget.target );
@@ -519,9 +520,22 @@ void OutputFile::TakeRoom( std::vector<std::pair<dev_t, U64>>& checked )
     if( fstat( mFd, &temporary ) != 0 )
         throw OutputWriteError( mTarget.name );
     mInPlaceSize = temporary.st_size;
-    mInPlaceFd = open( mTarget.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY );
-    if( mInPlaceFd < 0 || fstat( mInPlaceFd, &old ) != 0 )
+    // Whoever may change names in its folder (where it is no mount point: another mount
+    // namespace) may have put a link, a FIFO or a file of its own at the name meanwhile: none
+    // is followed, waited on or written.
+    struct stat kept;
+    mInPlaceFd = open( mTarget.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY );
+    if( mInPlaceFd < 0 && errno != ELOOP && errno != ENXIO )
         throw OutputWriteError( mTarget.name );
+    if( mInPlaceFd < 0 || mOriginal < 0 || fstat( mOriginal, &kept ) != 0 || fstat( mInPlaceFd, &old ) != 0 ||
+        old.st_dev != kept.st_dev || old.st_ino != kept.st_ino )
+    {
+        if( mInPlaceFd >= 0 )
+            close( mInPlaceFd );
+        mInPlaceFd = -1;
+        throw HostError( "cannot write '" + mTarget.name + "': another file took its name during the run" );
+    }
+    fcntl( mInPlaceFd, F_SETFL, fcntl( mInPlaceFd, F_GETFL ) & ~O_NONBLOCK );
     if( mInPlaceSize == 0 || fallocate( mInPlaceFd, FALLOC_FL_KEEP_SIZE, 0, mInPlaceSize ) == 0 )
         return;
     if( errno != EOPNOTSUPP && errno != ENOSYS )

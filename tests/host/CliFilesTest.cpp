@@ -32,6 +32,22 @@ Capture Transfer( int extraLanes = 0 )
     return wave.ToCapture();
 }
 
+// `count` one-byte writes on a 1 MHz bus sampled at 50 MHz, each in a transfer of its own.
+Capture Writes( int count )
+{
+    SdrWaveform wave( 50000000, 1e6 );
+    wave.Idle();
+    for( int i = 0; i < count; ++i )
+    {
+        wave.Start();
+        wave.Address( 0x52, false );
+        wave.Write( U8( i ) );
+        wave.Stop();
+        wave.Idle();
+    }
+    return wave.ToCapture();
+}
+
 // The capture as a change-list under the time column's header, its times in the header's unit
 // with that many decimals (each sample step 20 ns, written as exact decimals).
 std::string CsvText( const Capture& capture, const std::string& timeColumn, int decimals )
@@ -613,21 +629,7 @@ TEST( CliFilesTest, MountedOutputsWithoutRoomForOneAreAllLeftAsTheyWere )
     ScratchFolder folder;
     if( RunShell( folder, "unshare -m true" ) != 0 )
         GTEST_SKIP() << "no mount namespace to be had here (needs root)";
-    Capture capture;
-    {
-        SdrWaveform wave( 50000000, 1e6 );
-        wave.Idle();
-        for( int i = 0; i < 20; ++i )
-        {
-            wave.Start();
-            wave.Address( 0x52, false );
-            wave.Write( U8( i ) );
-            wave.Stop();
-            wave.Idle();
-        }
-        capture = wave.ToCapture();
-    }
-    WriteChangeListCsv( capture, folder.Path( "cap.csv" ) );
+    WriteChangeListCsv( Writes( 20 ), folder.Path( "cap.csv" ) );
     ASSERT_EQ( RunProgram( folder, { folder.Path( "cap.csv" ), "-o", folder.Path( "plain.csv" ) } ).exitCode, 0 );
     const std::string exported = ReadFile( folder.Path( "plain.csv" ) );
     ASSERT_GT( exported.size(), 4096u ); // more than the page the old export holds
@@ -794,6 +796,44 @@ TEST( CliFilesTest, ASignalEndsARunWhileAMountedOutputIsWrittenInPlace )
         EXPECT_NE( ReadFile( table ), "old table" );
         EXPECT_EQ( FolderEntries( folder ), std::vector<std::string>( { "cap.csv", "host.csv", "mounted.csv",
                                                                         "stalled", "stderr", "stdout", "table.jsonl" } ) );
+    }
+}
+
+// A mounted output's name may be changed where it is no mount point (another mount namespace,
+// by whoever may change names in its folder) while the run decodes: what is at the name at the
+// end, a link to another file or a file of someone else's, is not written into.
+TEST( CliFilesTest, AMountedOutputWhoseNameIsTakenMeanwhileIsNotWrittenThroughIt )
+{
+    ScratchFolder folder;
+    if( RunShell( folder, "unshare -m true" ) != 0 )
+        GTEST_SKIP() << "no mount namespace to be had here (needs root)";
+    // An export well beyond what a pipe holds, so that the run waits on its reader.
+    WriteChangeListCsv( Writes( 2000 ), folder.Path( "cap.csv" ) );
+    ASSERT_GT( RunProgram( folder, { folder.Path( "cap.csv" ) } ).out.size(), 400000u );
+    for( const char* planted : { "ln -s ../victim shared/out.jsonl", "printf planted > shared/out.jsonl" } )
+    {
+        SCOPED_TRACE( planted );
+        folder.Write( "victim", "victim" );
+        folder.Write( "table.host", "old table" );
+        std::filesystem::remove_all( folder.Path( "shared" ) );
+        std::filesystem::remove( folder.Path( "swapped" ) );
+        std::filesystem::remove( folder.Path( "first" ) );
+        // The run, in a namespace of its own, has the table mounted; here it is a plain file,
+        // replaced once the run has begun its export, and the run then let go on.
+        const Outcome outcome = RunMounting(
+            folder, std::string( "mkdir shared && printf under > shared/out.jsonl && echo 0 > code\n"
+                                 "( while [ ! -s first ]; do sleep 0.1; done; rm shared/out.jsonl; " ) +
+                        planted + "; touch swapped ) &\n"
+                                  "{ unshare -m sh -c 'mount --bind table.host shared/out.jsonl && exec \"$DECODE\" "
+                                  "cap.csv -o - --table shared/out.jsonl 2> err' || echo $? > code; } |\n"
+                                  "  { dd bs=1 count=1 of=first 2> /dev/null; while [ ! -e swapped ]; do sleep 0.1; done; "
+                                  "cat > /dev/null; }\n"
+                                  "exit $(cat code)\n" );
+        EXPECT_EQ( outcome.exitCode, 1 );
+        ExpectOneLineError( outcome, "cannot write 'shared/out.jsonl': another file took its name during the run" );
+        EXPECT_TRUE( ReadFile( folder.Path( "victim" ) ) == "victim" );
+        EXPECT_TRUE( ReadFile( folder.Path( "table.host" ) ) == "old table" );
+        EXPECT_TRUE( ReadFile( folder.Path( "shared/out.jsonl" ) ) == ( planted[ 0 ] == 'l' ? "victim" : "planted" ) );
     }
 }
 
