@@ -467,6 +467,12 @@ TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
     EXPECT_EQ( stray.exitCode, 0 );
     ExpectOneLineError( stray, "none of the 22 frames decoded is a byte of a transfer (after a START and an address): "
                                "the two may be swapped (--scl 'SCL' --sda 'SDA1')" );
+    // Its SDA carries HDR bits a sample long, yet SCL has none as short: swapped, not undersampled.
+    const Outcome hdr = RunProgram( folder, { std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", "--scl",
+                                              "SDA", "--sda", "SCL", "-o", "/dev/null" } );
+    EXPECT_EQ( hdr.exitCode, 0 );
+    ExpectOneLineError( hdr, "none of the 613 frames decoded is a byte of a transfer (after a START and an address): "
+                             "the two may be swapped (--scl 'SCL' --sda 'SDA')" );
     // The real capture with its lines swapped: START, STOP and patterns, and not a byte.
     const std::string real = SharedCapturePath( "sdr-no-ibi.csv" );
     if( real.empty() )
