@@ -203,10 +203,8 @@ class CsvReader : public CaptureReader
             cells.pop_back();
         if( cells.size() < 2 )
         {
-            const char* hint = line.find( ';' ) != std::string_view::npos    ? " (its fields are separated by ';')"
-                               : line.find( '\t' ) != std::string_view::npos ? " (its fields are separated by tabs)"
-                                                                             : "";
-            throw UnrecognisedFormat( mPath, hint );
+            const std::string separator = OtherSeparator( line );
+            throw UnrecognisedFormat( mPath, separator.empty() ? "" : " (its fields are separated by " + separator + ")" );
         }
         std::string_view unitText;
         switch( HeaderTimeUnit( cells[ 0 ], mUnit, unitText ) )

@@ -141,6 +141,11 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
         { "bare.csv", Replace( sigrok, ";", "" ), sigrokCli },
         { "untimed.csv", comments + "logic,logic\n1,1\n1,1\n1,0\n",
           ": this is sigrok-cli's CSV output without times (time=false)" + dedup + " (one row per change)" },
+        // Its value=; and value=\t: fields in one cell, not a file without times.
+        { "semicolon.csv", comments + Replace( sigrok.substr( comments.size() ), ",", ";" ),
+          ": this is sigrok-cli's CSV output with its fields separated by ';'" + dedup + " (separated by commas)" },
+        { "tabs.csv", comments + Replace( sigrok.substr( comments.size() ), ",", "\t" ),
+          ": this is sigrok-cli's CSV output with its fields separated by tabs" + dedup + " (separated by commas)" },
         { "untitled.csv", "microseconds,logic,logic\n0.02,1,1\n0.04,1,0\n",
           ": this is sigrok-cli's CSV output without the comment lines that name its sample rate and channels" + dedup +
               " and its comment lines" },
