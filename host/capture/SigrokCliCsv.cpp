@@ -98,7 +98,9 @@ SigrokCliLayout ReadSigrokCliHead( const std::string& path, const std::function<
     for( ; any && !prefix.empty() && StartsWith( line, prefix ); any = next( line ) )
     {
         ++layout.headerLines;
-        const std::string_view text = Trim( line.substr( prefix.size() ) );
+        // A spreadsheet's re-save ends each comment line with the row's empty cells.
+        std::string_view text = Trim( line.substr( prefix.size() ) );
+        text = Trim( text.substr( 0, text.find_last_not_of( ',' ) + 1 ) );
         if( StartsWith( text, "Samplerate:" ) )
             rate = ParseSampleRate( std::string( Trim( text.substr( 11 ) ) ) );
         else if( StartsWith( text, "Channels (" ) && text.find( "): " ) != std::string_view::npos )

@@ -680,6 +680,9 @@ TEST( CliGridTest, SigrokCliChangeRowsDecodeAsTheirSession )
             { "units.csv", comments( ";" ) + "nanoseconds,logic,logic\n" + rows },              // the default
             { "channels.csv", comments( "#" ) + "Time,SCL,SDA\n" + rows },                      // label=channel:comment=#
             { "none.csv", comments( "" ) + rows },                                              // label=off:comment=
+            // A spreadsheet's re-save: the comment lines' empty cells, and its line ends.
+            { "resaved.csv", Replace( Replace( comments( ";" ), "\n", ",,\n" ) + "nanoseconds,logic,logic\n" + rows, "\n",
+                                      "\r\n" ) },
         };
         for( const auto& c : cases )
         {
