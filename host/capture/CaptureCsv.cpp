@@ -184,14 +184,19 @@ class CsvReader : public CaptureReader
     }
 
   private:
-    void Header()
+    // A '\r' alone ends the first line: every line ends so.
+    void Newline()
     {
-        // A '\r' alone ends the header: every line ends so.
         std::vector<char> head( cWindow );
         const std::string_view start( head.data(), mText.ReadAt( 0, head.data(), head.size() ) );
         const size_t end = start.find_first_of( "\r\n" );
         if( end != std::string_view::npos && start[ end ] == '\r' && end + 1 < start.size() && start[ end + 1 ] != '\n' )
             mText.SetNewline( '\r' );
+    }
+
+    void Header()
+    {
+        Newline();
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
@@ -237,6 +242,7 @@ class CsvReader : public CaptureReader
 
     void SigrokCliHeader()
     {
+        Newline();
         const SigrokCliLayout layout =
             ReadSigrokCliHead( mPath, [ & ]( std::string_view& line ) { return mText.NextLine( line ); } );
         mHeaderLines = layout.headerLines;

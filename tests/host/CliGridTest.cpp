@@ -680,9 +680,11 @@ TEST( CliGridTest, SigrokCliChangeRowsDecodeAsTheirSession )
             { "units.csv", comments( ";" ) + "nanoseconds,logic,logic\n" + rows },              // the default
             { "channels.csv", comments( "#" ) + "Time,SCL,SDA\n" + rows },                      // label=channel:comment=#
             { "none.csv", comments( "" ) + rows },                                              // label=off:comment=
-            // A spreadsheet's re-save: the comment lines' empty cells, and its line ends.
+            // A spreadsheet's re-save: the comment lines' empty cells, and its line ends (an old
+            // one's '\r' alone).
             { "resaved.csv", Replace( Replace( comments( ";" ), "\n", ",,\n" ) + "nanoseconds,logic,logic\n" + rows, "\n",
                                       "\r\n" ) },
+            { "returns.csv", Replace( comments( ";" ) + "nanoseconds,logic,logic\n" + rows, "\n", "\r" ) },
         };
         for( const auto& c : cases )
         {
