@@ -184,14 +184,19 @@ class CsvReader : public CaptureReader
     }
 
   private:
-    void Header()
+    // A '\r' alone ends the first line: every line ends so.
+    void Newline()
     {
-        // A '\r' alone ends the header: every line ends so.
         std::vector<char> head( cWindow );
         const std::string_view start( head.data(), mText.ReadAt( 0, head.data(), head.size() ) );
         const size_t end = start.find_first_of( "\r\n" );
         if( end != std::string_view::npos && start[ end ] == '\r' && end + 1 < start.size() && start[ end + 1 ] != '\n' )
             mText.SetNewline( '\r' );
+    }
+
+    void Header()
+    {
+        Newline();
         std::string_view line;
         if( !mText.NextLine( line ) )
             throw CaptureError( mPath + ": the file is empty" );
@@ -203,10 +208,8 @@ class CsvReader : public CaptureReader
             cells.pop_back();
         if( cells.size() < 2 )
         {
-            const char* hint = line.find( ';' ) != std::string_view::npos    ? " (its fields are separated by ';')"
-                               : line.find( '\t' ) != std::string_view::npos ? " (its fields are separated by tabs)"
-                                                                             : "";
-            throw UnrecognisedFormat( mPath, hint );
+            const std::string separator = OtherSeparator( line );
+            throw UnrecognisedFormat( mPath, separator.empty() ? "" : " (its fields are separated by " + separator + ")" );
         }
         std::string_view unitText;
         switch( HeaderTimeUnit( cells[ 0 ], mUnit, unitText ) )
@@ -239,6 +242,7 @@ class CsvReader : public CaptureReader
 
     void SigrokCliHeader()
     {
+        Newline();
         const SigrokCliLayout layout =
             ReadSigrokCliHead( mPath, [ & ]( std::string_view& line ) { return mText.NextLine( line ); } );
         mHeaderLines = layout.headerLines;

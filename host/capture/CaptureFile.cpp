@@ -44,6 +44,11 @@ CaptureError UnrecognisedFormat( const std::string& path, const std::string& hin
                          "session (.sr) files" );
 }
 
+std::string OtherSeparator( std::string_view line )
+{
+    return line.find( ';' ) != std::string_view::npos ? "';'" : line.find( '\t' ) != std::string_view::npos ? "tabs" : "";
+}
+
 CaptureError ChangedError( const std::string& path )
 {
     return CaptureError( path + ": the capture changed while it was read" );

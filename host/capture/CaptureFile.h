@@ -3,6 +3,7 @@
 // line they were found on.
 #include "Capture.h"
 #include <string>
+#include <string_view>
 
 // Checks that a capture file can be read; CaptureError ("cannot open 'x': No such file or
 // directory") if it is missing, unreadable or not a regular file (a directory, a pipe, a device),
@@ -15,6 +16,8 @@ CaptureError LineError( const std::string& path, size_t line, const std::string&
 // The error of a file in none of the formats read: "x.csv: the format is not recognised<hint>;
 // i3c-decode reads ...".
 CaptureError UnrecognisedFormat( const std::string& path, const std::string& hint );
+// What separates a line's fields where commas do not: "';'", "tabs", or "" for neither.
+std::string OtherSeparator( std::string_view line );
 // The error of a file whose second pass does not meet what the first found.
 CaptureError ChangedError( const std::string& path );
 

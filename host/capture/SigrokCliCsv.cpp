@@ -98,7 +98,9 @@ SigrokCliLayout ReadSigrokCliHead( const std::string& path, const std::function<
     for( ; any && !prefix.empty() && StartsWith( line, prefix ); any = next( line ) )
     {
         ++layout.headerLines;
-        const std::string_view text = Trim( line.substr( prefix.size() ) );
+        // A spreadsheet's re-save ends each comment line with the row's empty cells.
+        std::string_view text = Trim( line.substr( prefix.size() ) );
+        text = Trim( text.substr( 0, text.find_last_not_of( ',' ) + 1 ) );
         if( StartsWith( text, "Samplerate:" ) )
             rate = ParseSampleRate( std::string( Trim( text.substr( 11 ) ) ) );
         else if( StartsWith( text, "Channels (" ) && text.find( "): " ) != std::string_view::npos )
@@ -110,6 +112,12 @@ SigrokCliLayout ReadSigrokCliHead( const std::string& path, const std::function<
     const std::string sessionAdvice = "decode the sigrok session (.sr) it was made from, or write it with "
                                       "-O csv:time=true:dedup=true (one row per change)";
     const std::vector<std::string_view> labels = Split( any ? line : std::string_view(), "," );
+    // Another separator (value=;) leaves the line one cell, which would read as no time column.
+    const std::string separator = labels.size() == 1 ? OtherSeparator( labels[ 0 ] ) : "";
+    if( !separator.empty() )
+        throw CaptureError( Refused( path, " with its fields separated by " + separator,
+                                     "decode the sigrok session (.sr) it was made from, or write it with "
+                                     "-O csv:time=true:dedup=true (separated by commas)" ) );
 
     // The time column: labelled with its unit (label=units) or "Time" (label=channel), or, without
     // labels (label=off), the column before the channels named.
@@ -162,17 +170,26 @@ SigrokCliLayout ReadSigrokCliHead( const std::string& path, const std::function<
                       " at " + std::to_string( rate ) + " Hz";
     layout.headerLines += unlabelled ? 0 : 1;
 
-    // Rows one sample apart from the first on are rows of every sample: with dedup=true only a
-    // bus changing on every sample writes them so.
+    // Rows one sample apart from the first on that repeat their levels are rows of every sample:
+    // with dedup=true a row is written where a level changed (but at the edge of a block
+    // sigrok-cli handled), so that a bus changing on every sample, as a capture may start, gives
+    // rows one sample apart too.
     DecimalTime first, time;
-    int rows = 0;
+    std::string levels;
+    bool repeated = false;
     if( !unlabelled )
         any = next( line );
-    for( ; any && rows < 4; any = next( line ), ++rows )
-        if( !ParseDecimalTime( Trim( line.substr( 0, line.find( ',' ) ) ), rows == 0 ? first : time, layout.exponent ) ||
+    for( int rows = 0; any && rows < 16 && !repeated; any = next( line ), ++rows )
+    {
+        const size_t comma = line.find( ',' );
+        if( !ParseDecimalTime( Trim( line.substr( 0, comma ) ), rows == 0 ? first : time, layout.exponent ) ||
             ( rows > 0 && time.units != first.units + rows * ScaledTime( period, layout.exponent ) ) )
             break;
-    if( rows == 4 )
+        const std::string_view rest = comma == std::string_view::npos ? std::string_view() : line.substr( comma );
+        repeated = rows > 0 && rest == levels;
+        levels = rest;
+    }
+    if( repeated )
         throw CaptureError( path + ": this is sigrok-cli's CSV output (one row per sample), which i3c-decode does not "
                                    "read: decode the sigrok session (.sr) it was made from, or write the capture as "
                                    "a change-list CSV (a header like 'Time [s],SCL,SDA', one row per change)" );

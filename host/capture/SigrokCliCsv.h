@@ -53,6 +53,6 @@ struct SigrokCliLayout
 
 // Reads the first lines of a sigrok-cli CSV (`next` hands them out, false at the end): its
 // comments, its labels and a few rows. CaptureError, naming the file (`path`), where it has no
-// times, its rows are one per sample, or the comment lines with its rate and channels are
-// missing.
+// times, its rows are one per sample, its fields are separated by other than commas, or the
+// comment lines with its rate and channels are missing.
 SigrokCliLayout ReadSigrokCliHead( const std::string& path, const std::function<bool( std::string_view& )>& next );

@@ -67,8 +67,10 @@ std::string LineWarning( const RunReport& report, const CaptureSummary& summary,
                              : "none of the " + std::to_string( report.frames ) +
                                    " frames decoded is a byte of a transfer (after a START and an address)";
     // SCL's pulses as short as the samples: others as short went unseen, which lines swapped do
-    // not explain.
-    if( report.scl.Shortest() <= 1 )
+    // not explain. Unless the chosen SDA is the clock, changing more often with no pulse as short:
+    // the short pulses are then the real SDA's own (HDR bits at each SCL edge).
+    const bool sdaIsClock = sda.edges > scl.edges && report.sda.Shortest() > 1;
+    if( report.scl.Shortest() <= 1 && !sdaIsClock )
         return in + Role( "SCL", scl ) + " stays high or low for as little as one sample at " +
                RateText( summary.sampleRate ) + ", and " + decoded +
                ": the bus was sampled too slowly for its clock; it needs a capture at a higher sample rate";

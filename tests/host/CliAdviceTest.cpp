@@ -141,6 +141,11 @@ TEST( CliAdviceTest, FilesOfOtherFormatsAreNamedWithWhatToDo )
         { "bare.csv", Replace( sigrok, ";", "" ), sigrokCli },
         { "untimed.csv", comments + "logic,logic\n1,1\n1,1\n1,0\n",
           ": this is sigrok-cli's CSV output without times (time=false)" + dedup + " (one row per change)" },
+        // Its value=; and value=\t: fields in one cell, not a file without times.
+        { "semicolon.csv", comments + Replace( sigrok.substr( comments.size() ), ",", ";" ),
+          ": this is sigrok-cli's CSV output with its fields separated by ';'" + dedup + " (separated by commas)" },
+        { "tabs.csv", comments + Replace( sigrok.substr( comments.size() ), ",", "\t" ),
+          ": this is sigrok-cli's CSV output with its fields separated by tabs" + dedup + " (separated by commas)" },
         { "untitled.csv", "microseconds,logic,logic\n0.02,1,1\n0.04,1,0\n",
           ": this is sigrok-cli's CSV output without the comment lines that name its sample rate and channels" + dedup +
               " and its comment lines" },
@@ -467,6 +472,12 @@ TEST( CliAdviceTest, ChosenLinesThatDecodeToNoByteAreSaid )
     EXPECT_EQ( stray.exitCode, 0 );
     ExpectOneLineError( stray, "none of the 22 frames decoded is a byte of a transfer (after a START and an address): "
                                "the two may be swapped (--scl 'SCL' --sda 'SDA1')" );
+    // Its SDA carries HDR bits a sample long, yet SCL has none as short: swapped, not undersampled.
+    const Outcome hdr = RunProgram( folder, { std::string( I3C_SOURCE_DIR ) + "/examples/bus-session.csv", "--scl",
+                                              "SDA", "--sda", "SCL", "-o", "/dev/null" } );
+    EXPECT_EQ( hdr.exitCode, 0 );
+    ExpectOneLineError( hdr, "none of the 613 frames decoded is a byte of a transfer (after a START and an address): "
+                             "the two may be swapped (--scl 'SCL' --sda 'SDA')" );
     // The real capture with its lines swapped: START, STOP and patterns, and not a byte.
     const std::string real = SharedCapturePath( "sdr-no-ibi.csv" );
     if( real.empty() )
