@@ -239,7 +239,7 @@ const char* UsageText()
            "                       tab-separated\n"
            "  -v, --verbose        say which channels were read, their edges, duration\n"
            "                       and sample rate, and the run's settings string with\n"
-           "                       the options it does not carry\n"
+           "                       the decoder options it does not carry\n"
            "  -h, --help           show this text\n"
            "  --version            show the program's version\n"
            "Output files are replaced only when the whole run succeeds; streams such as\n"
